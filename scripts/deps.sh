@@ -1,0 +1,30 @@
+# Sourced by scripts/run and scripts/test: installs the Debian 12 packages the build
+# and the tests need, once, and only those that are missing.
+PRYN_PACKAGES=(
+  build-essential cmake ninja-build pkg-config
+  qt6-base-dev libgl-dev libgl1-mesa-dri
+  libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth libx11-dev libxtst-dev xdotool x11-utils
+  fonts-nanum
+)
+
+pryn_install_missing() {
+  local missing=()
+  for p in "${PRYN_PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+# Configures and builds one build tree: pryn_build DIR [cmake options...]
+pryn_build() {
+  local dir=$1
+  shift
+  cmake -S "$PRYN_ROOT" -B "$dir" -G Ninja "$@" >/dev/null
+  cmake --build "$dir" --parallel "$(nproc)"
+}
