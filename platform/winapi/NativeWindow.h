@@ -1,22 +1,85 @@
-// Inside the stand-in only: the Qt objects behind a window handle.
+// Inside the stand-in only: native windows on Qt, and the one place where Qt's
+// events become window messages.
 //
-// The program's code never includes this header; the forms library and the
-// drawing API use it to reach the native window they work on.
+// A window handle stands for one Qt widget: a plain widget the stand-in paints
+// (forms, panels, pages) or a Qt control widget the forms library adopts (memo,
+// status bar). Size, paint, mouse-button, double-click and mouse-move events are
+// turned into TMessages and handed to the window's procedure; a procedure that
+// passes a message on to the default processing lets Qt's own handling run too.
+//
+// Units: every position and size here is in device pixels. Qt's widget geometry is
+// in logical pixels; the conversion happens only in NativeWindow.cpp.
+//
+// The program's code never includes this header.
 #pragma once
 
+#include <exception>
+#include <functional>
+#include <string>
+
+#include "Messages.h"
 #include "WinTypes.h"
 
 class QWidget;
 class QWindow;
+class QPainter;
 
 namespace Native {
+
+using TWindowProc = std::function<void(TMessage&)>;
+
+// Makes a plain window, a top-level one when parent is null.
+HWND CreatePlainWindow(HWND parent, TWindowProc proc);
+
+// Makes a window of a Qt control widget; the window takes ownership of the widget.
+HWND AdoptWidget(QWidget* widget, HWND parent, TWindowProc proc);
+
+// Destroys the window and its GPU surface; child windows must be destroyed first.
+void DestroyWindow(HWND window);
 
 // The Qt widget that is this window.
 QWidget* WidgetOf(HWND window);
 
 // Gives the window an OpenGL surface that covers its client area, made on the first
-// call; later calls return the same surface. Paint and mouse input arriving on the
-// surface reach the window's procedure as the window's own messages.
+// call; later calls return the same surface. From then on the surface's expose and
+// mouse events are the window's paint and mouse messages.
 QWindow* GpuSurfaceOf(HWND window);
+
+// Places the window in its parent's client area (device pixels).
+void SetBounds(HWND window, int left, int top, int width, int height);
+
+// Client area size in device pixels.
+void GetClientSize(HWND window, int* width, int* height);
+
+void SetVisible(HWND window, bool visible);
+void SetText(HWND window, const std::string& text);
+
+// Device pixels per logical pixel of the window's screen (or the primary screen).
+double PixelRatio(HWND window);
+
+// Device pixels per logical pixel of the primary screen; sizes in form resources are
+// at 96 DPI in logical pixels, so they scale by this.
+double ScreenPixelRatio();
+
+// Marks the message being dispatched to `window` as passed on to the default
+// processing, so Qt's own handling of the event that made it runs as well.
+void DefaultProcessing(HWND window);
+
+// The painter of the current paint session, or null when the window is painted by
+// its GPU surface or no paint session is open.
+QPainter* PainterOf(HWND window);
+
+// Sends a message to the window's procedure now, as if it came from the window system.
+LRESULT SendMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// Sends a message and tells whether the procedure passed it on to the default processing.
+bool SendMessageReachesDefault(HWND window, TMessage& message);
+
+// Where exceptions that escape a window procedure go. Qt's event loop must never
+// see one; the application object installs its handler here.
+void SetExceptionHandler(std::function<void(std::exception_ptr)> handler);
+
+// Makes sure the process has its Qt application object (one, for the whole run).
+void EnsureApplication();
 
 }  // namespace Native

@@ -32,6 +32,9 @@ using HWND = TNativeWindow*;
 struct TModule;
 using HINSTANCE = TModule*;
 
+constexpr BOOL TRUE = 1;
+constexpr BOOL FALSE = 0;
+
 constexpr HRESULT S_OK = 0;
 constexpr HRESULT S_FALSE = 1;
 constexpr HRESULT E_NOINTERFACE = static_cast<HRESULT>(0x80004002u);

@@ -1,0 +1,41 @@
+#include "TCustomPanel.h"
+
+#include <QPainter>
+
+#include "NativeWindow.h"
+
+namespace Vcl {
+
+TCustomPanel::TCustomPanel(TComponent* AOwner) : TCustomControl(AOwner) {
+  FCaptureMouse = true;
+  FWidth = 185;
+  FHeight = 41;
+}
+
+void TCustomPanel::WndProc(TMessage& Message) {
+  TCustomControl::WndProc(Message);
+  // A panel's look depends on its size all over, so any resize repaints all of it.
+  if (Message.Msg == WM_SIZE) Invalidate();
+}
+
+void TCustomPanel::Paint() {
+  QPainter* painter = Native::PainterOf(FHandle);
+  if (!painter) return;
+  const int w = ClientWidth();
+  const int h = ClientHeight();
+  const TColor face = ColorToRGB(FColor);
+  painter->fillRect(0, 0, w, h, QColor(face & 0xFF, (face >> 8) & 0xFF, (face >> 16) & 0xFF));
+  // Raised bevel: light on the top and left edges, shadow on the bottom and right.
+  painter->fillRect(0, 0, w, 1, Qt::white);
+  painter->fillRect(0, 0, 1, h, Qt::white);
+  painter->fillRect(0, h - 1, w, 1, QColor(160, 160, 160));
+  painter->fillRect(w - 1, 0, 1, h, QColor(160, 160, 160));
+  painter->setPen(QColor(ColorToRGB(FFont.Color) & 0xFF, (ColorToRGB(FFont.Color) >> 8) & 0xFF,
+                         (ColorToRGB(FFont.Color) >> 16) & 0xFF));
+  QFont font(QString::fromStdString(FFont.Name));
+  font.setPixelSize(std::max(1, std::abs(FFont.Height)));
+  painter->setFont(font);
+  painter->drawText(QRect(0, 0, w, h), Qt::AlignCenter, QString::fromStdString(FCaption));
+}
+
+}  // namespace Vcl

@@ -1,0 +1,234 @@
+#include "TWinControl.h"
+
+#include <QFont>
+#include <QPainter>
+#include <QPalette>
+#include <QWidget>
+#include <algorithm>
+
+#include "NativeWindow.h"
+#include "TReader.h"
+#include "Windows.h"
+
+namespace Vcl {
+
+namespace {
+
+QColor ToQColor(TColor color) {
+  const TColor rgb = ColorToRGB(color);
+  return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
+}
+
+}  // namespace
+
+TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner) {}
+
+TWinControl::~TWinControl() {
+  while (!FControls.empty()) delete FControls.back();  // their destructors unlink them
+  DestroyHandle();
+}
+
+HWND TWinControl::Handle() {
+  if (!FHandle) {
+    if (FParent) FParent->Handle();
+    CreateHandle();
+  }
+  return FHandle;
+}
+
+void TWinControl::HandleNeeded() {
+  Handle();
+  for (TControl* child : FControls) {
+    if (auto* windowed = dynamic_cast<TWinControl*>(child)) windowed->HandleNeeded();
+  }
+}
+
+void TWinControl::CreateHandle() {
+  CreateWnd();
+  Realign();
+}
+
+void TWinControl::CreateWnd() {
+  FHandle = CreateWindowHandle(FParent ? FParent->Handle() : nullptr);
+  PushBounds();
+  UpdateWindowLook();
+  if (FParent) Native::SetVisible(FHandle, FVisible);
+}
+
+HWND TWinControl::CreateWindowHandle(HWND parentWindow) {
+  return Native::CreatePlainWindow(parentWindow, [this](TMessage& m) { WndProc(m); });
+}
+
+void TWinControl::DestroyHandle() {
+  if (!FHandle) return;
+  for (TControl* child : FControls) {
+    if (auto* windowed = dynamic_cast<TWinControl*>(child)) windowed->DestroyHandle();
+  }
+  DestroyWnd();
+}
+
+void TWinControl::DestroyWnd() {
+  Native::DestroyWindow(FHandle);
+  FHandle = nullptr;
+}
+
+void TWinControl::RecreateWnd() {
+  if (!FHandle) return;
+  const bool visible = Native::WidgetOf(FHandle) && Native::WidgetOf(FHandle)->isVisible();
+  DestroyHandle();
+  HandleNeeded();
+  if (visible) Native::SetVisible(FHandle, true);
+}
+
+void TWinControl::InsertControl(TControl* control) {
+  FControls.push_back(control);
+  control->FParent = this;
+  if (FHandle) {
+    if (auto* windowed = dynamic_cast<TWinControl*>(control)) windowed->HandleNeeded();
+  }
+  Realign();
+}
+
+void TWinControl::RemoveControl(TControl* control) {
+  FControls.erase(std::remove(FControls.begin(), FControls.end(), control), FControls.end());
+  if (control->FParent == this) control->FParent = nullptr;
+  Realign();
+}
+
+void TWinControl::SetBounds(int left, int top, int width, int height) {
+  const bool resized = width != FWidth || height != FHeight;
+  FLeft = left;
+  FTop = top;
+  FWidth = width;
+  FHeight = height;
+  PushBounds();
+  if (resized) Realign();
+  if (FAlignLevel == 0) RequestAlign();
+}
+
+void TWinControl::PushBounds() {
+  if (FHandle) Native::SetBounds(FHandle, FLeft, FTop, FWidth, FHeight);
+}
+
+TRect TWinControl::AlignRect() { return TRect{0, 0, ClientWidth(), ClientHeight()}; }
+
+void TWinControl::Realign() {
+  if (FAlignLevel > 0) return;
+  ++FAlignLevel;
+  AlignControls(AlignRect());
+  --FAlignLevel;
+}
+
+void TWinControl::AlignControls(TRect r) {
+  // Each edge in turn; among children of one alignment, the one nearest the edge goes first.
+  for (TAlign align : {alTop, alBottom, alLeft, alRight, alClient}) {
+    std::vector<TControl*> group;
+    for (TControl* c : FControls)
+      if (c->Align() == align && c->Visible()) group.push_back(c);
+    std::stable_sort(group.begin(), group.end(), [align](TControl* a, TControl* b) {
+      switch (align) {
+        case alTop: return a->Top() < b->Top();
+        case alBottom: return a->Top() + a->Height() > b->Top() + b->Height();
+        case alLeft: return a->Left() < b->Left();
+        case alRight: return a->Left() + a->Width() > b->Left() + b->Width();
+        default: return false;
+      }
+    });
+    for (TControl* c : group) {
+      auto* windowed = dynamic_cast<TWinControl*>(c);
+      if (windowed) ++windowed->FAlignLevel;
+      const int w = std::max(0, r.Width());
+      const int h = std::max(0, r.Height());
+      switch (align) {
+        case alTop: c->SetBounds(r.Left, r.Top, w, c->Height()); r.Top += c->Height(); break;
+        case alBottom: c->SetBounds(r.Left, r.Bottom - c->Height(), w, c->Height()); r.Bottom -= c->Height(); break;
+        case alLeft: c->SetBounds(r.Left, r.Top, c->Width(), h); r.Left += c->Width(); break;
+        case alRight: c->SetBounds(r.Right - c->Width(), r.Top, c->Width(), h); r.Right -= c->Width(); break;
+        default: c->SetBounds(r.Left, r.Top, w, h); break;
+      }
+      if (windowed) --windowed->FAlignLevel;
+    }
+  }
+}
+
+void TWinControl::Repaint() {
+  if (!FHandle) return;
+  InvalidateRect(FHandle, nullptr, TRUE);
+  UpdateWindow(FHandle);
+}
+
+void TWinControl::Invalidate() {
+  if (FHandle) InvalidateRect(FHandle, nullptr, TRUE);
+}
+
+void TWinControl::WndProc(TMessage& Message) {
+  switch (Message.Msg) {
+    case WM_SIZE:
+      if (!FParent && FHandle) {
+        // A top-level window is sized by the user; take the size the window now has.
+        Native::GetClientSize(FHandle, &FWidth, &FHeight);
+      }
+      Realign();
+      break;
+    case WM_PAINT: {
+      PAINTSTRUCT paint;
+      BeginPaint(FHandle, &paint);
+      if (paint.rcPaint.right > paint.rcPaint.left && paint.rcPaint.bottom > paint.rcPaint.top)
+        PaintWindow(paint.rcPaint);
+      EndPaint(FHandle, &paint);
+      break;
+    }
+    case WM_ERASEBKGND:
+      if (QPainter* painter = Native::PainterOf(FHandle)) {
+        painter->fillRect(0, 0, ClientWidth(), ClientHeight(), ToQColor(FColor));
+      }
+      Message.Result = 1;
+      break;
+    default:
+      break;
+  }
+  TControl::WndProc(Message);
+}
+
+void TWinControl::PaintWindow(const RECT&) {}
+
+void TWinControl::DefaultHandler(TMessage&) {
+  if (FHandle) Native::DefaultProcessing(FHandle);
+}
+
+void TWinControl::ChangeScale(int M, int D) {
+  TControl::ChangeScale(M, D);
+  for (TControl* child : FControls) child->ChangeScale(M, D);
+}
+
+void TWinControl::PropertiesChanged() {
+  if (FHandle) UpdateWindowLook();
+}
+
+QWidget* TWinControl::Widget() const { return Native::WidgetOf(FHandle); }
+
+void TWinControl::UpdateWindowLook() {
+  QWidget* widget = Widget();
+  if (!widget) return;
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::Window, ToQColor(FColor));
+  palette.setColor(QPalette::WindowText, ToQColor(FFont.Color));
+  widget->setPalette(palette);
+  QFont font(QString::fromStdString(FFont.Name));
+  // Font heights are device pixels here; Qt wants logical ones.
+  font.setPixelSize(std::max(1, static_cast<int>(std::abs(FFont.Height) / Native::PixelRatio(FHandle) + 0.5)));
+  font.setBold(std::find(FFont.Style.begin(), FFont.Style.end(), fsBold) != FFont.Style.end());
+  font.setItalic(std::find(FFont.Style.begin(), FFont.Style.end(), fsItalic) != FFont.Style.end());
+  widget->setFont(font);
+  if (!FParent) Native::SetText(FHandle, FCaption);
+}
+
+void TWinControl::ReadProperty(const String& name, const TDfmValue& value, TReader& reader) {
+  if (name == "TabOrder") {
+    TabOrder = reader.AsInteger(value);
+  } else {
+    TControl::ReadProperty(name, value, reader);
+  }
+}
+
+}  // namespace Vcl

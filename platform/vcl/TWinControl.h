@@ -1,0 +1,87 @@
+// Windowed controls: controls with a native window, children, and alignment.
+//
+// Implements: Handle (reading it makes the window, and its parent's, if missing),
+// the virtual CreateWnd / CreateWindowHandle / DestroyWnd, RecreateWnd, child controls
+// laid out by Align (top, bottom, left, right, client), TabOrder, and the inherited
+// handling of WM_SIZE (lay out the children), WM_PAINT (validate; subclasses paint
+// their look), WM_ERASEBKGND (fill with Color) before the default processing.
+// Leaves out: focus and keyboard navigation (TabOrder is kept, not used), scrolling,
+// window styles and parameters.
+#pragma once
+
+#include <vector>
+
+#include "TControl.h"
+#include "Windows.h"
+
+class QWidget;
+
+namespace Vcl {
+
+class TWinControl : public TControl {
+ public:
+  VCL_CLASS_NAME(TWinControl)
+
+  explicit TWinControl(TComponent* AOwner);
+  // Destroys the child controls, then the window.
+  ~TWinControl() override;
+
+  // The native window; made now, with its parent's, if it does not exist yet.
+  HWND Handle();
+  bool HandleAllocated() const { return FHandle != nullptr; }
+  // Makes the window, and those of all children, if they do not exist yet.
+  void HandleNeeded();
+  // Destroys the window (children's first) and makes it again, as after a change of
+  // window parameters; CreateWnd runs again.
+  void RecreateWnd();
+
+  int ControlCount() const { return static_cast<int>(FControls.size()); }
+  TControl* Controls(int index) const { return FControls.at(index); }
+  void InsertControl(TControl* control);
+  void RemoveControl(TControl* control);
+
+  // Lays out the aligned children in the client area.
+  void Realign();
+
+  void SetBounds(int left, int top, int width, int height) override;
+  void Repaint() override;
+  void Invalidate() override;
+  void WndProc(TMessage& Message) override;
+  void ChangeScale(int M, int D) override;
+  void ReadProperty(const String& name, const TDfmValue& value, TReader& reader) override;
+
+  int TabOrder = -1;
+
+ protected:
+  // Makes the native window (calls CreateWindowHandle) and applies the control's state to it.
+  virtual void CreateWnd();
+  // Makes the native window itself; classes with a Qt control widget adopt it here.
+  virtual HWND CreateWindowHandle(HWND parentWindow);
+  // Destroys the native window; the children's are gone already.
+  virtual void DestroyWnd();
+  // Paints the control's look in `area` (client pixels) during WM_PAINT; the default paints nothing.
+  virtual void PaintWindow(const RECT& area);
+  // The part of the client area the aligned children share (client pixels).
+  virtual TRect AlignRect();
+  // Places the aligned children; the default lays them out by Align.
+  virtual void AlignControls(TRect rect);
+  // Sends the message on to the native window's own processing.
+  void DefaultHandler(TMessage& Message) override;
+  void PropertiesChanged() override;
+  // Applies caption, colour and font to the native window.
+  virtual void UpdateWindowLook();
+  // The Qt widget of the window, for subclasses in the stand-in that style it.
+  QWidget* Widget() const;
+
+  HWND FHandle = nullptr;
+  std::vector<TControl*> FControls;
+
+ private:
+  void CreateHandle();
+  void DestroyHandle();
+  void PushBounds();
+
+  int FAlignLevel = 0;  // nesting of Realign; children report their moves only once
+};
+
+}  // namespace Vcl
