@@ -149,6 +149,9 @@ void TControl::ReadProperty(const String& name, const TDfmValue& value, TReader&
     FColor = reader.AsColor(value);
   } else if (name.rfind("Font.", 0) == 0) {
     FFont.ReadProperty(name.substr(5), value, reader);
+    FParentFont = false;
+  } else if (name == "ParentFont") {
+    FParentFont = reader.AsBoolean(value);
   } else if (name == "OnMouseDown") {
     OnMouseDown = reader.AsEvent<TMouseEvent>(value);
   } else if (name == "OnMouseUp") {

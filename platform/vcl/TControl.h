@@ -1,8 +1,9 @@
 // Controls: components with a place in a parent, a caption, and mouse events.
 //
 // Implements: Parent, bounds (Left, Top, Width, Height in device pixels), Align,
-// Caption, Visible, Color, Font, the mouse events OnMouseDown / OnMouseUp /
-// OnMouseMove raised from window messages by the inherited WndProc, mouse capture
+// Caption, Visible, Color, Font (or the parent's: ParentFont), the mouse events
+// OnMouseDown / OnMouseUp / OnMouseMove raised from window messages by the inherited
+// WndProc, mouse capture
 // while the left button is held (csCaptureMouse), Repaint and Invalidate, and scaling
 // of sizes read at 96 DPI (ChangeScale).
 // Leaves out: non-windowed controls drawn on their parent (every control here has its
@@ -50,6 +51,10 @@ class TControl : public TComponent {
   TColor Color() const { return FColor; }
   void SetColor(TColor color);
   TFont& Font() { return FFont; }
+  // Whether the control takes its parent's font when its window is made; reading
+  // any Font property clears it, as the platform does.
+  bool ParentFont() const { return FParentFont; }
+  void SetParentFont(bool parentFont) { FParentFont = parentFont; }
 
   // The window procedure: every message for the control arrives here first. The
   // inherited handling raises the mouse events and does the platform's work.
@@ -93,6 +98,7 @@ class TControl : public TComponent {
   bool FVisible = true;
   TColor FColor = clBtnFace;
   TFont FFont;
+  bool FParentFont = true;
 
  private:
   friend class TWinControl;  // keeps FParent in step with its list of children

@@ -49,6 +49,8 @@ void TWinControl::CreateHandle() {
 }
 
 void TWinControl::CreateWnd() {
+  // The parent's window, made first, has settled its own font already.
+  if (FParentFont && FParent) FFont = FParent->Font();
   FHandle = CreateWindowHandle(FParent ? FParent->Handle() : nullptr);
   PushBounds();
   UpdateWindowLook();
