@@ -3,9 +3,8 @@
 // Implements: Parent, bounds (Left, Top, Width, Height in device pixels), Align,
 // Caption, Visible, Color, Font (or the parent's: ParentFont), the mouse events
 // OnMouseDown / OnMouseUp / OnMouseMove raised from window messages by the inherited
-// WndProc, mouse capture
-// while the left button is held (csCaptureMouse), Repaint and Invalidate, and scaling
-// of sizes read at 96 DPI (ChangeScale).
+// WndProc, mouse capture while the left button is held (csCaptureMouse), Repaint and
+// Invalidate, and scaling of sizes read at 96 DPI (ChangeScale).
 // Leaves out: non-windowed controls drawn on their parent (every control here has its
 // own window), hints, actions, anchors, constraints, docking, keyboard events.
 #pragma once
