@@ -117,7 +117,8 @@ bool TranslateMouse(HWND w, QMouseEvent* e, double ratio) {
 
   UINT msg = 0;
   switch (e->type()) {
-    case QEvent::MouseButtonPress: {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
       const auto hints = QGuiApplication::styleHints();
       const bool isDouble = g_lastPress.window == w && g_lastPress.button == e->button() &&
                             e->timestamp() - g_lastPress.time <= static_cast<quint64>(hints->mouseDoubleClickInterval()) &&
@@ -126,8 +127,6 @@ bool TranslateMouse(HWND w, QMouseEvent* e, double ratio) {
       g_lastPress = isDouble ? LastPress{} : LastPress{w, e->button(), e->timestamp(), pos};
       break;
     }
-    case QEvent::MouseButtonDblClick:
-      return false;  // double clicks are recognised from the presses above
     case QEvent::MouseButtonRelease:
       msg = ButtonMessage(e->button(), 1);
       break;
@@ -140,7 +139,8 @@ bool TranslateMouse(HWND w, QMouseEvent* e, double ratio) {
   if (msg == 0) return true;
   // Qt keeps sending input to the window a button went down in, wherever the cursor
   // goes. The window system does that only for the window holding the capture.
-  if (e->type() != QEvent::MouseButtonPress && !inside && g_capture != w) return false;
+  const bool press = e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick;
+  if (!press && !inside && g_capture != w) return false;
 
   TMessage message{msg, KeyFlags(e), MAKELPARAM(pos.x(), pos.y()), 0};
   return Dispatch(w, message);
@@ -154,12 +154,16 @@ bool TranslateResize(HWND w) {
 }
 
 // The one place where Qt events become window messages; returns whether Qt should
-// go on with its own handling of the event.
-bool Translate(HWND w, QEvent* e, double ratio) {
+// go on with its own handling of the event. `isWidget`: the receiver is a widget, not
+// the GPU surface.
+bool Translate(HWND w, QEvent* e, double ratio, bool isWidget) {
   switch (e->type()) {
+    case QEvent::MouseButtonDblClick:
+      // Widgets get this in place of the second press; windows get it after that press.
+      if (!isWidget) return false;
+      [[fallthrough]];
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
     case QEvent::MouseMove:
       return TranslateMouse(w, static_cast<QMouseEvent*>(e), ratio);
     case QEvent::Resize:
@@ -190,7 +194,10 @@ class TPlainWidget final : public QWidget {
       return true;
     }
     if (!Alive(w_)) return QWidget::event(e);
-    const bool handOn = Translate(w_, e, devicePixelRatioF());
+    const bool handOn = Translate(w_, e, devicePixelRatioF(), true);
+    // A plain window takes every mouse event it is given: Qt's default would ignore
+    // it and pass it to the parent, which would then also take the button's grab.
+    if (dynamic_cast<QMouseEvent*>(e)) return true;
     return handOn ? QWidget::event(e) : true;
   }
 
@@ -221,7 +228,7 @@ class TWidgetBridge final : public QObject {
  protected:
   bool eventFilter(QObject* object, QEvent* e) override {
     if (!Alive(w_) || object != w_->widget) return false;
-    return !Translate(w_, e, w_->widget->devicePixelRatioF());
+    return !Translate(w_, e, w_->widget->devicePixelRatioF(), true);
   }
 
  private:
@@ -244,7 +251,10 @@ class TGpuSurface final : public QWindow {
         }
         return true;
       }
-      if (dynamic_cast<QMouseEvent*>(e) && !Translate(w_, e, devicePixelRatio())) return true;
+      if (dynamic_cast<QMouseEvent*>(e)) {
+        Translate(w_, e, devicePixelRatio(), false);
+        return true;
+      }
     }
     return QWindow::event(e);
   }
