@@ -89,6 +89,12 @@ using D2D1_TAG = std::uint64_t;
 constexpr HRESULT D2DERR_RECREATE_TARGET = static_cast<HRESULT>(0x8899000Cu);
 // Returned by CreateBitmap when the size exceeds the device's largest bitmap.
 constexpr HRESULT D2DERR_MAX_TEXTURE_SIZE_EXCEEDED = static_cast<HRESULT>(0x8899000Fu);
+// Returned by EndDraw when a command came outside BeginDraw/EndDraw.
+constexpr HRESULT D2DERR_WRONG_STATE = static_cast<HRESULT>(0x88990001u);
+// Returned by EndDraw when a bitmap made by another render target was drawn.
+constexpr HRESULT D2DERR_WRONG_RESOURCE_DOMAIN = static_cast<HRESULT>(0x88990015u);
+// Returned by CreateBitmap for a pixel format the target cannot hold.
+constexpr HRESULT D2DERR_UNSUPPORTED_PIXEL_FORMAT = static_cast<HRESULT>(0x88982F80u);
 
 // A picture that lives on the graphics device.
 struct ID2D1Bitmap : IUnknown {

@@ -1,0 +1,130 @@
+#include "GLDevice.h"
+
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QWindow>
+#include <QtMath>
+
+std::shared_ptr<GLDevice> GLDevice::Create(QWindow* window, std::string* error) {
+  std::shared_ptr<GLDevice> device(new GLDevice);
+  device->window_ = window;
+  device->context_ = new QOpenGLContext;
+  GLDevice* raw = device.get();
+  // GL objects go while the context can still be made current; the context is ours,
+  // so this runs from the destructor at the latest.
+  QObject::connect(device->context_, &QOpenGLContext::aboutToBeDestroyed, device->context_,
+                   [raw] { raw->FreeAll(); }, Qt::DirectConnection);
+  QObject::connect(window, &QObject::destroyed, device->context_, [raw] { raw->window_ = nullptr; });
+
+  // The window's format decides the framebuffer; the version asked for is the oldest
+  // that runs the shaders (GLSL 1.20 or ES 1.00), which every driver gives us.
+  QSurfaceFormat format = window->format();
+  format.setVersion(2, 0);
+  if (format.renderableType() != QSurfaceFormat::OpenGLES)
+    format.setProfile(QSurfaceFormat::NoProfile);
+  device->context_->setFormat(format);
+  if (!device->context_->create()) {
+    *error = "no OpenGL context could be created for the window";
+    return nullptr;
+  }
+  if (!device->MakeCurrent()) {
+    *error = "the OpenGL context could not be made current on the window";
+    return nullptr;
+  }
+
+  QOpenGLFunctions* gl = device->Functions();
+  gl->glGetIntegerv(GL_MAX_TEXTURE_SIZE, &device->maxTextureSize_);
+  device->supportsRowLength_ =
+      !device->context_->isOpenGLES() || device->context_->format().majorVersion() >= 3;
+  device->program_ = GLQuadProgram::Create(gl, device->context_->isOpenGLES(), error);
+  if (!device->program_) return nullptr;
+  return device;
+}
+
+GLDevice::~GLDevice() {
+  delete context_;  // FreeAll runs first, from aboutToBeDestroyed
+  delete offscreen_;
+}
+
+QOpenGLFunctions* GLDevice::Functions() const { return context_->functions(); }
+
+bool GLDevice::MakeCurrent() {
+  if (!window_ || !window_->handle() || !context_->isValid()) return false;
+  return context_->makeCurrent(window_);
+}
+
+bool GLDevice::BeginFrame(D2D1_SIZE_U size) {
+  if (!MakeCurrent()) return false;
+  frameSize_ = size;
+  QOpenGLFunctions* gl = Functions();
+  gl->glBindFramebuffer(GL_FRAMEBUFFER, context_->defaultFramebufferObject());
+  // GL counts window rows from the bottom; the target's top row is the window's top
+  // row, so a target smaller than the window is anchored top-left, never stretched.
+  const int windowHeight = qRound(window_->height() * window_->devicePixelRatio());
+  const GLint bottom = windowHeight - static_cast<GLint>(size.height);
+  const auto width = static_cast<GLsizei>(size.width);
+  const auto height = static_cast<GLsizei>(size.height);
+  gl->glViewport(0, bottom, width, height);
+  gl->glScissor(0, bottom, width, height);
+  gl->glEnable(GL_SCISSOR_TEST);
+  return true;
+}
+
+void GLDevice::Clear(const D2D1_COLOR_F& color) {
+  QOpenGLFunctions* gl = Functions();
+  gl->glClearColor(color.r, color.g, color.b, color.a);
+  gl->glClear(GL_COLOR_BUFFER_BIT);
+}
+
+void GLDevice::Draw(const GLQuad& quad) {
+  if (frameSize_.width == 0 || frameSize_.height == 0) return;
+  program_->Draw(Functions(), quad, frameSize_);
+}
+
+bool GLDevice::Present() {
+  if (!window_ || !context_->isValid()) return false;
+  if (window_->isExposed())
+    context_->swapBuffers(window_);
+  else
+    Functions()->glFinish();
+  return context_->isValid();
+}
+
+unsigned GLDevice::CreateTexture() {
+  GLuint texture = 0;
+  Functions()->glGenTextures(1, &texture);
+  textures_.insert(texture);
+  return texture;
+}
+
+void GLDevice::DeleteTexture(unsigned texture) {
+  if (textures_.erase(texture) == 0) return;
+  QOpenGLContext* previous = QOpenGLContext::currentContext();
+  QSurface* previousSurface = previous ? previous->surface() : nullptr;
+  if (previous != context_ && !MakeCurrentForCleanup()) return;  // lost: gone with the context
+  GLuint id = texture;
+  Functions()->glDeleteTextures(1, &id);
+  if (previous && previous != context_) previous->makeCurrent(previousSurface);
+}
+
+bool GLDevice::MakeCurrentForCleanup() {
+  if (!context_->isValid()) return false;
+  if (MakeCurrent()) return true;
+  if (!offscreen_) {
+    offscreen_ = new QOffscreenSurface;
+    offscreen_->setFormat(context_->format());
+    offscreen_->create();
+  }
+  return context_->makeCurrent(offscreen_);
+}
+
+void GLDevice::FreeAll() {
+  if (MakeCurrentForCleanup()) {
+    QOpenGLFunctions* gl = Functions();
+    for (GLuint texture : textures_) gl->glDeleteTextures(1, &texture);
+    if (program_) program_->Free(gl);
+  }
+  textures_.clear();
+  program_.reset();
+}

@@ -1,0 +1,178 @@
+#include "GLRenderTarget.h"
+
+#include <QSurfaceFormat>
+#include <QWindow>
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+
+#include "GLBitmap.h"
+#include "GLDevice.h"
+#include "InterfacedObject.h"
+
+namespace {
+
+constexpr D2D1_MATRIX_3X2_F kIdentity{1, 0, 0, 1, 0, 0};
+
+// Every command works in the target's device pixels; the transform maps the program's
+// world units onto them. Commands outside BeginDraw/EndDraw do nothing and make the
+// next EndDraw fail, as do bitmaps of another target; a lost context makes EndDraw
+// ask for a new target.
+class GLRenderTarget final : public TInterfacedObject<IGLHwndRenderTarget> {
+ public:
+  GLRenderTarget(std::shared_ptr<GLDevice> device, D2D1_SIZE_U size)
+      : device_(std::move(device)), size_(size) {}
+
+  HRESULT QueryInterface(REFIID riid, void** object) override {
+    if (!object) return E_POINTER;
+    if (riid == IID_IUnknown || riid == IID_ID2D1RenderTarget ||
+        riid == IID_ID2D1HwndRenderTarget || riid == IID_IGLHwndRenderTarget)
+      return Answer(object, static_cast<IGLHwndRenderTarget*>(this));
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+
+  void BeginDraw() override {
+    if (drawing_) {
+      Fail(D2DERR_WRONG_STATE);
+      return;
+    }
+    drawing_ = true;
+    if (!device_->BeginFrame(size_)) Fail(D2DERR_RECREATE_TARGET);
+  }
+
+  HRESULT EndDraw(D2D1_TAG* tag1, D2D1_TAG* tag2) override {
+    if (tag1) *tag1 = 0;
+    if (tag2) *tag2 = 0;
+    const bool wasDrawing = std::exchange(drawing_, false);
+    if (!wasDrawing) Fail(D2DERR_WRONG_STATE);
+    HRESULT result = std::exchange(error_, S_OK);
+    // A frame is shown even when one of its commands failed, as far as it was drawn.
+    if (wasDrawing && !device_->Present()) result = D2DERR_RECREATE_TARGET;
+    return result;
+  }
+
+  void Clear(const D2D1_COLOR_F* color) override {
+    if (!Drawable()) return;
+    device_->Clear(color ? *color : D2D1_COLOR_F{0, 0, 0, 0});
+  }
+
+  void SetTransform(const D2D1_MATRIX_3X2_F* transform) override {
+    transform_ = transform ? *transform : kIdentity;
+  }
+
+  void GetTransform(D2D1_MATRIX_3X2_F* transform) const override { *transform = transform_; }
+
+  void DrawBitmap(ID2D1Bitmap* bitmap, const D2D1_RECT_F* destination, FLOAT opacity,
+                  D2D1_BITMAP_INTERPOLATION_MODE interpolation,
+                  const D2D1_RECT_F* source) override {
+    if (!Drawable() || !bitmap) return;
+    auto* own = dynamic_cast<GLBitmap*>(bitmap);
+    if (!own || own->Device() != device_) {
+      Fail(D2DERR_WRONG_RESOURCE_DOMAIN);
+      return;
+    }
+    // Without rectangles the whole bitmap is drawn at its own size (device-independent
+    // units, which are target pixels here), top-left at the world origin.
+    const D2D1_SIZE_F size = own->GetSize();
+    const D2D1_RECT_F whole{0, 0, size.width, size.height};
+    const D2D1_RECT_F to = destination ? *destination : whole;
+    const D2D1_RECT_F from = source ? *source : whole;
+    if (to.right <= to.left || to.bottom <= to.top || from.right <= from.left ||
+        from.bottom <= from.top)
+      return;  // an empty or inside-out rectangle draws nothing
+    opacity = std::clamp(opacity, 0.0f, 1.0f);
+    if (opacity == 0.0f) return;
+    own->Bind(*device_, interpolation);
+    device_->Draw({own->Texture(), to, own->TextureCoordinates(from), transform_, opacity});
+  }
+
+  HRESULT CreateBitmap(D2D1_SIZE_U size, const void* srcData, UINT32 pitch,
+                       const D2D1_BITMAP_PROPERTIES* properties, ID2D1Bitmap** bitmap) override {
+    if (!bitmap) return E_POINTER;
+    *bitmap = nullptr;
+    D2D1_BITMAP_PROPERTIES p{{DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_IGNORE}, 0, 0};
+    if (properties) p = *properties;
+    // Only opaque blue-green-red-x pixels: the target ignores alpha, so a bitmap that
+    // relies on it would come out wrong rather than fail.
+    const bool formatOk = p.pixelFormat.format == DXGI_FORMAT_B8G8R8A8_UNORM ||
+                          p.pixelFormat.format == DXGI_FORMAT_UNKNOWN;
+    const bool alphaOk = p.pixelFormat.alphaMode == D2D1_ALPHA_MODE_IGNORE ||
+                         p.pixelFormat.alphaMode == D2D1_ALPHA_MODE_UNKNOWN;
+    if (!formatOk || !alphaOk) return D2DERR_UNSUPPORTED_PIXEL_FORMAT;
+    if (size.width > GetMaximumBitmapSize() || size.height > GetMaximumBitmapSize())
+      return D2DERR_MAX_TEXTURE_SIZE_EXCEEDED;
+    const TBitmapRows rows{static_cast<const BYTE*>(srcData), static_cast<std::ptrdiff_t>(pitch),
+                           static_cast<int>(size.width), static_cast<int>(size.height), 4};
+    return GLBitmap::Create(device_, rows, p.dpiX, p.dpiY, bitmap);
+  }
+
+  HRESULT CreateBitmapFromRows(const TBitmapRows& rows, ID2D1Bitmap** bitmap) override {
+    return GLBitmap::Create(device_, rows, 0, 0, bitmap);
+  }
+
+  UINT32 GetMaximumBitmapSize() const override {
+    return static_cast<UINT32>(device_->MaxTextureSize());
+  }
+
+  D2D1_SIZE_U GetPixelSize() const override { return size_; }
+
+  HRESULT Resize(const D2D1_SIZE_U* pixelSize) override {
+    if (!pixelSize) return E_POINTER;
+    size_ = *pixelSize;
+    if (drawing_ && !device_->BeginFrame(size_)) Fail(D2DERR_RECREATE_TARGET);
+    return S_OK;
+  }
+
+ private:
+  bool Drawable() {
+    if (!drawing_) Fail(D2DERR_WRONG_STATE);
+    return drawing_ && SUCCEEDED(error_);
+  }
+
+  // Keeps the first failure of the frame for EndDraw.
+  void Fail(HRESULT error) {
+    if (SUCCEEDED(error_)) error_ = error;
+  }
+
+  std::shared_ptr<GLDevice> device_;
+  D2D1_SIZE_U size_;
+  D2D1_MATRIX_3X2_F transform_ = kIdentity;
+  bool drawing_ = false;
+  HRESULT error_ = S_OK;
+};
+
+}  // namespace
+
+HRESULT CreateGLHwndRenderTarget(QWindow* window, D2D1_SIZE_U pixelSize,
+                                 ID2D1HwndRenderTarget** target, std::string* cause) {
+  std::string ignored;
+  std::string& why = cause ? *cause : ignored;
+  if (!target) return E_POINTER;
+  *target = nullptr;
+  if (!window) {
+    why = "there is no window to draw into";
+    return E_POINTER;
+  }
+  if (!window->handle()) {
+    window->setSurfaceType(QSurface::OpenGLSurface);
+    // EndDraw presents at once; it must not wait for the display's refresh.
+    QSurfaceFormat format = window->requestedFormat();
+    format.setSwapInterval(0);
+    window->setFormat(format);
+    window->create();
+  }
+  if (window->surfaceType() != QSurface::OpenGLSurface) {
+    why = "the window's surface is not an OpenGL surface";
+    return E_INVALIDARG;
+  }
+  if (!window->handle()) {
+    why = "the window system made no native window to draw into";
+    return E_FAIL;
+  }
+  std::shared_ptr<GLDevice> device = GLDevice::Create(window, &why);
+  if (!device) return E_FAIL;
+  *target = new GLRenderTarget(std::move(device), pixelSize);
+  return S_OK;
+}

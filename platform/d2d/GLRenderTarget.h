@@ -1,0 +1,38 @@
+// Inside the stand-in only: the window render target on OpenGL, and what the drawing
+// surface asks of it beyond the drawing API.
+//
+// Implements: CreateGLHwndRenderTarget, an ID2D1HwndRenderTarget drawing into a
+// QWindow with an OpenGL surface, in device pixels, anchored at the window's top-left;
+// IGLHwndRenderTarget, which uploads a decoded bitmap's rows in place and tells the
+// device's largest bitmap.
+// Leaves out: render-target properties (DPI is always the default 96, alpha is
+// ignored) and every drawing command the program does not issue.
+#pragma once
+
+#include <string>
+
+#include "BitmapRows.h"
+#include "D2D1.h"
+
+class QWindow;
+
+// The OpenGL render target's own operations, reached with QueryInterface.
+struct IGLHwndRenderTarget : ID2D1HwndRenderTarget {
+  // Creates a device bitmap from a decoded bitmap's rows (24-bit or 32-bit, either row
+  // order), read where they lie; D2DERR_MAX_TEXTURE_SIZE_EXCEEDED when too large.
+  virtual HRESULT CreateBitmapFromRows(const TBitmapRows& rows, ID2D1Bitmap** bitmap) = 0;
+  // The largest width or height of a bitmap the device accepts, in pixels.
+  virtual UINT32 GetMaximumBitmapSize() const = 0;
+};
+
+constexpr IID IID_IGLHwndRenderTarget = {
+    0x5072796E, 0x474C, 0x4854, {0x9A, 0x52, 0x65, 0x6E, 0x64, 0x65, 0x72, 0x54}};
+
+using _di_IGLHwndRenderTarget = DelphiInterface<IGLHwndRenderTarget>;
+
+// Makes a render target of `pixelSize` device pixels drawing into `window`, whose
+// surface type must be OpenGL (set here if the window has no native window yet).
+// On failure returns a failed HRESULT, sets *target to null and, when `cause` is
+// given, describes what went wrong there.
+HRESULT CreateGLHwndRenderTarget(QWindow* window, D2D1_SIZE_U pixelSize,
+                                 ID2D1HwndRenderTarget** target, std::string* cause = nullptr);

@@ -1,0 +1,63 @@
+#include "TestPattern.h"
+
+#include <cstdio>
+
+std::uint32_t PatternColor(int x, int y) {
+  const std::uint32_t r = static_cast<std::uint32_t>(x) & 255;
+  const std::uint32_t g = static_cast<std::uint32_t>(y) & 255;
+  const std::uint32_t b = (static_cast<std::uint32_t>(x) >> 8 | (static_cast<std::uint32_t>(y) >> 8) << 4) & 255;
+  return r << 16 | g << 8 | b;
+}
+
+TestPattern::TestPattern(int width, int height, int bytesPerPixel, bool bottomUp)
+    : width_(width),
+      height_(height),
+      bytesPerPixel_(bytesPerPixel),
+      bottomUp_(bottomUp),
+      pitch_((static_cast<std::ptrdiff_t>(width) * bytesPerPixel + 3) / 4 * 4),
+      bytes_(static_cast<std::size_t>(pitch_) * static_cast<std::size_t>(height), 0) {
+  for (int y = 0; y < height; ++y) {
+    const int memoryRow = bottomUp ? height - 1 - y : y;
+    std::uint8_t* row = bytes_.data() + memoryRow * pitch_;
+    for (int x = 0; x < width; ++x) {
+      const std::uint32_t c = PatternColor(x, y);
+      std::uint8_t* p = row + x * bytesPerPixel;
+      p[0] = static_cast<std::uint8_t>(c);
+      p[1] = static_cast<std::uint8_t>(c >> 8);
+      p[2] = static_cast<std::uint8_t>(c >> 16);
+    }
+  }
+}
+
+TBitmapRows TestPattern::Rows() const {
+  TBitmapRows rows;
+  rows.topRow = bottomUp_ ? bytes_.data() + (height_ - 1) * pitch_ : bytes_.data();
+  rows.stride = bottomUp_ ? -pitch_ : pitch_;
+  rows.width = width_;
+  rows.height = height_;
+  rows.bytesPerPixel = bytesPerPixel_;
+  return rows;
+}
+
+std::string ComparePixels(const std::vector<std::uint32_t>& actual, int w, int h,
+                          const std::function<std::uint32_t(int x, int y)>& expected) {
+  if (actual.size() != static_cast<std::size_t>(w) * static_cast<std::size_t>(h))
+    return "the grab holds " + std::to_string(actual.size()) + " pixels, not " +
+           std::to_string(w) + " x " + std::to_string(h);
+  std::string report;
+  int wrong = 0;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const std::uint32_t want = expected(x, y);
+      const std::uint32_t got = actual[static_cast<std::size_t>(y) * w + x];
+      if (got == want) continue;
+      if (++wrong <= 5) {
+        char line[96];
+        std::snprintf(line, sizeof line, "  at (%d, %d): %06X, expected %06X\n", x, y, got, want);
+        report += line;
+      }
+    }
+  }
+  if (wrong == 0) return {};
+  return std::to_string(wrong) + " of " + std::to_string(w * h) + " pixels differ:\n" + report;
+}
