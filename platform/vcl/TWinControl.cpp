@@ -105,7 +105,7 @@ void TWinControl::SetBounds(int left, int top, int width, int height) {
   FHeight = height;
   PushBounds();
   if (resized) Realign();
-  if (FAlignLevel == 0) RequestAlign();
+  if (FPlacedByParent == 0) RequestAlign();
 }
 
 void TWinControl::PushBounds() {
@@ -138,7 +138,7 @@ void TWinControl::AlignControls(TRect r) {
     });
     for (TControl* c : group) {
       auto* windowed = dynamic_cast<TWinControl*>(c);
-      if (windowed) ++windowed->FAlignLevel;
+      if (windowed) ++windowed->FPlacedByParent;
       const int w = std::max(0, r.Width());
       const int h = std::max(0, r.Height());
       switch (align) {
@@ -148,7 +148,7 @@ void TWinControl::AlignControls(TRect r) {
         case alRight: c->SetBounds(r.Right - c->Width(), r.Top, c->Width(), h); r.Right -= c->Width(); break;
         default: c->SetBounds(r.Left, r.Top, w, h); break;
       }
-      if (windowed) --windowed->FAlignLevel;
+      if (windowed) --windowed->FPlacedByParent;
     }
   }
 }

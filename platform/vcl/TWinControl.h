@@ -81,7 +81,8 @@ class TWinControl : public TControl {
   void DestroyHandle();
   void PushBounds();
 
-  int FAlignLevel = 0;  // nesting of Realign; children report their moves only once
+  int FAlignLevel = 0;      // nesting of Realign
+  int FPlacedByParent = 0;  // the parent is placing this control: no need to tell it of the move
 };
 
 }  // namespace Vcl
