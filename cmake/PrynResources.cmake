@@ -13,13 +13,6 @@
 # Editing a script re-runs CMake; changing a source file re-assembles the table.
 include_guard(GLOBAL)
 
-# Numeric ids of the resource types a script may name.
-set(_PRYN_RT_ICON 3)
-set(_PRYN_RT_RCDATA 10)
-set(_PRYN_RT_GROUP_ICON 14)
-set(_PRYN_RT_VERSION 16)
-set(_PRYN_RT_MANIFEST 24)
-
 # Checks that `value` is a decimal number from 0 to 65535, naming `what` otherwise.
 function(_pryn_check_word value what where)
   if(NOT value MATCHES "^[0-9]+$" OR value GREATER 65535)
@@ -37,6 +30,13 @@ endfunction()
 function(pryn_add_resources target)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "EXCLUDE")
   set(scripts ${arg_UNPARSED_ARGUMENTS})
+  # Numeric ids of the resource types a script may name. Set here, not beside the
+  # function, because variables do not reach other directories but functions do.
+  set(_PRYN_RT_ICON 3)
+  set(_PRYN_RT_RCDATA 10)
+  set(_PRYN_RT_GROUP_ICON 14)
+  set(_PRYN_RT_VERSION 16)
+  set(_PRYN_RT_MANIFEST 24)
   if(NOT scripts)
     message(FATAL_ERROR "pryn_add_resources(${target}): no resource script given")
   endif()
