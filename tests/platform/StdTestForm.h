@@ -1,0 +1,84 @@
+// The main form's status bar, notebook, page and memo as a form resource, with a
+// form-like root to read it into, for the standard controls' tests.
+#pragma once
+
+#include "TMemo.h"
+#include "TPanel.h"
+#include "TStatusBar.h"
+#include "TTabbedNotebook.h"
+
+namespace stdtest {
+
+// The memo's instruction line of the program's main form, as UTF-8.
+inline const String kKoreanLine =
+    "Mouse L button + move(\xEB\x93\x9C\xEB\x9E\x99) : \xEC\x9D\xB4\xEB\xAF\xB8\xEC\xA7\x80 \xEC\x9D\xB4\xEB\x8F\x99.";
+
+// A top-level panel with the main form's published fields.
+class TStdTestForm : public Vcl::TPanel {
+ public:
+  VCL_CLASS_NAME(TStdTestForm)
+  using TPanel::TPanel;
+
+  void DefinePublished(Vcl::TPublished& p) override {
+    p.AddField("StatusBar1", StatusBar1);
+    p.AddField("TabbedNotebook1", TabbedNotebook1);
+    p.AddField("Memo1", Memo1);
+  }
+
+  Vcl::TStatusBar* StatusBar1 = nullptr;
+  Vcl::TTabbedNotebook* TabbedNotebook1 = nullptr;
+  Vcl::TMemo* Memo1 = nullptr;
+};
+
+// Sizes at 96 DPI. The root's font differs from the default, so that inheriting it shows.
+constexpr const char* kFormResource = R"(object StdTestForm: TStdTestForm
+  Left = 0
+  Top = 0
+  Width = 912
+  Height = 571
+  Font.Charset = DEFAULT_CHARSET
+  Font.Color = clWindowText
+  Font.Height = -13
+  Font.Name = 'DejaVu Sans'
+  Font.Style = []
+  object StatusBar1: TStatusBar
+    Left = 0
+    Top = 552
+    Width = 912
+    Height = 19
+    Panels = <>
+  end
+  object TabbedNotebook1: TTabbedNotebook
+    Left = 667
+    Top = 0
+    Width = 245
+    Height = 552
+    Align = alRight
+    TabFont.Charset = DEFAULT_CHARSET
+    TabFont.Color = clBtnText
+    TabFont.Height = -11
+    TabFont.Name = 'Tahoma'
+    TabFont.Style = []
+    TabOrder = 2
+    object TTabPage
+      Left = 4
+      Top = 24
+      Caption = 'Default'
+      object Memo1: TMemo
+        Left = 0
+        Top = 0
+        Width = 237
+        Height = 524
+        Align = alClient
+        Lines.Strings = (
+          'Memo1'
+          ''
+          'Mouse L button + move('#46300#47001') : '#51060#48120#51648' '#51060#46041'.')
+        TabOrder = 0
+      end
+    end
+  end
+end
+)";
+
+}  // namespace stdtest
