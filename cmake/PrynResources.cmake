@@ -103,7 +103,8 @@ function(pryn_add_resources target)
 
       string(CONFIGURE "${source}" source)
       if(source STREQUAL "")
-        message(FATAL_ERROR "${where}: the source path is empty (an unset variable?)")
+        message(FATAL_ERROR "${where}: the source path is empty (an unset variable? "
+                            "resources/ must be added before the targets that embed it)")
       endif()
       get_filename_component(source "${source}" ABSOLUTE BASE_DIR "${script_dir}")
       list(APPEND sources "${source}")
@@ -165,8 +166,9 @@ ${entries}
 
   set_source_files_properties("${asm_file}" PROPERTIES GENERATED TRUE OBJECT_DEPENDS "${sources}")
   add_library(${target}_resources OBJECT "${asm_file}")
-  # Sources made by the build (the picture) must exist before they are assembled in.
-  if(TARGET pryn_picture)
+  # The picture is made by the build and must exist before it is assembled in (the
+  # target may be defined after this call; dependencies resolve at generation).
+  if(DEFINED PRYN_PICTURE AND PRYN_PICTURE IN_LIST sources)
     add_dependencies(${target}_resources pryn_picture)
   endif()
   # Linking an object library adds its object to the executable itself, so the
