@@ -21,9 +21,11 @@ class TStrings : public TPersistent {
   // What ends each line of Text: the platform's line break.
   static constexpr const char* LineBreak = "\r\n";
 
+  // The number of lines.
   int Count() const;
   // The line at `index`; raises Exception "List index out of bounds (n)" outside 0..Count-1.
   String Strings(int index) const;
+  // The line at `index`, as Strings(index).
   String operator[](int index) const { return Strings(index); }
   // Replaces the line at `index`.
   void SetStrings(int index, const String& line);
@@ -31,7 +33,9 @@ class TStrings : public TPersistent {
   int Add(const String& line);
   // Inserts a line before `index` (Count appends).
   void Insert(int index, const String& line);
+  // Removes the line at `index`.
   void Delete(int index);
+  // Removes every line.
   void Clear();
   // Replaces every line.
   void Assign(const std::vector<String>& lines);
