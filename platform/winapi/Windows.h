@@ -55,3 +55,6 @@ constexpr int IDOK = 1;
 
 // Shows a modal message box and returns the button pressed.
 int MessageBox(HWND owner, const char* text, const char* caption, UINT type);
+
+// The program's entry point, called by the process entry with the program's module.
+int WinMain(HINSTANCE instance, HINSTANCE previousInstance, char* commandLine, int showCommand);

@@ -1,0 +1,82 @@
+#include "TForm.h"
+
+#include <cmath>
+
+#include "NativeWindow.h"
+#include "TApplication.h"
+#include "TReader.h"
+#include "TResourceStream.h"
+
+namespace Vcl {
+
+namespace {
+
+// Upper-case ASCII, as resource names are stored.
+String ResourceNameOf(String className) {
+  for (char& c : className) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return className;
+}
+
+}  // namespace
+
+TForm::TForm(TComponent* AOwner) : TWinControl(AOwner) {
+  FVisible = false;  // a form shows when asked to
+}
+
+void TForm::AfterConstruction() {
+  const String name = ResourceNameOf(ClassName());
+  TResourceStream stream(HInstance, name, RT_RCDATA);
+  const auto* bytes = static_cast<const char*>(stream.Memory());
+  ReadComponentResource(this, name, std::string_view(bytes, static_cast<size_t>(stream.Size())));
+  if (OnCreate) OnCreate(this);
+}
+
+void TForm::Loaded() {
+  TWinControl::Loaded();
+  // The resource's sizes are at its PixelsPerInch in logical pixels; controls work in
+  // device pixels, so scale by the screen's density.
+  const int screenPpi = static_cast<int>(std::lround(96 * Native::ScreenPixelRatio()));
+  if (PixelsPerInch > 0 && screenPpi != PixelsPerInch) ChangeScale(screenPpi, PixelsPerInch);
+}
+
+void TForm::Show() {
+  FVisible = true;
+  HandleNeeded();
+  Native::SetVisible(FHandle, true);
+}
+
+void TForm::Close() {
+  if (FHandle) Native::SetVisible(FHandle, false);
+  FVisible = false;
+  if (Application->MainForm() == this) Application->Terminate();
+}
+
+void TForm::WndProc(TMessage& Message) {
+  if (Message.Msg == WM_CLOSE) {
+    Close();
+    return;  // the form has hidden its window itself
+  }
+  TWinControl::WndProc(Message);
+}
+
+void TForm::ReadProperty(const String& name, const TDfmValue& value, TReader& reader) {
+  if (name == "ClientWidth") {
+    FWidth = reader.AsInteger(value);
+  } else if (name == "ClientHeight") {
+    FHeight = reader.AsInteger(value);
+  } else if (name == "OnCreate") {
+    OnCreate = reader.AsEvent<TNotifyEvent>(value);
+  } else if (name == "PixelsPerInch") {
+    PixelsPerInch = reader.AsInteger(value);
+  } else if (name == "TextHeight") {
+    TextHeight = reader.AsInteger(value);
+  } else if (name == "OldCreateOrder") {
+    OldCreateOrder = reader.AsBoolean(value);
+  } else {
+    TWinControl::ReadProperty(name, value, reader);
+  }
+}
+
+}  // namespace Vcl

@@ -1,0 +1,42 @@
+// Forms: top-level windows whose layout comes from a form resource.
+//
+// Implements: reading the form resource named after the class ("TFORM3" for TForm3)
+// once construction is complete (AfterConstruction, called by whoever creates the
+// form: TApplication::CreateForm), then OnCreate; scaling from the resource's
+// PixelsPerInch to the screen's; Caption as the window title; ClientWidth and
+// ClientHeight; Show and Close (closing the main form ends the application).
+// Leaves out: MDI, modal forms, borders and border icons, form state (maximised...),
+// OnClose/OnDestroy and the other form events, TScrollingWinControl's scrolling.
+#pragma once
+
+#include "TWinControl.h"
+
+namespace Vcl {
+
+class TForm : public TWinControl {
+ public:
+  VCL_CLASS_NAME(TForm)
+
+  explicit TForm(TComponent* AOwner);
+
+  // Reads the form resource, then runs OnCreate. C++ cannot read into a derived
+  // class's fields from a base constructor, so this runs once the whole object exists.
+  virtual void AfterConstruction();
+
+  // Shows the form, making every window it needs.
+  void Show();
+  // Asks the form to close; closing the main form ends the application's message loop.
+  void Close();
+
+  void ReadProperty(const String& name, const TDfmValue& value, TReader& reader) override;
+  void Loaded() override;
+  void WndProc(TMessage& Message) override;
+
+  TNotifyEvent OnCreate;
+  // Pixel density the form resource's sizes were written at.
+  int PixelsPerInch = 96;
+  int TextHeight = 13;
+  bool OldCreateOrder = false;
+};
+
+}  // namespace Vcl
