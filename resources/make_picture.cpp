@@ -7,6 +7,7 @@
 // shift of one pixel anywhere shows. Its bytes depend on nothing but this file.
 // Rows are produced one at a time in file order (bottom row first) with integer loops
 // the compiler vectorises, so the work is dominated by writing 59 MB.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
