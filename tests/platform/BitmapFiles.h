@@ -62,7 +62,7 @@ inline const std::vector<Bgr>& Palette() {
 inline int Index(int x, int y, int colors) { return (x + 3 * y) % colors; }
 
 // How a file describes itself; the pixel bytes are given separately.
-struct Spec {
+struct Header {
   int width = 3;
   int height = 2;  // negative: top row stored first
   int bits = 24;
@@ -74,44 +74,44 @@ struct Spec {
 
 inline std::size_t RowBytes(int width, int bits) { return (static_cast<std::size_t>(width) * bits + 31) / 32 * 4; }
 
-// Writes the headers, masks and palette of `spec`, then `pixels`.
-inline Bytes File(const Spec& spec, const Bytes& pixels) {
+// Writes the headers, masks and palette of `header`, then `pixels`.
+inline Bytes File(const Header& header, const Bytes& pixels) {
   Bytes b = {'B', 'M'};
   Append(b, 0, 4);  // file size, set below
   Append(b, 0, 4);
   Append(b, 0, 4);  // pixel offset, set below
-  Append(b, spec.infoSize, 4);
-  if (spec.infoSize == 12) {
-    Append(b, spec.width, 2);
-    Append(b, spec.height, 2);
+  Append(b, header.infoSize, 4);
+  if (header.infoSize == 12) {
+    Append(b, header.width, 2);
+    Append(b, header.height, 2);
     Append(b, 1, 2);
-    Append(b, spec.bits, 2);
+    Append(b, header.bits, 2);
   } else {
-    Append(b, spec.width, 4);
-    Append(b, static_cast<std::uint32_t>(spec.height), 4);
+    Append(b, header.width, 4);
+    Append(b, static_cast<std::uint32_t>(header.height), 4);
     Append(b, 1, 2);
-    Append(b, spec.bits, 2);
-    Append(b, spec.compression, 4);
+    Append(b, header.bits, 2);
+    Append(b, header.compression, 4);
     Append(b, static_cast<std::uint32_t>(pixels.size()), 4);
     Append(b, 2835, 4);
     Append(b, 2835, 4);
-    Append(b, static_cast<std::uint32_t>(spec.palette.size()), 4);
+    Append(b, static_cast<std::uint32_t>(header.palette.size()), 4);
     Append(b, 0, 4);
-    const std::size_t infoEnd = 14 + spec.infoSize;
-    if (spec.infoSize > 40) {
-      for (std::size_t i = 0; i < spec.masks.size(); ++i) Append(b, spec.masks[i], 4);
+    const std::size_t infoEnd = 14 + header.infoSize;
+    if (header.infoSize > 40) {
+      for (std::size_t i = 0; i < header.masks.size(); ++i) Append(b, header.masks[i], 4);
       b.resize(infoEnd, 0);
       Put(b, 14 + 56, 0x73524742);  // colour space "sRGB"
     } else {
-      for (std::uint32_t mask : spec.masks) Append(b, mask, 4);
+      for (std::uint32_t mask : header.masks) Append(b, mask, 4);
     }
   }
   // The old core header has no colour count: its palette is always full.
-  std::vector<Bgr> palette = spec.palette;
-  if (spec.infoSize == 12 && spec.bits <= 8) palette.resize(std::size_t{1} << spec.bits, Bgr{});
+  std::vector<Bgr> palette = header.palette;
+  if (header.infoSize == 12 && header.bits <= 8) palette.resize(std::size_t{1} << header.bits, Bgr{});
   for (const Bgr& c : palette) {
     b.insert(b.end(), c.begin(), c.end());
-    if (spec.infoSize != 12) b.push_back(0);
+    if (header.infoSize != 12) b.push_back(0);
   }
   Put(b, kPixelOffset, static_cast<std::uint32_t>(b.size()));
   b.insert(b.end(), pixels.begin(), pixels.end());
@@ -138,8 +138,8 @@ Bytes Rows(int width, int height, int bits, PixelFn pixel) {
 
 // The reference picture in 24-bit rows.
 inline Bytes Truecolor24(int width = 3, int height = 2) {
-  Spec spec{.width = width, .height = height};
-  return File(spec, Rows(width, height, 24, [&](Bytes& row, int y) {
+  Header header{.width = width, .height = height};
+  return File(header, Rows(width, height, 24, [&](Bytes& row, int y) {
                 for (int x = 0; x < width; ++x) {
                   const Bgr c = Color(x, y);
                   row.insert(row.end(), c.begin(), c.end());
@@ -151,8 +151,8 @@ inline Bytes Truecolor24(int width = 3, int height = 2) {
 // (`masks`); the unused fourth byte is 0x7F.
 inline Bytes Truecolor32(std::uint32_t compression, std::vector<std::uint32_t> masks = {}, int height = 2,
                          std::uint32_t infoSize = 40) {
-  Spec spec{.height = height, .bits = 32, .compression = compression, .infoSize = infoSize, .masks = masks};
-  return File(spec, Rows(3, height, 32, [&](Bytes& row, int y) {
+  Header header{.height = height, .bits = 32, .compression = compression, .infoSize = infoSize, .masks = masks};
+  return File(header, Rows(3, height, 32, [&](Bytes& row, int y) {
                 for (int x = 0; x < 3; ++x) {
                   const Bgr c = Color(x, y);
                   row.insert(row.end(), {c[0], c[1], c[2], 0x7F});
@@ -163,8 +163,8 @@ inline Bytes Truecolor32(std::uint32_t compression, std::vector<std::uint32_t> m
 // The reference picture with red and blue swapped in memory: 32-bit with masks that
 // say so, which only Qt's reader handles.
 inline Bytes Truecolor32Swapped() {
-  Spec spec{.bits = 32, .compression = kBitfields, .masks = {0x000000FF, 0x0000FF00, 0x00FF0000}};
-  return File(spec, Rows(3, 2, 32, [&](Bytes& row, int y) {
+  Header header{.bits = 32, .compression = kBitfields, .masks = {0x000000FF, 0x0000FF00, 0x00FF0000}};
+  return File(header, Rows(3, 2, 32, [&](Bytes& row, int y) {
                 for (int x = 0; x < 3; ++x) {
                   const Bgr c = Color(x, y);
                   row.insert(row.end(), {c[2], c[1], c[0], 0});
@@ -175,9 +175,9 @@ inline Bytes Truecolor32Swapped() {
 // The paletted reference picture with 1, 4 or 8 bits per pixel, uncompressed.
 inline Bytes Paletted(int bits, std::uint32_t infoSize = 40) {
   const int colors = bits == 1 ? 2 : 6;
-  Spec spec{.bits = bits, .infoSize = infoSize,
+  Header header{.bits = bits, .infoSize = infoSize,
             .palette = std::vector<Bgr>(Palette().begin(), Palette().begin() + colors)};
-  return File(spec, Rows(3, 2, bits, [&](Bytes& row, int y) {
+  return File(header, Rows(3, 2, bits, [&](Bytes& row, int y) {
                 std::uint32_t acc = 0;
                 int filled = 0;
                 for (int x = 0; x < 3; ++x) {
@@ -196,7 +196,7 @@ inline Bytes Paletted(int bits, std::uint32_t infoSize = 40) {
 // The paletted reference picture, run-length coded with 8 or 4 bits per pixel: one run
 // per pixel, the end of each row, and the end of the picture.
 inline Bytes RunLength(int bits) {
-  Spec spec{.bits = bits, .compression = bits == 8 ? kRle8 : kRle4, .palette = Palette()};
+  Header header{.bits = bits, .compression = bits == 8 ? kRle8 : kRle4, .palette = Palette()};
   Bytes codes;
   for (int y = 1; y >= 0; --y) {
     for (int x = 0; x < 3; ++x) {
@@ -206,13 +206,13 @@ inline Bytes RunLength(int bits) {
     codes.insert(codes.end(), {0, 0});
   }
   codes.insert(codes.end(), {0, 1});
-  return File(spec, codes);
+  return File(header, codes);
 }
 
 // The paletted reference picture's colours in 16-bit 5-5-5 rows.
 inline Bytes Highcolor16() {
-  Spec spec{.bits = 16};
-  return File(spec, Rows(3, 2, 16, [&](Bytes& row, int y) {
+  Header header{.bits = 16};
+  return File(header, Rows(3, 2, 16, [&](Bytes& row, int y) {
                 for (int x = 0; x < 3; ++x) {
                   const Bgr c = Palette()[Index(x, y, 6)];
                   const int v = (c[2] >> 3) << 10 | (c[1] >> 3) << 5 | (c[0] >> 3);
@@ -223,8 +223,8 @@ inline Bytes Highcolor16() {
 
 // The reference picture in 24-bit rows behind a version-4 (108) or version-5 (124) header.
 inline Bytes Truecolor24Header(std::uint32_t infoSize) {
-  Spec spec{.infoSize = infoSize};
-  return File(spec, Rows(3, 2, 24, [&](Bytes& row, int y) {
+  Header header{.infoSize = infoSize};
+  return File(header, Rows(3, 2, 24, [&](Bytes& row, int y) {
                 for (int x = 0; x < 3; ++x) {
                   const Bgr c = Color(x, y);
                   row.insert(row.end(), c.begin(), c.end());

@@ -62,7 +62,7 @@ TEST(PictureResource, IsStoredInLanguage1042) {
   EXPECT_EQ(FindResourceEx(HInstance, RT_RCDATA, "PRYNIMG", 1033), nullptr);
 }
 
-TEST(PictureResource, HeaderIsExactlyAsSpecified) {
+TEST(PictureResource, HeaderHoldsExactlyTheExpectedFields) {
   const std::string_view picture = Picture();
   ASSERT_EQ(picture.size(), kFileBytes);
   EXPECT_EQ(picture.substr(0, 2), "BM");
