@@ -28,8 +28,11 @@ std::shared_ptr<GLDevice> GLDevice::Create(QWindow* window, std::string* error) 
     *error = "no OpenGL context could be created for the window";
     return nullptr;
   }
+  device->offscreen_ = new QOffscreenSurface;
+  device->offscreen_->setFormat(device->context_->format());
+  device->offscreen_->create();
   if (!device->MakeCurrent()) {
-    *error = "the OpenGL context could not be made current on the window";
+    *error = "the OpenGL context could not be made current";
     return nullptr;
   }
 
@@ -50,13 +53,18 @@ GLDevice::~GLDevice() {
 QOpenGLFunctions* GLDevice::Functions() const { return context_->functions(); }
 
 bool GLDevice::MakeCurrent() {
-  if (!window_ || !window_->handle() || !context_->isValid()) return false;
-  return context_->makeCurrent(window_);
+  if (!context_->isValid()) return false;
+  if (QOpenGLContext::currentContext() == context_) return true;
+  return context_->makeCurrent(offscreen_);
 }
 
 bool GLDevice::BeginFrame(D2D1_SIZE_U size) {
-  if (!MakeCurrent()) return false;
+  if (!window_ || !window_->handle() || !context_->isValid()) return false;
   frameSize_ = size;
+  frameOnWindow_ = window_->isExposed();
+  if (!frameOnWindow_) return MakeCurrent();
+  if (!context_->makeCurrent(window_)) return false;
+
   QOpenGLFunctions* gl = Functions();
   gl->glBindFramebuffer(GL_FRAMEBUFFER, context_->defaultFramebufferObject());
   // GL counts window rows from the bottom; the target's top row is the window's top
@@ -72,22 +80,24 @@ bool GLDevice::BeginFrame(D2D1_SIZE_U size) {
 }
 
 void GLDevice::Clear(const D2D1_COLOR_F& color) {
+  if (!frameOnWindow_) return;
   QOpenGLFunctions* gl = Functions();
   gl->glClearColor(color.r, color.g, color.b, color.a);
   gl->glClear(GL_COLOR_BUFFER_BIT);
 }
 
 void GLDevice::Draw(const GLQuad& quad) {
-  if (frameSize_.width == 0 || frameSize_.height == 0) return;
+  if (!frameOnWindow_ || frameSize_.width == 0 || frameSize_.height == 0) return;
   program_->Draw(Functions(), quad, frameSize_);
 }
 
 bool GLDevice::Present() {
-  if (!window_ || !context_->isValid()) return false;
-  if (window_->isExposed())
+  if (!context_->isValid()) return false;
+  if (frameOnWindow_ && window_ && window_->isExposed())
     context_->swapBuffers(window_);
-  else
+  else if (MakeCurrent())
     Functions()->glFinish();
+  frameOnWindow_ = false;
   return context_->isValid();
 }
 
@@ -102,25 +112,14 @@ void GLDevice::DeleteTexture(unsigned texture) {
   if (textures_.erase(texture) == 0) return;
   QOpenGLContext* previous = QOpenGLContext::currentContext();
   QSurface* previousSurface = previous ? previous->surface() : nullptr;
-  if (previous != context_ && !MakeCurrentForCleanup()) return;  // lost: gone with the context
+  if (!MakeCurrent()) return;  // lost: the texture went with the context
   GLuint id = texture;
   Functions()->glDeleteTextures(1, &id);
   if (previous && previous != context_) previous->makeCurrent(previousSurface);
 }
 
-bool GLDevice::MakeCurrentForCleanup() {
-  if (!context_->isValid()) return false;
-  if (MakeCurrent()) return true;
-  if (!offscreen_) {
-    offscreen_ = new QOffscreenSurface;
-    offscreen_->setFormat(context_->format());
-    offscreen_->create();
-  }
-  return context_->makeCurrent(offscreen_);
-}
-
 void GLDevice::FreeAll() {
-  if (MakeCurrentForCleanup()) {
+  if (MakeCurrent()) {
     QOpenGLFunctions* gl = Functions();
     for (GLuint texture : textures_) gl->glDeleteTextures(1, &texture);
     if (program_) program_->Free(gl);

@@ -1,10 +1,17 @@
 // Inside the stand-in only: the OpenGL context behind one window's render target.
 //
-// Implements: creating a context for a window with an OpenGL surface, making it
-// current, framing a target of a given pixel size anchored at the window's top-left,
-// clearing it, drawing quads, presenting the frame, and the textures made in the
-// context (all freed while the context is current, at the latest when it goes away).
+// Implements: creating a context for a window with an OpenGL surface, framing a target
+// of a given pixel size anchored at the window's top-left, clearing it, drawing quads,
+// presenting the frame, and the textures made in the context (all freed while the
+// context is current, at the latest when it goes away).
 // Leaves out: sharing between contexts; a texture belongs to the one device that made it.
+//
+// The context is bound to the window only for frames drawn while the window is
+// exposed, and every such frame ends with a buffer swap. Other work (compiling,
+// uploading, freeing) happens on a small offscreen surface. Some drivers (Mesa's
+// software rasteriser on X11) learn a window's size when the context is first bound to
+// it and again only after a swap; binding a hidden window of another size would make
+// the first visible frame draw into a framebuffer of that old size.
 #pragma once
 
 #include <memory>
@@ -28,12 +35,13 @@ class GLDevice {
   GLDevice(const GLDevice&) = delete;
   GLDevice& operator=(const GLDevice&) = delete;
 
-  // Makes the context current on the window; false when the context was lost or the
-  // window is gone.
+  // Makes the context current for work that shows nothing (uploads, freeing): on the
+  // surface it is current on, else on the offscreen surface. False when it was lost.
   bool MakeCurrent();
 
-  // Makes the context current and aims drawing at a target of `size` device pixels
-  // whose top-left is the window's top-left; false as MakeCurrent.
+  // Starts a frame for a target of `size` device pixels whose top-left is the window's
+  // top-left. While the window is not exposed the frame draws nothing. False when the
+  // context was lost or the window is gone.
   bool BeginFrame(D2D1_SIZE_U size);
 
   // Fills the whole target framed by BeginFrame.
@@ -42,8 +50,8 @@ class GLDevice {
   // Draws one quad into the target framed by BeginFrame.
   void Draw(const GLQuad& quad);
 
-  // Shows the frame in the window (nothing to show while it is not exposed) and
-  // returns once it is there; false when the context was lost.
+  // Ends the frame: shows it in the window (nothing to show while the window is not
+  // exposed) and returns once it is there. False when the context was lost.
   bool Present();
 
   // The largest texture width or height the device accepts, in pixels.
@@ -65,9 +73,6 @@ class GLDevice {
 
  private:
   GLDevice() = default;
-  // Makes the context current on the window or, once that is gone, on a small
-  // offscreen surface, so GL objects can still be freed.
-  bool MakeCurrentForCleanup();
   // Frees every GL object while the context is still there.
   void FreeAll();
 
@@ -77,6 +82,7 @@ class GLDevice {
   std::unique_ptr<GLQuadProgram> program_;
   std::unordered_set<unsigned> textures_;
   D2D1_SIZE_U frameSize_{};
+  bool frameOnWindow_ = false;  // the current frame is drawn into the exposed window
   int maxTextureSize_ = 0;
   bool supportsRowLength_ = false;
 };

@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 
 #include "D2D1.h"
 #include "GLRenderTarget.h"
 #include "GLTestWindow.h"
 #include "TestPattern.h"
+
+// Test names print a point as its coordinates rather than its bytes.
+void PrintTo(const D2D_POINT_2F& p, std::ostream* os) { *os << "(" << p.x << ", " << p.y << ")"; }
 
 namespace {
 
@@ -27,6 +31,8 @@ struct Layout {
   bool bottomUp;
   bool viaCreateBitmap;  // the drawing API's CreateBitmap (32-bit top-down only), else rows in place
 };
+
+void PrintTo(const Layout& layout, std::ostream* os) { *os << layout.name; }
 
 const Layout kLayouts[] = {
     {"Bgrx32TopDownCreateBitmap", 600, 400, 4, false, true},
@@ -142,6 +148,8 @@ struct TransformCase {
   D2D1_MATRIX_3X2_F transform;
 };
 
+void PrintTo(const TransformCase& c, std::ostream* os) { *os << c.name; }
+
 const TransformCase kTransforms[] = {
     {"ScaleTwoAtTenTwenty", {2, 0, 0, 2, 10, 20}},
     {"QuarterTurn", {0, 1, -1, 0, 203, 0}},
@@ -177,6 +185,8 @@ struct RectanglesCase {
   D2D1_POINT_2F shift;  // target pixel = picture pixel + shift, inside the destination
   D2D1_RECT_F visible;  // target pixels where the picture shows
 };
+
+void PrintTo(const RectanglesCase& c, std::ostream* os) { *os << c.name; }
 
 const RectanglesCase kRectangles[] = {
     {"DestinationOnly", true, {40, 30, 341, 233}, false, {}, {40, 30}, {40, 30, 341, 233}},

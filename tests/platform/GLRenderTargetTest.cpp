@@ -5,6 +5,7 @@
 #include <QWindow>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,8 @@ struct BitmapCase {
   D2D1_SIZE_F size;
 };
 
+void PrintTo(const BitmapCase& c, std::ostream* os) { *os << c.name; }
+
 const BitmapCase kBitmaps[] = {
     {"CreateBitmapAtDefaultDpi", 301, 203, 4, 0, {301, 203}},
     {"CreateBitmapAt96Dpi", 301, 203, 4, 96, {301, 203}},
@@ -118,6 +121,8 @@ struct LimitCase {
   HRESULT expected;
 };
 
+void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.name; }
+
 const LimitCase kLimits[] = {
     {"WiderThanLargestViaCreateBitmap", 1, 0, false, D2DERR_MAX_TEXTURE_SIZE_EXCEEDED},
     {"TallerThanLargestViaCreateBitmap", 0, 1, false, D2DERR_MAX_TEXTURE_SIZE_EXCEEDED},
@@ -155,6 +160,8 @@ struct RefusedCase {
   D2D1_BITMAP_PROPERTIES properties;
   HRESULT expected;
 };
+
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
 
 const RefusedCase kRefused[] = {
     {"PremultipliedAlpha", {4, 4}, 16, {{DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED}, 0, 0},

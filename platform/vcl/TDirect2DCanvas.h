@@ -1,0 +1,66 @@
+// The drawing surface of one window: its render target on the graphics device, and
+// device bitmaps made from decoded bitmaps.
+//
+// Implements: construction for a window handle (the render target is made at once, at
+// the window's client size in device pixels), RenderTarget, BeginDraw, EndDraw (which
+// presents the frame and drops a lost render target, made anew when next asked) and
+// CreateBitmap from a TBitmap, uploading its rows where they lie; the reason the device
+// refused the last bitmap, so the program's owner can tell the user.
+// Leaves out: the canvas drawing methods (pens, brushes, text, shapes), the Direct2D
+// factory, and render-target properties other than the defaults.
+#pragma once
+
+#include "BitmapRows.h"
+#include "D2D1.h"
+#include "SysUtils.h"
+#include "WinTypes.h"
+
+namespace Vcl {
+
+class TBitmap;
+
+class TDirect2DCanvas {
+ public:
+  // Binds to `window`'s GPU surface and creates the render target at the window's
+  // current client size in device pixels. Raises EOSError naming the cause when no
+  // render target can be made.
+  explicit TDirect2DCanvas(HWND window);
+  ~TDirect2DCanvas();
+  TDirect2DCanvas(const TDirect2DCanvas&) = delete;
+  TDirect2DCanvas& operator=(const TDirect2DCanvas&) = delete;
+
+  // The window's render target; a new one is made (raising EOSError if that fails)
+  // after EndDraw found the previous one lost.
+  _di_ID2D1RenderTarget RenderTarget();
+
+  // Starts a frame on the render target.
+  void BeginDraw();
+
+  // Ends the frame and presents it in the window before returning.
+  void EndDraw();
+
+  // A device bitmap of `bitmap`'s size holding its pixels; null, without raising, when
+  // the device refuses it (LastBitmapError says why).
+  _di_ID2D1Bitmap CreateBitmap(TBitmap* bitmap);
+
+  // As CreateBitmap, from rows of a decoded bitmap; the stand-in's own glue.
+  _di_ID2D1Bitmap CreateBitmapFromRows(const TBitmapRows& rows);
+
+  // The result of the last CreateBitmap: S_OK, or why the device made no bitmap
+  // (D2DERR_MAX_TEXTURE_SIZE_EXCEEDED when the picture is larger than its largest).
+  HRESULT LastBitmapResult() const { return FLastBitmapResult; }
+
+  // For the user when the last CreateBitmap made no bitmap, naming the picture's size
+  // and, when that was the reason, the device's largest; empty after a success.
+  const String& LastBitmapError() const { return FLastBitmapError; }
+
+ private:
+  _di_ID2D1HwndRenderTarget CreateRenderTarget();
+
+  HWND FHandle;
+  _di_ID2D1HwndRenderTarget FRenderTarget;
+  HRESULT FLastBitmapResult = S_OK;
+  String FLastBitmapError;
+};
+
+}  // namespace Vcl
