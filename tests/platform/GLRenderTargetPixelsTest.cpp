@@ -273,6 +273,23 @@ TEST_F(GLRenderTargetPixels, SmallerTargetIsAnchoredTopLeftAndNotStretched) {
             "");
 }
 
+// The program's picture is 5435 x 3624 pixels, 24-bit, rows bottom first: texture
+// coordinates must still land on texel centres at its far edges.
+TEST_F(GLRenderTargetPixels, PictureOfTheProgramsSizeIsExactAtItsFarCorners) {
+  const Layout layout{"ProgramPicture", 5435, 3624, 3, true, false};
+  const TestPattern pattern(layout.width, layout.height, 3, true);
+  _di_ID2D1Bitmap bitmap = MakeBitmap(target_, layout, pattern);
+  ASSERT_TRUE(bitmap);
+  for (const D2D1_POINT_2F offset : {D2D1_POINT_2F{-5435 + 600, -3624 + 400}, D2D1_POINT_2F{-2700, -1800}}) {
+    const D2D1_MATRIX_3X2_F m{1, 0, 0, 1, offset.x, offset.y};
+    DrawFrame(bitmap, m);
+    EXPECT_EQ(ComparePixels(GrabWindow(), kWindowWidth, kWindowHeight,
+                            [&](int x, int y) { return Expected(m, layout.width, layout.height, x, y); }),
+              "")
+        << "offset " << offset.x << ", " << offset.y;
+  }
+}
+
 // After the window grows and the target follows it, the frame fills the new size one
 // picture pixel per device pixel.
 TEST(GLRenderTargetResize, LargerTargetAfterTheWindowGrowsShowsMoreAndStretchesNothing) {
