@@ -1,0 +1,209 @@
+#include "ProgramHarness.h"
+
+// Qt before Xlib: Xlib's macros (Status, CursorShape...) break Qt's headers.
+#include <QImage>
+// clang-format off
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+// clang-format on
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::uint32_t ReadLe32(const std::uint8_t* p) {
+  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+std::string Hex(std::uint32_t c) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%06X", c);
+  return text;
+}
+
+}  // namespace
+
+void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+RunningProgram::RunningProgram(const std::string& executable, const std::string& display,
+                               const std::vector<std::string>& environment) {
+  int fds[2];
+  if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    const std::string entry(*e);
+    if (entry.rfind("DISPLAY=", 0) == 0 || entry.rfind("QT_", 0) == 0 || entry.rfind("WAYLAND_DISPLAY=", 0) == 0)
+      continue;
+    env.push_back(entry);
+  }
+  env.push_back("DISPLAY=" + display);
+  env.push_back("QT_QPA_PLATFORM=xcb");
+  for (const std::string& e : environment) env.push_back(e);
+
+  const pid_t parent = getpid();
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(1);
+    close(fds[0]);
+    dup2(fds[1], STDERR_FILENO);
+    const int null = open("/dev/null", O_RDWR);
+    if (null >= 0) {
+      dup2(null, STDIN_FILENO);
+      dup2(null, STDOUT_FILENO);
+    }
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    char* argv[] = {const_cast<char*>(executable.c_str()), nullptr};
+    execve(executable.c_str(), argv, envp.data());
+    _exit(127);
+  }
+  pid_ = pid;
+  close(fds[1]);
+  stderrFd_ = fds[0];
+  fcntl(stderrFd_, F_SETFL, O_NONBLOCK);
+}
+
+RunningProgram::~RunningProgram() {
+  if (pid_ > 0 && exitCode_ < 0) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  if (stderrFd_ >= 0) close(stderrFd_);
+}
+
+void RunningProgram::DrainStandardError() {
+  char buffer[4096];
+  ssize_t n;
+  while (stderrFd_ >= 0 && (n = read(stderrFd_, buffer, sizeof buffer)) > 0) stderr_.append(buffer, n);
+}
+
+int RunningProgram::WaitForExit(int timeoutMs) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (exitCode_ < 0) {
+    int status = 0;
+    const pid_t done = waitpid(pid_, &status, WNOHANG);
+    if (done == pid_) {
+      exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      break;
+    }
+    DrainStandardError();
+    if (Clock::now() > deadline) return -1;
+    SleepMs(20);
+  }
+  DrainStandardError();
+  return exitCode_;
+}
+
+std::string RunningProgram::StandardError() {
+  DrainStandardError();
+  return stderr_;
+}
+
+ReferencePicture::ReferencePicture(const std::string& bmpPath) {
+  std::ifstream file(bmpPath, std::ios::binary);
+  if (!file) throw std::runtime_error("cannot open " + bmpPath);
+  bytes_.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  if (bytes_.size() < 54 || bytes_[0] != 'B' || bytes_[1] != 'M') throw std::runtime_error("not a BMP: " + bmpPath);
+  width_ = static_cast<int>(ReadLe32(&bytes_[18]));
+  height_ = static_cast<int>(ReadLe32(&bytes_[22]));
+  stride_ = (static_cast<std::size_t>(width_) * 3 + 3) / 4 * 4;
+}
+
+std::uint32_t ReferencePicture::At(int x, int y) const {
+  // Rows are stored bottom row first.
+  const std::uint8_t* p = &bytes_[54 + static_cast<std::size_t>(height_ - 1 - y) * stride_ + x * 3];
+  return (p[2] << 16) | (p[1] << 8) | p[0];
+}
+
+int CountDifferences(const std::vector<std::uint32_t>& grab, int w, int h, const ReferencePicture& picture,
+                     int offsetX, int offsetY, std::string* firstDifference) {
+  int differences = 0;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const int px = x - offsetX;
+      const int py = y - offsetY;
+      const bool onPicture = px >= 0 && py >= 0 && px < picture.Width() && py < picture.Height();
+      const std::uint32_t expected = onPicture ? picture.At(px, py) : 0xFFFFFF;
+      const std::uint32_t seen = grab[static_cast<std::size_t>(y) * w + x];
+      if (seen != expected) {
+        if (differences == 0 && firstDifference) {
+          *firstDifference = "at (" + std::to_string(x) + "," + std::to_string(y) + ") saw " + Hex(seen) +
+                             ", expected " + Hex(expected);
+        }
+        ++differences;
+      }
+    }
+  }
+  return differences;
+}
+
+unsigned long WaitForWindow(const XScreen& screen, const std::string& title, int timeoutMs) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (Clock::now() < deadline) {
+    if (unsigned long window = screen.FindWindowByTitle(title)) return window;
+    SleepMs(50);
+  }
+  return 0;
+}
+
+int WaitForPicture(const XScreen& screen, unsigned long window, int x, int y, int w, int h,
+                   const ReferencePicture& picture, int offsetX, int offsetY, int timeoutMs,
+                   std::string* firstDifference) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  int differences = 0;
+  do {
+    const RootPoint origin = screen.ClientOrigin(window);
+    const auto grab = screen.GrabRoot(origin.x + x, origin.y + y, w, h);
+    differences = CountDifferences(grab, w, h, picture, offsetX, offsetY, firstDifference);
+    if (differences == 0) break;
+    SleepMs(30);
+  } while (Clock::now() < deadline);
+  return differences;
+}
+
+void RequestClose(const XScreen& screen, unsigned long window) {
+  ::Display* d = screen.Display();
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(d, window, False, NoEventMask, &event);
+  XSync(d, False);
+}
+
+void ResizeWindow(const XScreen& screen, unsigned long window, int width, int height) {
+  XResizeWindow(screen.Display(), window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+  XSync(screen.Display(), False);
+}
+
+void SavePng(const std::vector<std::uint32_t>& grab, int w, int h, const std::string& path) {
+  QImage image(w, h, QImage::Format_RGB32);
+  for (int y = 0; y < h; ++y) {
+    auto* line = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
+    for (int x = 0; x < w; ++x) line[x] = 0xFF000000u | grab[static_cast<std::size_t>(y) * w + x];
+  }
+  if (!image.save(QString::fromStdString(path), "PNG")) throw std::runtime_error("cannot write " + path);
+}

@@ -1,0 +1,77 @@
+// Driving the built program from outside, as a user would: start it on an X server,
+// find its windows, read its screen, and compare what it shows with the picture.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Screen.h"
+
+// The program running in a child process; killed if still running when destroyed.
+class RunningProgram {
+ public:
+  // Starts `executable` with DISPLAY set to `display` and the extra `environment`
+  // entries ("NAME=value"); its standard error is collected.
+  RunningProgram(const std::string& executable, const std::string& display,
+                 const std::vector<std::string>& environment = {});
+  ~RunningProgram();
+  RunningProgram(const RunningProgram&) = delete;
+  RunningProgram& operator=(const RunningProgram&) = delete;
+
+  // Waits for the program to end; its exit code, or -1 if it is still running after
+  // `timeoutMs`, or 128 + the signal that ended it.
+  int WaitForExit(int timeoutMs);
+  // What the program wrote to standard error so far.
+  std::string StandardError();
+
+ private:
+  void DrainStandardError();
+
+  int pid_ = -1;
+  int stderrFd_ = -1;
+  int exitCode_ = -1;
+  std::string stderr_;
+};
+
+// The picture file the program embeds, decoded once, for comparing screen pixels.
+class ReferencePicture {
+ public:
+  explicit ReferencePicture(const std::string& bmpPath);
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  // The colour 0xRRGGBB of picture pixel (x, y), (0, 0) being the top-left.
+  std::uint32_t At(int x, int y) const;
+
+ private:
+  std::vector<std::uint8_t> bytes_;
+  int width_ = 0;
+  int height_ = 0;
+  std::size_t stride_ = 0;
+};
+
+// How many pixels of a w x h grab differ from the picture drawn with its top-left at
+// (offsetX, offsetY) on white; `firstDifference` describes the first that does.
+int CountDifferences(const std::vector<std::uint32_t>& grab, int w, int h, const ReferencePicture& picture,
+                     int offsetX, int offsetY, std::string* firstDifference = nullptr);
+
+// Waits until a mapped top-level window with `title` exists; 0 after `timeoutMs`.
+unsigned long WaitForWindow(const XScreen& screen, const std::string& title, int timeoutMs);
+
+// Waits until the w x h area at the client-area position (x, y) of `window` shows the
+// picture at the offset; returns the number of differing pixels last seen (0 = shown).
+int WaitForPicture(const XScreen& screen, unsigned long window, int x, int y, int w, int h,
+                   const ReferencePicture& picture, int offsetX, int offsetY, int timeoutMs,
+                   std::string* firstDifference = nullptr);
+
+// Asks the window to close the way a window manager does (WM_DELETE_WINDOW).
+void RequestClose(const XScreen& screen, unsigned long window);
+
+// Resizes the window's client area as a window manager would.
+void ResizeWindow(const XScreen& screen, unsigned long window, int width, int height);
+
+// Saves a w x h grab as a PNG file.
+void SavePng(const std::vector<std::uint32_t>& grab, int w, int h, const std::string& path);
+
+// Pauses the calling thread.
+void SleepMs(int ms);

@@ -1,0 +1,52 @@
+#include "ImagePanel.h"
+
+#include "ViewRules.h"
+#include "Windows.h"
+
+TPanel::~TPanel() {
+  FBitmap = nullptr;
+  FD2DCanvas.reset();
+}
+
+TPanel::TPanel(Vcl::TComponent* AOwner) : Vcl::TPanel(AOwner) {}
+
+void TPanel::WndProc(TMessage& Message) {
+  switch (Message.Msg) {
+    case WM_SIZE: {
+      const D2D_SIZE_U size{static_cast<UINT32>(ClientWidth()), static_cast<UINT32>(ClientHeight())};
+      if (FD2DCanvas) {
+        _di_ID2D1HwndRenderTarget target;
+        if (SUCCEEDED(FD2DCanvas->RenderTarget()->QueryInterface(IID_ID2D1HwndRenderTarget,
+                                                                  reinterpret_cast<void**>(&target)))) {
+          target->Resize(size);
+        }
+      }
+      break;
+    }
+    case WM_PAINT: {
+      // Without a surface there is nothing of ours to draw; the panel's own look shows.
+      if (!FD2DCanvas) break;
+      PAINTSTRUCT paint;
+      BeginPaint(Handle(), &paint);
+      FD2DCanvas->BeginDraw();
+      PaintImage();
+      FD2DCanvas->EndDraw();
+      EndPaint(Handle(), &paint);
+      break;
+    }
+    case WM_ERASEBKGND:
+      Message.Result = 1;
+      return;
+    case WM_MOUSEMOVE:
+      if (ViewRules::DragMove(*this, Message.LParam)) Repaint();
+      break;
+    default:
+      break;
+  }
+  Vcl::TPanel::WndProc(Message);
+}
+
+void TPanel::PaintImage() {
+  _di_ID2D1RenderTarget target = FD2DCanvas->RenderTarget();
+  ViewRules::DrawFrame(*target, ViewRules::FrameTransform(*this, ClientWidth(), ClientHeight()), FBitmap);
+}
