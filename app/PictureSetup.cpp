@@ -1,11 +1,28 @@
 #include "PictureSetup.h"
 
+#include <cstdio>
 #include <memory>
 
 #include "Resources.h"
+#include "TApplication.h"
 #include "TBitmap.h"
 #include "TDirect2DCanvas.h"
 #include "TResourceStream.h"
+#include "Windows.h"
+
+namespace {
+
+// The panel stays white when the device refuses the picture; the user hears why,
+// once per run, however often the window is made again.
+void TellPictureNotShown(const String& why) {
+  static bool told = false;
+  if (told) return;
+  told = true;
+  std::fprintf(stderr, "%s\n", why.c_str());
+  MessageBox(nullptr, why.c_str(), Vcl::Application->Title.c_str(), MB_OK | MB_ICONERROR);
+}
+
+}  // namespace
 
 void SetUpPictureSurface(TPanel& panel, const String& resourceName) {
   auto stream = std::make_unique<Vcl::TResourceStream>(HInstance, resourceName, RT_RCDATA);
@@ -13,5 +30,6 @@ void SetUpPictureSurface(TPanel& panel, const String& resourceName) {
   auto bitmap = std::make_unique<Vcl::TBitmap>();
   bitmap->LoadFromStream(stream.get());
   panel.FBitmap = panel.FD2DCanvas->CreateBitmap(bitmap.get());
+  if (!panel.FBitmap) TellPictureNotShown(panel.FD2DCanvas->LastBitmapError());
   // bitmap, then stream, are destroyed here, or on the way out of a failure.
 }

@@ -28,6 +28,9 @@ TDirect2DCanvas::TDirect2DCanvas(HWND window) : FHandle(window) {
   FRenderTarget = CreateRenderTarget();
 }
 
+TDirect2DCanvas::TDirect2DCanvas(HWND window, _di_ID2D1HwndRenderTarget target)
+    : FHandle(window), FRenderTarget(std::move(target)) {}
+
 TDirect2DCanvas::~TDirect2DCanvas() = default;
 
 _di_ID2D1HwndRenderTarget TDirect2DCanvas::CreateRenderTarget() {

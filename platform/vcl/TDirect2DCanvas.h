@@ -25,6 +25,9 @@ class TDirect2DCanvas {
   // current client size in device pixels. Raises EOSError naming the cause when no
   // render target can be made.
   explicit TDirect2DCanvas(HWND window);
+  // Binds to `window` with a render target made elsewhere, such as one that records
+  // the commands it is given.
+  TDirect2DCanvas(HWND window, _di_ID2D1HwndRenderTarget target);
   ~TDirect2DCanvas();
   TDirect2DCanvas(const TDirect2DCanvas&) = delete;
   TDirect2DCanvas& operator=(const TDirect2DCanvas&) = delete;

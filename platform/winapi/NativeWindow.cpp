@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QResizeEvent>
 #include <QStyleHints>
+#include <QSurfaceFormat>
 #include <QWidget>
 #include <QWindow>
 #include <cmath>
@@ -238,7 +239,13 @@ class TWidgetBridge final : public QObject {
 // The OpenGL surface of a window: shows what the window's GPU drawing presents.
 class TGpuSurface final : public QWindow {
  public:
-  explicit TGpuSurface(HWND w) : w_(w) { setSurfaceType(QSurface::OpenGLSurface); }
+  explicit TGpuSurface(HWND w) : w_(w) {
+    setSurfaceType(QSurface::OpenGLSurface);
+    // A pan frame is presented at once, not at the display's next refresh.
+    QSurfaceFormat surfaceFormat = format();
+    surfaceFormat.setSwapInterval(0);
+    setFormat(surfaceFormat);
+  }
 
  protected:
   bool event(QEvent* e) override {

@@ -20,7 +20,7 @@ struct RecordedCommand {
   D2D1_SIZE_U size{};
 };
 
-class RecordingRenderTarget final : public TInterfacedObject<ID2D1HwndRenderTarget> {
+class RecordingRenderTarget : public TInterfacedObject<ID2D1HwndRenderTarget> {
  public:
   std::vector<RecordedCommand> commands;
 
