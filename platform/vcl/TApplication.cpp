@@ -1,9 +1,12 @@
 #include "TApplication.h"
 
 #include <QApplication>
+#include <QIcon>
+#include <QPixmap>
 #include <cstdio>
 
 #include "NativeWindow.h"
+#include "Resources.h"
 #include "StandardControls.h"
 #include "TForm.h"
 #include "Windows.h"
@@ -21,6 +24,13 @@ void TApplication::Initialize() {
   QApplication::setQuitOnLastWindowClosed(false);  // the main form decides when the loop ends
   QApplication::setApplicationName(QString::fromStdString(Title));
   RegisterStandardControls();
+  // The main icon, as the program carries it, on every window.
+  if (HRSRC icon = FindResource(HInstance, "MAINICON", RT_GROUP_ICON)) {
+    QPixmap pixmap;
+    pixmap.loadFromData(static_cast<const uchar*>(LockResource(LoadResource(HInstance, icon))),
+                        SizeofResource(HInstance, icon));
+    if (!pixmap.isNull()) QApplication::setWindowIcon(QIcon(pixmap));
+  }
   Native::SetExceptionHandler([this](std::exception_ptr error) { HandleException(error); });
 }
 

@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include "NativeWindow.h"
+#include "QtLook.h"
 
 namespace Vcl {
 
@@ -23,18 +24,15 @@ void TCustomPanel::Paint() {
   if (!painter) return;
   const int w = ClientWidth();
   const int h = ClientHeight();
-  const TColor face = ColorToRGB(FColor);
-  painter->fillRect(0, 0, w, h, QColor(face & 0xFF, (face >> 8) & 0xFF, (face >> 16) & 0xFF));
+  painter->fillRect(0, 0, w, h, QColorOf(FColor));
   // Raised bevel: light on the top and left edges, shadow on the bottom and right.
   painter->fillRect(0, 0, w, 1, Qt::white);
   painter->fillRect(0, 0, 1, h, Qt::white);
   painter->fillRect(0, h - 1, w, 1, QColor(160, 160, 160));
   painter->fillRect(w - 1, 0, 1, h, QColor(160, 160, 160));
-  painter->setPen(QColor(ColorToRGB(FFont.Color) & 0xFF, (ColorToRGB(FFont.Color) >> 8) & 0xFF,
-                         (ColorToRGB(FFont.Color) >> 16) & 0xFF));
-  QFont font(QString::fromStdString(FFont.Name));
-  font.setPixelSize(std::max(1, std::abs(FFont.Height)));
-  painter->setFont(font);
+  painter->setPen(QColorOf(FFont.Color));
+  // The painter works in device pixels, so the font is sized for a pixel ratio of 1.
+  painter->setFont(QFontOf(FFont, 1.0));
   painter->drawText(QRect(0, 0, w, h), Qt::AlignCenter, QString::fromStdString(FCaption));
 }
 

@@ -7,19 +7,11 @@
 #include <algorithm>
 
 #include "NativeWindow.h"
+#include "QtLook.h"
 #include "TReader.h"
 #include "Windows.h"
 
 namespace Vcl {
-
-namespace {
-
-QColor ToQColor(TColor color) {
-  const TColor rgb = ColorToRGB(color);
-  return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
-}
-
-}  // namespace
 
 TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner) {}
 
@@ -182,7 +174,7 @@ void TWinControl::WndProc(TMessage& Message) {
     }
     case WM_ERASEBKGND:
       if (QPainter* painter = Native::PainterOf(FHandle)) {
-        painter->fillRect(0, 0, ClientWidth(), ClientHeight(), ToQColor(FColor));
+        painter->fillRect(0, 0, ClientWidth(), ClientHeight(), QColorOf(FColor));
       }
       Message.Result = 1;
       break;
@@ -204,7 +196,9 @@ void TWinControl::ChangeScale(int M, int D) {
 }
 
 void TWinControl::PropertiesChanged() {
-  if (FHandle) UpdateWindowLook();
+  if (!FHandle) return;
+  UpdateWindowLook();
+  if (FParent) Native::SetVisible(FHandle, FVisible);
 }
 
 QWidget* TWinControl::Widget() const { return Native::WidgetOf(FHandle); }
@@ -213,15 +207,10 @@ void TWinControl::UpdateWindowLook() {
   QWidget* widget = Widget();
   if (!widget) return;
   QPalette palette = widget->palette();
-  palette.setColor(QPalette::Window, ToQColor(FColor));
-  palette.setColor(QPalette::WindowText, ToQColor(FFont.Color));
+  palette.setColor(QPalette::Window, QColorOf(FColor));
+  palette.setColor(QPalette::WindowText, QColorOf(FFont.Color));
   widget->setPalette(palette);
-  QFont font(QString::fromStdString(FFont.Name));
-  // Font heights are device pixels here; Qt wants logical ones.
-  font.setPixelSize(std::max(1, static_cast<int>(std::abs(FFont.Height) / Native::PixelRatio(FHandle) + 0.5)));
-  font.setBold(std::find(FFont.Style.begin(), FFont.Style.end(), fsBold) != FFont.Style.end());
-  font.setItalic(std::find(FFont.Style.begin(), FFont.Style.end(), fsItalic) != FFont.Style.end());
-  widget->setFont(font);
+  widget->setFont(QFontOf(FFont, Native::PixelRatio(FHandle)));
   if (!FParent) Native::SetText(FHandle, FCaption);
 }
 
