@@ -5,15 +5,15 @@
 
 #include <chrono>
 
+#include "NativeWindow.h"
 #include "Xvfb.h"
 
 QApplication& TestApplication() {
   EnsureXvfb();
-  static int argc = 1;
-  static char name[] = "pryn-test";
-  static char* argv[] = {name, nullptr};
-  static QApplication application(argc, argv);
-  return application;
+  // The stand-in's own application object, which lives until the process ends: tearing
+  // Qt down during exit, after the GPU surfaces and the X server, can crash.
+  Native::EnsureApplication();
+  return *static_cast<QApplication*>(QCoreApplication::instance());
 }
 
 bool ProcessEventsUntil(const std::function<bool()>& done) {
