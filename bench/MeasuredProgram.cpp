@@ -1,0 +1,162 @@
+#include "MeasuredProgram.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <fstream>
+#include <stdexcept>
+#include <thread>
+
+#include "ProgramHarness.h"
+#include "Screen.h"
+#include "XInput.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kStartTimeout = std::chrono::seconds(60);
+constexpr auto kFrameTimeout = std::chrono::seconds(10);
+constexpr int kWholePanelTimeoutMs = 5000;
+constexpr int kCloseTimeoutMs = 10000;
+
+// Between two read-backs. Short, because the read-back's resolution bounds the
+// figure; not zero, because the driver, the X server and the program share two cores.
+constexpr auto kStartPollInterval = std::chrono::milliseconds(2);
+constexpr auto kFramePollInterval = std::chrono::microseconds(200);
+
+// Probe squares of the panel (client pixels), its corners and its middle; the first
+// frame counts as shown when all of them show the picture.
+constexpr int kProbeSize = 8;
+constexpr RootPoint kProbes[] = {{0, 0},
+                                 {(kPanelWidth - kProbeSize) / 2, (kPanelHeight - kProbeSize) / 2},
+                                 {kPanelWidth - kProbeSize, kPanelHeight - kProbeSize}};
+
+// Where the pan's drag begins, client pixels; it moves left from there.
+constexpr RootPoint kDragStart = {kPanelWidth - 60, kPanelHeight - 60};
+
+double MillisecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// The process that made `window`, as Qt announces it to window managers.
+int WindowPid(const XScreen& screen, unsigned long window) {
+  ::Display* display = screen.Display();
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  int pid = -1;
+  if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL, &type,
+                         &format, &count, &after, &data) == Success &&
+      data) {
+    if (type == XA_CARDINAL && format == 32 && count == 1) pid = static_cast<int>(*reinterpret_cast<long*>(data));
+    XFree(data);
+  }
+  return pid;
+}
+
+}  // namespace
+
+MeasuredProgram::MeasuredProgram(const Contender& contender, const std::string& display, const XScreen& screen,
+                                 XInput& input, const ReferencePicture& picture)
+    : contender_(contender), display_(display), screen_(screen), input_(input), picture_(picture) {}
+
+MeasuredProgram::~MeasuredProgram() = default;
+
+std::string MeasuredProgram::Describe(const std::string& what) {
+  std::string text = contender_.name + ": " + what;
+  if (program_) {
+    const std::string said = program_->StandardError();
+    if (!said.empty()) text += "; it said: " + said;
+  }
+  return text;
+}
+
+bool MeasuredProgram::ProbesShowPicture() const {
+  const RootPoint origin = screen_.ClientOrigin(window_);
+  for (const RootPoint& probe : kProbes) {
+    try {
+      const auto grab = screen_.GrabRoot(origin.x + probe.x, origin.y + probe.y, kProbeSize, kProbeSize);
+      if (CountDifferences(grab, kProbeSize, kProbeSize, picture_, -probe.x, -probe.y) != 0) return false;
+    } catch (const std::out_of_range&) {
+      return false;  // not placed on the screen yet
+    }
+  }
+  return true;
+}
+
+double MeasuredProgram::StartToFirstFrameMs() {
+  const auto start = Clock::now();
+  program_ = std::make_unique<RunningProgram>(contender_.executable, display_);
+  auto nextExitCheck = start;
+  while (!(window_ && ProbesShowPicture())) {
+    if (!window_) window_ = screen_.FindWindowByTitle(contender_.title);
+    const auto now = Clock::now();
+    if (now - start > kStartTimeout) throw std::runtime_error(Describe("no picture on screen after 60 s"));
+    if (now >= nextExitCheck) {
+      if (program_->WaitForExit(0) >= 0) throw std::runtime_error(Describe("ended before showing the picture"));
+      nextExitCheck = now + std::chrono::milliseconds(100);
+    }
+    std::this_thread::sleep_for(kStartPollInterval);
+  }
+  const double elapsed = MillisecondsSince(start);
+  pid_ = WindowPid(screen_, window_);
+  if (pid_ <= 0) throw std::runtime_error(Describe("its window does not name its process (_NET_WM_PID)"));
+  return elapsed;
+}
+
+double MeasuredProgram::PeakResidentMiB() const {
+  std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;  // the line is in kB
+  }
+  throw std::runtime_error(contender_.name + ": no VmHWM for process " + std::to_string(pid_));
+}
+
+std::string MeasuredProgram::WholePanelDifference() const {
+  std::string first;
+  const int differences =
+      WaitForPicture(screen_, window_, 0, 0, kPanelWidth, kPanelHeight, picture_, 0, 0, kWholePanelTimeoutMs, &first);
+  if (differences == 0) return {};
+  return std::to_string(differences) + " pixels differ, the first " + first;
+}
+
+std::vector<double> MeasuredProgram::PanStepsMs(int steps, const PanStrip& strip) {
+  if (steps > kDragStart.x) throw std::runtime_error("a pan of more steps than the panel is wide");
+  const RootPoint origin = screen_.ClientOrigin(window_);
+  input_.MoveTo(origin.x + kDragStart.x, origin.y + kDragStart.y);
+  input_.Press(1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the press is handled before the first move
+
+  std::vector<double> times;
+  times.reserve(static_cast<std::size_t>(steps));
+  for (int step = 1; step <= steps; ++step) {
+    const auto start = Clock::now();
+    input_.MoveTo(origin.x + kDragStart.x - step, origin.y + kDragStart.y);
+    for (;;) {
+      const auto grab = screen_.GrabRoot(origin.x + strip.x, origin.y + strip.y, strip.width, strip.height);
+      if (CountDifferences(grab, strip.width, strip.height, picture_, -step - strip.x, -strip.y) == 0) break;
+      if (Clock::now() - start > kFrameTimeout) {
+        input_.Release(1);
+        throw std::runtime_error(Describe("no frame 10 s after pan step " + std::to_string(step)));
+      }
+      std::this_thread::sleep_for(kFramePollInterval);
+    }
+    times.push_back(MillisecondsSince(start));
+  }
+  input_.Release(1);
+  return times;
+}
+
+int MeasuredProgram::Close() {
+  if (!program_) return -1;
+  if (window_) RequestClose(screen_, window_);
+  const int code = program_->WaitForExit(kCloseTimeoutMs);
+  if (code < 0) program_.reset();
+  window_ = 0;
+  return code;
+}
