@@ -250,12 +250,17 @@ class TGpuSurface final : public QWindow {
  protected:
   bool event(QEvent* e) override {
     if (Alive(w_)) {
-      if (e->type() == QEvent::Expose || e->type() == QEvent::UpdateRequest) {
+      if (e->type() == QEvent::Expose) {
         if (isExposed()) {
           w_->invalid = QRect(QPoint(0, 0), ClientSize(w_));
           w_->erase = true;
           DispatchPaint(w_);
         }
+        return true;
+      }
+      if (e->type() == QEvent::UpdateRequest) {
+        // Asked for by InvalidateRect; nothing to do if UpdateWindow painted it already.
+        if (isExposed() && !w_->invalid.isEmpty()) DispatchPaint(w_);
         return true;
       }
       if (dynamic_cast<QMouseEvent*>(e)) {

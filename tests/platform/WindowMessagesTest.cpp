@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <QWidget>
+#include <QWindow>
 #include <functional>
 #include <string>
 #include <vector>
@@ -231,6 +232,17 @@ TEST_F(WindowTest, RepaintPaintsBeforeReturning) {
   child_->log.clear();
   child_->Repaint();
   EXPECT_EQ(child_->log, (std::vector<std::string>{"paint", "erase"}));
+}
+
+TEST_F(WindowTest, RepaintOfAGpuSurfacePaintsOnceAndAtOnce) {
+  Native::GpuSurfaceOf(child_->Handle());
+  ASSERT_TRUE(PumpUntil([&] { return Native::GpuSurfaceOf(child_->Handle())->isExposed(); }));
+  Pump(100);
+  child_->log.clear();
+  child_->Repaint();
+  EXPECT_EQ(child_->log, (std::vector<std::string>{"paint", "erase"})) << "painted before Repaint returned";
+  Pump(200);
+  EXPECT_EQ(child_->log.size(), 2u) << "and not once more later";
 }
 
 struct AlignCase {
