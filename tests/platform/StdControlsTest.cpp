@@ -24,6 +24,7 @@
 #include "StdTestForm.h"
 #include "TMemo.h"
 #include "TPanel.h"
+#include "TestApplication.h"
 #include "TReader.h"
 #include "TStatusBar.h"
 #include "TTabPage.h"
@@ -35,16 +36,6 @@ namespace {
 
 using namespace Vcl;
 using namespace stdtest;
-
-bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > timeoutMs) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return true;
-}
 
 QWidget* WidgetOf(TWinControl* control) { return Native::WidgetOf(control->Handle()); }
 
@@ -100,7 +91,7 @@ class StdControlsTest : public ::testing::Test {
   void Show() {
     parent_->HandleNeeded();
     Native::SetVisible(parent_->Handle(), true);
-    ASSERT_TRUE(PumpUntil([&] { return WidgetOf(parent_)->isVisible(); }));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return WidgetOf(parent_)->isVisible(); }));
   }
 
   TPanel* parent_ = nullptr;
@@ -199,7 +190,7 @@ TEST_F(StdControlsTest, NotebookShowsTheActivePage) {
   input.MoveTo(target.x(), target.y());
   input.Press(1);
   input.Release(1);
-  ASSERT_TRUE(PumpUntil([&] { return notebook->PageIndex() == 0; }));
+  ASSERT_TRUE(ProcessEventsUntil([&] { return notebook->PageIndex() == 0; }));
   expectShown(0);
 
   delete pages[2];

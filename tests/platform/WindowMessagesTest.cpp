@@ -15,6 +15,7 @@
 #include "NativeWindow.h"
 #include "Screen.h"
 #include "TPanel.h"
+#include "TestApplication.h"
 #include "Windows.h"
 #include "XInput.h"
 #include "Xvfb.h"
@@ -22,16 +23,6 @@
 namespace {
 
 using Vcl::TPanel;
-
-bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > timeoutMs) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return true;
-}
 
 void Pump(int ms) {
   QElapsedTimer timer;
@@ -89,7 +80,7 @@ class WindowTest : public ::testing::Test {
     child_->OnMouseMove = [this](Vcl::TObject*, Vcl::TShiftState, int, int) { child_->log.push_back("move event"); };
     top_->HandleNeeded();
     Native::SetVisible(top_->Handle(), true);
-    ASSERT_TRUE(PumpUntil([&] { return Native::WidgetOf(child_->Handle())->isVisible(); }));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Native::WidgetOf(child_->Handle())->isVisible(); }));
     Pump(100);
     input_.MoveTo(390, 290);  // park the pointer over the top panel
     Pump(50);
@@ -144,9 +135,9 @@ TEST(CoordinatePacking, LowAndHighWordsAreTruncatedAndSignExtended) {
 TEST_F(WindowTest, OverriddenWndProcSeesButtonsBeforeTheEventsAreRaised) {
   At(150, 130);
   input_.Press(1);
-  ASSERT_TRUE(PumpUntil([&] { return child_->Count(WM_LBUTTONDOWN) == 1; }));
+  ASSERT_TRUE(ProcessEventsUntil([&] { return child_->Count(WM_LBUTTONDOWN) == 1; }));
   input_.Release(1);
-  ASSERT_TRUE(PumpUntil([&] { return child_->Count(WM_LBUTTONUP) == 1; }));
+  ASSERT_TRUE(ProcessEventsUntil([&] { return child_->Count(WM_LBUTTONUP) == 1; }));
 
   const auto& log = child_->log;
   const auto pos = [&](const std::string& s) { return std::find(log.begin(), log.end(), s) - log.begin(); };
@@ -169,21 +160,21 @@ TEST_F(WindowTest, MovesRaiseOnMouseMoveAfterTheMessage) {
 TEST_F(WindowTest, LeftButtonCapturesMovesAndReleaseOutside) {
   At(150, 130);
   input_.Press(1);
-  ASSERT_TRUE(PumpUntil([&] { return child_->Count(WM_LBUTTONDOWN) == 1; }));
+  ASSERT_TRUE(ProcessEventsUntil([&] { return child_->Count(WM_LBUTTONDOWN) == 1; }));
   At(95, 80);  // left of and above the child
-  ASSERT_TRUE(PumpUntil([&] { return !child_->mouse.empty() && child_->mouse.back().Msg == WM_MOUSEMOVE &&
+  ASSERT_TRUE(ProcessEventsUntil([&] { return !child_->mouse.empty() && child_->mouse.back().Msg == WM_MOUSEMOVE &&
                                      GET_X_LPARAM(child_->mouse.back().LParam) == -5; }));
   EXPECT_EQ(GET_Y_LPARAM(child_->mouse.back().LParam), -20);
   EXPECT_EQ(LOWORD(child_->mouse.back().LParam), 0xFFFB);
   input_.Release(1);
-  ASSERT_TRUE(PumpUntil([&] { return child_->Count(WM_LBUTTONUP) == 1; }));
+  ASSERT_TRUE(ProcessEventsUntil([&] { return child_->Count(WM_LBUTTONUP) == 1; }));
   EXPECT_EQ(GetCapture(), nullptr);
 }
 
 TEST_F(WindowTest, RightButtonDoesNotCapture) {
   At(150, 130);
   input_.Press(3);
-  ASSERT_TRUE(PumpUntil([&] { return child_->Count(WM_RBUTTONDOWN) == 1; }));
+  ASSERT_TRUE(ProcessEventsUntil([&] { return child_->Count(WM_RBUTTONDOWN) == 1; }));
   const int movesBefore = child_->Count(WM_MOUSEMOVE);
   At(50, 50);
   At(40, 45);
@@ -201,7 +192,7 @@ TEST_F(WindowTest, SecondQuickPressIsADoubleClick) {
     input_.Press(1);
     input_.Release(1);
   }
-  ASSERT_TRUE(PumpUntil([&] { return child_->Count(WM_LBUTTONUP) == 2; }));
+  ASSERT_TRUE(ProcessEventsUntil([&] { return child_->Count(WM_LBUTTONUP) == 2; }));
   EXPECT_EQ(child_->Count(WM_LBUTTONDOWN), 1);
   EXPECT_EQ(child_->Count(WM_LBUTTONDBLCLK), 1);
   const auto& log = child_->log;
@@ -236,7 +227,7 @@ TEST_F(WindowTest, RepaintPaintsBeforeReturning) {
 
 TEST_F(WindowTest, RepaintOfAGpuSurfacePaintsOnceAndAtOnce) {
   Native::GpuSurfaceOf(child_->Handle());
-  ASSERT_TRUE(PumpUntil([&] { return Native::GpuSurfaceOf(child_->Handle())->isExposed(); }));
+  ASSERT_TRUE(ProcessEventsUntil([&] { return Native::GpuSurfaceOf(child_->Handle())->isExposed(); }));
   Pump(100);
   child_->log.clear();
   child_->Repaint();
