@@ -188,33 +188,42 @@ TEST_F(ProgramTest, AtScaleFactorTwoOnePicturePixelIsOneDevicePixel) {
   EXPECT_EQ(CloseAndWait(), 0);
 }
 
-TEST(ProgramErrors, MissingPictureIsReportedAndTheProgramEnds) {
+struct StartupErrorCase {
+  const char* name;
+  const char* executable;
+  const char* message;  // the error box's text, also the line on standard error
+};
+
+void PrintTo(const StartupErrorCase& c, std::ostream* os) { *os << c.name; }
+
+class StartupErrors : public ::testing::TestWithParam<StartupErrorCase> {};
+
+// The error box (titled with the application's title) shows the message, the message
+// is one line on standard error, the main window never shows, and closing the box
+// ends the program with exit code 0.
+TEST_P(StartupErrors, AreShownAndTheProgramEndsWithZero) {
+  const StartupErrorCase& c = GetParam();
   XvfbServer server(1600, 1200);
   XScreen screen(server.Display().c_str());
-  RunningProgram program(PRYN_EXE_WITHOUT_PICTURE, server.Display());
+  RunningProgram program(c.executable, server.Display());
   const unsigned long box = WaitForWindow(screen, "Pryn", kStartTimeoutMs);
   ASSERT_NE(box, 0u) << program.StandardError();
   EXPECT_EQ(screen.FindWindowByTitle(kCaption), 0u) << "the main window never shows";
-  EXPECT_NE(program.StandardError().find("Resource PRYNIMG not found\n"), std::string::npos)
+  EXPECT_NE(program.StandardError().find(std::string(c.message) + "\n"), std::string::npos)
       << program.StandardError();
   const RootSize size = screen.ClientSize(box);
-  SavePng(screen.GrabWindow(box), size.width, size.height, "pryn-missing-picture.png");
+  SavePng(screen.GrabWindow(box), size.width, size.height, std::string("pryn-") + c.name + ".png");
   RequestClose(screen, box);
   EXPECT_EQ(program.WaitForExit(10000), 0);
   EXPECT_EQ(screen.FindWindowByTitle(kCaption), 0u);
 }
 
-TEST(ProgramErrors, UnknownFormPropertyIsReportedByName) {
-  XvfbServer server(1600, 1200);
-  XScreen screen(server.Display().c_str());
-  RunningProgram program(PRYN_EXE_BAD_FORM, server.Display());
-  const unsigned long box = WaitForWindow(screen, "Pryn", kStartTimeoutMs);
-  ASSERT_NE(box, 0u) << program.StandardError();
-  EXPECT_NE(program.StandardError().find("Error in form resource TFORM3, line 24: Property Wobble does not exist"),
-            std::string::npos)
-      << program.StandardError();
-  RequestClose(screen, box);
-  EXPECT_EQ(program.WaitForExit(10000), 0);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Program, StartupErrors,
+    ::testing::Values(
+        StartupErrorCase{"MissingPicture", PRYN_EXE_WITHOUT_PICTURE, "Resource PRYNIMG not found"},
+        StartupErrorCase{"UnknownFormProperty", PRYN_EXE_BAD_FORM,
+                         "Error in form resource TFORM3, line 24: Property Wobble does not exist"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
