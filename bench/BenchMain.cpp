@@ -31,9 +31,9 @@
 namespace {
 
 struct Options {
-  int runs = 5;     // measured starts of each program
+  int runs = 9;     // measured starts of each program
   int warmups = 1;  // starts of each program before those, not counted
-  int steps = 100;  // one-pixel pan steps in each measured start
+  int steps = 150;  // one-pixel pan steps in each measured start
 };
 
 // The screen of the benchmark's X server, large enough for every window at (0, 0).
