@@ -3,7 +3,7 @@
 PRYN_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libgl-dev libgl1-mesa-dri
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev
   xvfb xauth libx11-dev libxtst-dev xdotool x11-utils
   fonts-nanum
 )
