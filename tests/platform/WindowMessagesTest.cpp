@@ -150,10 +150,10 @@ TEST_F(WindowTest, OverriddenWndProcSeesButtonsBeforeTheEventsAreRaised) {
 TEST_F(WindowTest, MovesRaiseOnMouseMoveAfterTheMessage) {
   At(150, 130);
   At(160, 135);
-  ASSERT_GE(child_->Count(WM_MOUSEMOVE), 1);
-  const TMessage& last = child_->mouse.back();
-  EXPECT_EQ(GET_X_LPARAM(last.LParam), 60);
-  EXPECT_EQ(GET_Y_LPARAM(last.LParam), 35);
+  ASSERT_TRUE(ProcessEventsUntil([&] {
+    return !child_->mouse.empty() && child_->mouse.back().LParam == MAKELPARAM(60, 35);
+  }));
+  EXPECT_EQ(child_->mouse.back().Msg, WM_MOUSEMOVE);
   EXPECT_EQ(child_->log.back(), "move event");
 }
 
@@ -183,7 +183,8 @@ TEST_F(WindowTest, RightButtonDoesNotCapture) {
   Pump(100);
   EXPECT_EQ(child_->Count(WM_RBUTTONUP), 0) << "the release outside does not reach the panel";
   At(160, 140);
-  EXPECT_GT(child_->Count(WM_MOUSEMOVE), movesBefore) << "moves over the panel arrive again";
+  EXPECT_TRUE(ProcessEventsUntil([&] { return child_->Count(WM_MOUSEMOVE) > movesBefore; }))
+      << "moves over the panel arrive again";
 }
 
 TEST_F(WindowTest, SecondQuickPressIsADoubleClick) {
