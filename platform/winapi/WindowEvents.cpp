@@ -1,0 +1,234 @@
+// The one place where Qt's events become window messages, and the mouse capture.
+#include <QEvent>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QStyleHints>
+#include <QSurfaceFormat>
+#include <QWidget>
+#include <QWindow>
+#include <utility>
+
+#include "WindowTable.h"
+
+using namespace WindowTable;
+
+namespace {
+
+HWND g_capture = nullptr;
+
+// The last button press, to turn a second quick press into a double click the way
+// the window system does.
+struct LastPress {
+  HWND window = nullptr;
+  Qt::MouseButton button = Qt::NoButton;
+  quint64 time = 0;
+  QPoint pos;
+} g_lastPress;
+
+WPARAM KeyFlags(const QMouseEvent* e) {
+  WPARAM flags = 0;
+  if (e->buttons() & Qt::LeftButton) flags |= MK_LBUTTON;
+  if (e->buttons() & Qt::RightButton) flags |= MK_RBUTTON;
+  if (e->buttons() & Qt::MiddleButton) flags |= MK_MBUTTON;
+  if (e->modifiers() & Qt::ShiftModifier) flags |= MK_SHIFT;
+  if (e->modifiers() & Qt::ControlModifier) flags |= MK_CONTROL;
+  return flags;
+}
+
+UINT ButtonMessage(Qt::MouseButton button, int kind /* 0 down, 1 up, 2 double */) {
+  switch (button) {
+    case Qt::LeftButton: return WM_LBUTTONDOWN + kind;
+    case Qt::RightButton: return WM_RBUTTONDOWN + kind;
+    case Qt::MiddleButton: return WM_MBUTTONDOWN + kind;
+    default: return 0;
+  }
+}
+
+// Turns one Qt mouse event (its position in logical pixels of the client area) into a
+// message. Returns whether Qt should still handle the event itself.
+bool TranslateMouse(HWND w, QMouseEvent* e, double ratio) {
+  const QPoint pos(ToDevice(e->position().x(), ratio), ToDevice(e->position().y(), ratio));
+  int width = 0, height = 0;
+  ClientSize(w, &width, &height);
+  const bool inside = pos.x() >= 0 && pos.y() >= 0 && pos.x() < width && pos.y() < height;
+  const bool press = e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick;
+
+  UINT msg = 0;
+  if (press) {
+    const auto hints = QGuiApplication::styleHints();
+    const bool isDouble = g_lastPress.window == w && g_lastPress.button == e->button() &&
+                          e->timestamp() - g_lastPress.time <= static_cast<quint64>(hints->mouseDoubleClickInterval()) &&
+                          (pos - g_lastPress.pos).manhattanLength() <= hints->mouseDoubleClickDistance() * ratio;
+    msg = ButtonMessage(e->button(), isDouble ? 2 : 0);
+    g_lastPress = isDouble ? LastPress{} : LastPress{w, e->button(), e->timestamp(), pos};
+  } else if (e->type() == QEvent::MouseButtonRelease) {
+    msg = ButtonMessage(e->button(), 1);
+  } else {
+    msg = WM_MOUSEMOVE;
+  }
+  if (msg == 0) return true;
+  // Qt keeps sending input to the window a button went down in, wherever the cursor
+  // goes. The window system does that only for the window holding the capture.
+  if (!press && !inside && g_capture != w) return false;
+
+  TMessage message{msg, KeyFlags(e), MAKELPARAM(pos.x(), pos.y()), 0};
+  return Dispatch(w, message);
+}
+
+bool TranslateResize(HWND w) {
+  if (w->container && w->widget) w->container->setGeometry(w->widget->rect());
+  int width = 0, height = 0;
+  ClientSize(w, &width, &height);
+  TMessage message{WM_SIZE, 0, MAKELPARAM(width, height), 0};
+  return Dispatch(w, message);
+}
+
+// Turns one Qt event into a message where there is one; returns whether Qt should go
+// on with its own handling of the event. `isWidget`: the receiver is a widget, not
+// the GPU surface.
+bool Translate(HWND w, QEvent* e, double ratio, bool isWidget) {
+  switch (e->type()) {
+    case QEvent::MouseButtonDblClick:
+      // Widgets get this in place of the second press; windows get it after that press.
+      if (!isWidget) return false;
+      [[fallthrough]];
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseMove:
+      return TranslateMouse(w, static_cast<QMouseEvent*>(e), ratio);
+    case QEvent::Resize:
+      return TranslateResize(w);
+    case QEvent::Close: {
+      TMessage message{WM_CLOSE, 0, 0, 0};
+      const bool reached = Dispatch(w, message);
+      if (!reached) e->ignore();
+      return reached;
+    }
+    default:
+      return true;
+  }
+}
+
+// A window the stand-in paints: its paint events become WM_PAINT.
+class TPlainWidget final : public QWidget {
+ public:
+  TPlainWidget(HWND w, QWidget* parent) : QWidget(parent), w_(w) {
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+  }
+
+ protected:
+  bool event(QEvent* e) override {
+    if (e->type() == QEvent::Paint) {
+      Paint(static_cast<QPaintEvent*>(e));
+      return true;
+    }
+    if (!Alive(w_)) return QWidget::event(e);
+    const bool handOn = Translate(w_, e, devicePixelRatioF(), true);
+    // A plain window takes every mouse event it is given: Qt's default would ignore
+    // it and pass it to the parent, which would then also take the button's grab.
+    if (dynamic_cast<QMouseEvent*>(e)) return true;
+    return handOn ? QWidget::event(e) : true;
+  }
+
+ private:
+  void Paint(QPaintEvent* e) {
+    // Once the window has a GPU surface, the surface is what shows; it paints on expose.
+    if (!Alive(w_) || w_->surface) return;
+    const double r = devicePixelRatioF();
+    const QRect area = e->rect();
+    w_->erase = true;
+    w_->invalid = Union(w_->invalid, RECT{ToDevice(area.left(), r), ToDevice(area.top(), r),
+                                          ToDevice(area.left() + area.width(), r),
+                                          ToDevice(area.top() + area.height(), r)});
+    QPainter painter(this);
+    painter.scale(1.0 / r, 1.0 / r);  // the window procedure paints in device pixels
+    w_->painter = &painter;
+    DispatchPaint(w_);
+    if (Alive(w_)) w_->painter = nullptr;
+  }
+
+  HWND w_;
+};
+
+// Routes a Qt control widget's events to its window's procedure.
+class TWidgetBridge final : public QObject {
+ public:
+  explicit TWidgetBridge(HWND w) : w_(w) {}
+
+ protected:
+  bool eventFilter(QObject* object, QEvent* e) override {
+    if (!Alive(w_) || object != w_->widget) return false;
+    return !Translate(w_, e, w_->widget->devicePixelRatioF(), true);
+  }
+
+ private:
+  HWND w_;
+};
+
+// The OpenGL surface of a window: shows what the window's GPU drawing presents.
+class TGpuSurface final : public QWindow {
+ public:
+  explicit TGpuSurface(HWND w) : w_(w) {
+    setSurfaceType(QSurface::OpenGLSurface);
+    // A pan frame is presented at once, not at the display's next refresh.
+    QSurfaceFormat surfaceFormat = format();
+    surfaceFormat.setSwapInterval(0);
+    setFormat(surfaceFormat);
+  }
+
+ protected:
+  bool event(QEvent* e) override {
+    if (Alive(w_)) {
+      if (e->type() == QEvent::Expose) {
+        if (isExposed()) {
+          int width = 0, height = 0;
+          ClientSize(w_, &width, &height);
+          w_->invalid = RECT{0, 0, width, height};
+          w_->erase = true;
+          DispatchPaint(w_);
+        }
+        return true;
+      }
+      if (e->type() == QEvent::UpdateRequest) {
+        // Asked for by InvalidateRect; nothing to do if UpdateWindow painted it already.
+        if (isExposed() && !IsEmpty(w_->invalid)) DispatchPaint(w_);
+        return true;
+      }
+      if (dynamic_cast<QMouseEvent*>(e)) {
+        Translate(w_, e, devicePixelRatio(), false);
+        return true;
+      }
+    }
+    return QWindow::event(e);
+  }
+
+ private:
+  HWND w_;
+};
+
+}  // namespace
+
+namespace WindowTable {
+
+QWidget* NewPlainWidget(HWND window, QWidget* parent) { return new TPlainWidget(window, parent); }
+QObject* NewWidgetBridge(HWND window) { return new TWidgetBridge(window); }
+QWindow* NewGpuSurface(HWND window) { return new TGpuSurface(window); }
+
+void ForgetInput(HWND window) {
+  if (g_capture == window) g_capture = nullptr;
+  if (g_lastPress.window == window) g_lastPress = LastPress{};
+}
+
+}  // namespace WindowTable
+
+HWND SetCapture(HWND w) { return std::exchange(g_capture, w); }
+
+BOOL ReleaseCapture() {
+  g_capture = nullptr;
+  return TRUE;
+}
+
+HWND GetCapture() { return g_capture; }

@@ -1,0 +1,70 @@
+// Inside the window system only: what the stand-in keeps for each window handle, and
+// the helpers its three parts share (NativeWindow.cpp: the windows themselves;
+// WindowEvents.cpp: Qt events into messages; Painting.cpp: the paint protocol).
+#pragma once
+
+#include "NativeWindow.h"
+#include "Windows.h"
+
+class QObject;
+class QPainter;
+class QWidget;
+class QWindow;
+
+struct TNativeWindow {
+  QWidget* widget = nullptr;     // null once Qt has destroyed it
+  Native::TWindowProc proc;
+  QWindow* surface = nullptr;    // the GPU surface, once asked for
+  QWidget* container = nullptr;  // the widget that holds the surface
+  RECT invalid{};                // update region's bounds, client device pixels
+  bool erase = false;            // the background is to be erased before painting
+  QPainter* painter = nullptr;   // open only while Qt paints a plain window
+  bool defaultReached = false;   // the message in dispatch reached the default processing
+};
+
+namespace WindowTable {
+
+// Whether the handle names a window that has not been destroyed.
+bool Alive(HWND window);
+
+// Hands one message to the window's procedure; returns whether it reached the default
+// processing. Exceptions go to the application's handler, never to Qt.
+bool Dispatch(HWND window, TMessage& message);
+
+// Sends WM_PAINT; what the procedure leaves unpainted is validated afterwards.
+void DispatchPaint(HWND window);
+
+// Client area size in device pixels.
+void ClientSize(HWND window, int* width, int* height);
+
+// Device pixels per logical pixel of the widget (of the primary screen when null).
+double RatioOf(const QWidget* widget);
+
+// A length in logical pixels as device pixels.
+int ToDevice(double logical, double ratio);
+
+// The Qt objects that carry a window's events into its procedure.
+QWidget* NewPlainWidget(HWND window, QWidget* parent);
+QObject* NewWidgetBridge(HWND window);
+QWindow* NewGpuSurface(HWND window);
+
+// Forgets the window's part in mouse input (capture, a pending double click).
+void ForgetInput(HWND window);
+
+inline bool IsEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+
+// The smallest rectangle holding both; an empty one adds nothing.
+inline RECT Union(const RECT& a, const RECT& b) {
+  if (IsEmpty(a)) return b;
+  if (IsEmpty(b)) return a;
+  return RECT{a.left < b.left ? a.left : b.left, a.top < b.top ? a.top : b.top,
+              a.right > b.right ? a.right : b.right, a.bottom > b.bottom ? a.bottom : b.bottom};
+}
+
+inline RECT Intersect(const RECT& a, const RECT& b) {
+  const RECT r{a.left > b.left ? a.left : b.left, a.top > b.top ? a.top : b.top,
+               a.right < b.right ? a.right : b.right, a.bottom < b.bottom ? a.bottom : b.bottom};
+  return IsEmpty(r) ? RECT{} : r;
+}
+
+}  // namespace WindowTable
