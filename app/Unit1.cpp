@@ -1,7 +1,5 @@
 #include "Unit1.h"
 
-#include <memory>
-
 #include "PictureSetup.h"
 #include "ViewRules.h"
 
