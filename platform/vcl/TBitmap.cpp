@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "BmpLayout.h"
+#include "TResourceStream.h"
 
 namespace Vcl {
 
@@ -21,9 +22,9 @@ static_assert(std::endian::native == std::endian::little);
 // What Qt's reader may allocate for one picture, in megabytes: kMaxBitmapPixels at 32 bits.
 constexpr int kQtAllocationLimitMB = static_cast<int>(kMaxBitmapPixels * 4 / (1024 * 1024));
 
-// A decoded picture before it replaces the bitmap's own.
+// A decoded picture before it replaces the bitmap's own; its rows own their memory
+// unless they lie in the program's image.
 struct TDecoded {
-  std::shared_ptr<const void> pixels;
   TBitmapRows rows;
   TPixelFormat format = pfDevice;
 };
@@ -38,6 +39,9 @@ bool MemoryOutlives(TStream& stream) {
   auto* memory = dynamic_cast<TCustomMemoryStream*>(&stream);
   return memory && memory->MemoryOutlivesStream();
 }
+
+// A resource's bytes are pages of the executable, mapped read-only for the whole run.
+bool InProgramImage(TStream& stream) { return dynamic_cast<TResourceStream*>(&stream) != nullptr; }
 
 // `bytes` bytes of the file from `offset` on, copied into a new block.
 std::shared_ptr<BYTE[]> CopyOut(TStream& stream, const BYTE* file, std::int64_t start, std::int64_t offset,
@@ -59,10 +63,11 @@ TDecoded UseStoredRows(TStream& stream, const BYTE* file, std::int64_t start, co
   const BYTE* firstStored = nullptr;
   if (file && MemoryOutlives(stream)) {
     firstStored = file + layout.pixelOffset;
+    decoded.rows.inProgramImage = InProgramImage(stream);
   } else {
     auto block = CopyOut(stream, file, start, layout.pixelOffset, layout.pixelBytes);
     firstStored = block.get();
-    decoded.pixels = std::move(block);
+    decoded.rows.owner = std::move(block);
   }
   decoded.rows.width = layout.width;
   decoded.rows.height = layout.height;
@@ -102,7 +107,7 @@ TDecoded DecodeWithQt(TStream& stream, const BYTE* file, std::int64_t start, con
   decoded.rows.height = layout.height;
   decoded.rows.bytesPerPixel = 4;
   decoded.format = pf32bit;
-  decoded.pixels = std::move(converted);
+  decoded.rows.owner = std::move(converted);
   return decoded;
 }
 
@@ -140,8 +145,7 @@ void TBitmap::LoadFromStream(TStream* stream) {
     // The stream held fewer bytes than its size said: a broken file all the same.
     RaiseInvalidBitmap();
   }
-  FPixels = std::move(decoded.pixels);
-  FRows = decoded.rows;
+  FRows = std::move(decoded.rows);
   FPixelFormat = decoded.format;
 }
 
