@@ -16,9 +16,10 @@ namespace {
 
 constexpr FLOAT kDefaultDpi = 96.0f;
 
-// Tiles uploaded per idle turn of the event loop. One 1024 x 1024 tile takes a few
-// milliseconds on a software rasteriser, so a mouse move waits at most that long.
-constexpr int kTilesPerBatch = 1;
+// Rows of one tile uploaded per idle turn of the event loop: 64 rows of 1024 texels
+// take about a millisecond on a software rasteriser, so a mouse move that arrives
+// meanwhile waits no longer than that.
+constexpr int kRowsPerTurn = 64;
 
 // What the device sets aside for one texel: drivers keep 24-bit pictures as 32-bit.
 constexpr unsigned long long kBytesPerTexel = 4;
@@ -29,36 +30,33 @@ void SetFilter(QOpenGLFunctions* gl, D2D1_BITMAP_INTERPOLATION_MODE mode) {
   gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
 }
 
-// Uploads `height` rows of `width` pixels, lying `step` bytes apart from `lowest` (the
-// row at the lowest address), into the bound texture. Rows whose spacing GL can
-// describe go up in one call, read in place; others go up one row at a time.
-void UploadRows(QOpenGLFunctions* gl, bool rowLength, const BYTE* lowest, std::ptrdiff_t step,
-                int width, int height, int bytesPerPixel) {
+// Uploads `rows` rows of `width` pixels into the bound texture from texture row
+// `firstRow` on; they lie `step` bytes apart from `lowest` (the first of them in memory).
+// Rows whose spacing GL can describe go up in one call, read in place; others go up one
+// row at a time.
+void UploadBand(QOpenGLFunctions* gl, bool rowLength, const BYTE* lowest, std::ptrdiff_t step, int width,
+                int firstRow, int rows, int bytesPerPixel) {
   const GLenum format = bytesPerPixel == 3 ? GL_RGB : GL_RGBA;
   const std::ptrdiff_t rowBytes = static_cast<std::ptrdiff_t>(width) * bytesPerPixel;
-  int alignment = height == 1 ? 1 : 0;
+  int alignment = rows == 1 ? 1 : 0;
   for (int a : {8, 4, 2, 1}) {
     if (alignment == 0 && (rowBytes + a - 1) / a * a == step &&
         reinterpret_cast<std::uintptr_t>(lowest) % static_cast<unsigned>(a) == 0)
       alignment = a;
   }
 
-  if (!lowest || alignment != 0) {
-    gl->glPixelStorei(GL_UNPACK_ALIGNMENT, alignment != 0 ? alignment : 4);
-    gl->glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), width, height, 0, format,
-                     GL_UNSIGNED_BYTE, lowest);
+  if (alignment != 0) {
+    gl->glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+    gl->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, firstRow, width, rows, format, GL_UNSIGNED_BYTE, lowest);
   } else if (rowLength && step % bytesPerPixel == 0) {
     gl->glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     gl->glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(step / bytesPerPixel));
-    gl->glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), width, height, 0, format,
-                     GL_UNSIGNED_BYTE, lowest);
+    gl->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, firstRow, width, rows, format, GL_UNSIGNED_BYTE, lowest);
     gl->glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
   } else {
     gl->glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    gl->glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), width, height, 0, format,
-                     GL_UNSIGNED_BYTE, nullptr);
-    for (int row = 0; row < height; ++row) {
-      gl->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, row, width, 1, format, GL_UNSIGNED_BYTE,
+    for (int row = 0; row < rows; ++row) {
+      gl->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, firstRow + row, width, 1, format, GL_UNSIGNED_BYTE,
                           lowest + row * step);
     }
   }
@@ -152,37 +150,47 @@ UINT32 GLBitmap::GetTileCount() const { return static_cast<UINT32>(tiles_.size()
 
 UINT32 GLBitmap::GetPendingTileCount() const { return static_cast<UINT32>(pending_); }
 
-bool GLBitmap::Upload(GLDevice& device, int index) {
+bool GLBitmap::Upload(GLDevice& device, int index, int maxRows) {
   Tile& tile = tiles_[static_cast<std::size_t>(index)];
-  if (tile.texture || tile.failed) return !tile.failed;
+  if (tile.done) return !tile.failed;
   const TPixelRect texels = grid_.Texels(index);
   const int bpp = rows_.bytesPerPixel;
-  // The texture's row 0 is the tile's row at the lowest address: its bottom row when the
-  // rows are stored bottom-up. Draw flips the texture coordinates to match.
-  const BYTE* lowest = nullptr;
-  if (rows_.topRow) {
-    const int lowestRow = rows_.stride < 0 ? texels.bottom - 1 : texels.top;
-    lowest = rows_.topRow + static_cast<std::ptrdiff_t>(lowestRow) * rows_.stride +
-             static_cast<std::ptrdiff_t>(texels.left) * bpp;
-  }
-
   QOpenGLFunctions* gl = device.Functions();
   DrainErrors(gl);
-  const unsigned texture = device.CreateTexture();
-  gl->glBindTexture(GL_TEXTURE_2D, texture);
-  gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  SetFilter(gl, tile.filter);
-  UploadRows(gl, device.SupportsRowLength(), lowest, std::abs(rows_.stride), texels.Width(),
-             texels.Height(), bpp);
-  --pending_;
-  if (gl->glGetError() != GL_NO_ERROR) {
-    device.DeleteTexture(texture);
-    tile.failed = true;
+  if (!tile.texture) {
+    tile.texture = device.CreateTexture();
+    gl->glBindTexture(GL_TEXTURE_2D, tile.texture);
+    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    SetFilter(gl, tile.filter);
+    const GLenum format = bpp == 3 ? GL_RGB : GL_RGBA;
+    gl->glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), texels.Width(), texels.Height(), 0, format,
+                     GL_UNSIGNED_BYTE, nullptr);
+    if (!rows_.topRow) tile.rowsUp = texels.Height();  // undefined content: nothing to read
   } else {
-    tile.texture = texture;
+    gl->glBindTexture(GL_TEXTURE_2D, tile.texture);
   }
-  if (pending_ == 0) ReleaseRows();
+
+  // The texture's row 0 is the tile's row at the lowest address: its bottom row when the
+  // rows are stored bottom-up. Draw flips the texture coordinates to match.
+  const int rows = std::min(maxRows, texels.Height() - tile.rowsUp);
+  if (rows > 0 && gl->glGetError() == GL_NO_ERROR) {
+    const int lowestRow = rows_.stride < 0 ? texels.bottom - 1 - tile.rowsUp : texels.top + tile.rowsUp;
+    const BYTE* lowest = rows_.topRow + static_cast<std::ptrdiff_t>(lowestRow) * rows_.stride +
+                         static_cast<std::ptrdiff_t>(texels.left) * bpp;
+    UploadBand(gl, device.SupportsRowLength(), lowest, std::abs(rows_.stride), texels.Width(), tile.rowsUp, rows,
+               bpp);
+    tile.rowsUp += rows;
+  }
+  if (gl->glGetError() != GL_NO_ERROR) {
+    device.DeleteTexture(tile.texture);
+    tile.texture = 0;
+    tile.failed = true;
+  }
+  if (tile.failed || tile.rowsUp == texels.Height()) {
+    tile.done = true;
+    if (--pending_ == 0) ReleaseRows();
+  }
   return !tile.failed;
 }
 
@@ -253,19 +261,19 @@ void GLBitmap::UploadBatch() {
     uploader_->stop();
     return;
   }
-  for (int n = 0; n < kTilesPerBatch && pending_ > 0; ++n) {
+  if (pending_ > 0) {
     int nearest = -1;
     int nearestDistance = 0;
     for (int i = 0; i < grid_.Count(); ++i) {
       const Tile& tile = tiles_[static_cast<std::size_t>(i)];
-      if (tile.texture || tile.failed) continue;
+      if (tile.done) continue;
       const int distance = std::abs(i % grid_.Columns() - nearColumn_) + std::abs(i / grid_.Columns() - nearRow_);
       if (nearest < 0 || distance < nearestDistance) {
         nearest = i;
         nearestDistance = distance;
       }
     }
-    Upload(*device, nearest);
+    Upload(*device, nearest, kRowsPerTurn);
   }
   if (pending_ == 0) uploader_->stop();
 }

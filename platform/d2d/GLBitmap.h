@@ -55,7 +55,9 @@ class GLBitmap final : public TInterfacedObject<IGLBitmap> {
 
  private:
   struct Tile {
-    unsigned texture = 0;  // 0 until uploaded
+    unsigned texture = 0;  // made with the tile's first rows
+    int rowsUp = 0;        // texture rows uploaded so far
+    bool done = false;     // every row is up, or the device refused the tile
     bool failed = false;   // the device refused it; it draws nothing
     D2D1_BITMAP_INTERPOLATION_MODE filter = D2D1_BITMAP_INTERPOLATION_MODE_LINEAR;
   };
@@ -63,9 +65,10 @@ class GLBitmap final : public TInterfacedObject<IGLBitmap> {
   GLBitmap() = default;
   ~GLBitmap() override;
 
-  // Puts tile `index` on the device (the context must be current); false if it failed.
-  bool Upload(GLDevice& device, int index);
-  // Uploads the next few waiting tiles, nearest to the last frame's first.
+  // Puts up to `maxRows` more rows of tile `index` on the device (the context must be
+  // current); false if the device refused it.
+  bool Upload(GLDevice& device, int index, int maxRows = 1 << 30);
+  // Uploads the next rows of the waiting tile nearest to the last frame.
   void UploadBatch();
   // Starts uploading the waiting tiles between events.
   void ScheduleRest();
@@ -75,7 +78,7 @@ class GLBitmap final : public TInterfacedObject<IGLBitmap> {
   std::weak_ptr<GLDevice> device_;
   TTileGrid grid_;
   std::vector<Tile> tiles_;
-  int pending_ = 0;                  // tiles not yet uploaded (nor failed)
+  int pending_ = 0;                  // tiles not yet wholly uploaded (nor refused)
   TBitmapRows rows_;                 // empty once every tile is up
   std::unique_ptr<QTimer> uploader_;
   int nearColumn_ = 0;               // a tile of the last frame, where the next uploads start

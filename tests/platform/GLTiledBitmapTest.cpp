@@ -3,6 +3,8 @@
 // than the device's largest texture, and tiles that go up after the first frame.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <cstdlib>
 #include <ostream>
@@ -234,6 +236,25 @@ TEST_F(GLTiledBitmap, AFrameAtTheFarCornerRightAfterTheFirstIsExact) {
   const D2D1_MATRIX_3X2_F far = Translation(-width + 640, -height + 480);
   EXPECT_EQ(CompareExact(Frame(target, bitmap, far), far, width, height), "");
   EXPECT_GT(Tiled(bitmap)->GetPendingTileCount(), 0u) << "the tiles in between are still waiting";
+}
+
+// Tiles go up between events a band of rows at a time; a frame that needs a tile whose
+// upload has begun finishes it first.
+TEST_F(GLTiledBitmap, AFrameFinishesATileThatIsPartlyUp) {
+  const int width = 3000, height = 2000;
+  const TestPattern pattern(width, height, 3, true);
+  _di_IGLHwndRenderTarget target = MakeTarget(1000);  // 4 x 3 tiles of 998
+  ASSERT_TRUE(target);
+  _di_ID2D1Bitmap bitmap;
+  ASSERT_EQ(target->CreateBitmapFromRows(pattern.SharedRows(), &bitmap), S_OK);
+  const D2D1_MATRIX_3X2_F first = Translation(0, 0);
+  EXPECT_EQ(CompareExact(Frame(target, bitmap, first), first, width, height), "");
+  // A few idle turns: the tile right of the first one is partly up.
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  EXPECT_EQ(Tiled(bitmap)->GetPendingTileCount(), 11u);
+  const D2D1_MATRIX_3X2_F next = Translation(-998, 0);
+  EXPECT_EQ(CompareExact(Frame(target, bitmap, next), next, width, height), "");
+  EXPECT_EQ(Tiled(bitmap)->GetPendingTileCount(), 10u);
 }
 
 }  // namespace

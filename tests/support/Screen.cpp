@@ -129,7 +129,7 @@ std::string XScreen::TitleOf(unsigned long window) const {
   return title;
 }
 
-unsigned long XScreen::FindWindowByTitle(const std::string& title) const {
+unsigned long XScreen::FindWindowByTitle(const std::string& title, bool prefix) const {
   std::vector<Window> pending{DefaultRootWindow(display_)};
   while (!pending.empty()) {
     const Window window = pending.back();
@@ -142,7 +142,8 @@ unsigned long XScreen::FindWindowByTitle(const std::string& title) const {
     for (unsigned int i = 0; i < count; ++i) {
       XWindowAttributes attributes{};
       if (XGetWindowAttributes(display_, children[i], &attributes) &&
-          attributes.map_state == IsViewable && TitleOf(children[i]) == title) {
+          attributes.map_state == IsViewable &&
+          (prefix ? TitleOf(children[i]).rfind(title, 0) == 0 : TitleOf(children[i]) == title)) {
         const Window found = children[i];
         XFree(children);
         return found;
