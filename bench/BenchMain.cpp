@@ -53,6 +53,8 @@ struct Samples {
   std::vector<double> allUploadedMiB;
   std::vector<double> panStepMs;
   std::vector<double> earlyLongestMs;  // per start: the longest early step while uploading
+  std::vector<double> allocationsPerStep;  // per start, over its pan once the picture is up
+  std::vector<double> allocatedBytesPerStep;
   std::string failure;  // why its figures are missing or not comparable
 };
 
@@ -100,7 +102,8 @@ int IgnoreXError(::Display*, XErrorEvent*) { return 0; }
 // One start of `contender`: adds its figures to `samples` unless `counted` is false.
 void MeasureOnce(const Contender& contender, const XvfbServer& server, const XScreen& screen, XInput& input,
                  const ReferencePicture& picture, const Options& options, bool counted, Samples& samples) {
-  MeasuredProgram program(contender, server.Display(), screen, input, picture);
+  MeasuredProgram program(contender, server.Display(), screen, input, picture,
+                          contender.pans ? PRYN_ALLOC_COUNT_LIB : "");
   const double firstFrameMs = program.StartToFirstFrameMs();
   const double peakMiB = program.PeakResidentMiB();
   const int early = contender.pans ? kEarlySteps : 0;
@@ -112,7 +115,9 @@ void MeasureOnce(const Contender& contender, const XvfbServer& server, const XSc
   const std::vector<double> earlyMs = early ? program.PanStepsMs(early, strip, 0, &uploading) : std::vector<double>{};
   const double allUploadedMs = program.StartToAllUploadedMs();
   const double allUploadedMiB = program.ResidentMiB();
+  const MeasuredProgram::Allocations before = program.AllocationsSoFar();
   const std::vector<double> panMs = steps ? program.PanStepsMs(steps, strip, early) : std::vector<double>{};
+  const MeasuredProgram::Allocations after = program.AllocationsSoFar();
   if (const std::string difference = program.WholePanelDifference(early + steps); !difference.empty())
     throw std::runtime_error(contender.name + " does not show the picture exactly: " + difference);
   if (const int code = program.Close(); code != 0)
@@ -138,6 +143,10 @@ void MeasureOnce(const Contender& contender, const XvfbServer& server, const XSc
   samples.allUploadedMiB.push_back(allUploadedMiB);
   samples.panStepMs.insert(samples.panStepMs.end(), panMs.begin(), panMs.end());
   if (earlyLongest) samples.earlyLongestMs.push_back(*earlyLongest);
+  if (steps) {
+    samples.allocationsPerStep.push_back((after.count - before.count) / steps);
+    samples.allocatedBytesPerStep.push_back((after.bytes - before.bytes) / steps);
+  }
 }
 
 // Each program's figure of one row; missing for a program that failed.
@@ -212,6 +221,8 @@ int main(int argc, char** argv) {
     table.AddRow("pan step, median (ms)", Column(samples, median, &Samples::panStepMs), 2);
     table.AddRow("pan step, p90 (ms)", Column(samples, p90, &Samples::panStepMs), 2);
     table.AddRow("longest pan step while uploading (ms)", Column(samples, maximum, &Samples::earlyLongestMs), 2);
+    table.AddRow("heap allocations per pan step, median", Column(samples, median, &Samples::allocationsPerStep), 1);
+    table.AddRow("heap bytes per pan step, median", Column(samples, median, &Samples::allocatedBytesPerStep), 0);
     std::cout << '\n';
     table.Print(std::cout);
 
@@ -228,7 +239,8 @@ int main(int argc, char** argv) {
                  "uploading is, for Pryn, over the first " << kEarlySteps << " steps made right after its first frame that\n"
                  "began before its last tile was up; for the others, whose picture is whole at their first\n"
                  "frame, over those same first steps. feh's pan is not timed: under XTest it takes up a left-button\n"
-                 "drag only now and then.\n";
+                 "drag only now and then. Heap allocations are counted by a preload (AllocCount.c) over the\n"
+                 "pan once the whole picture is up, from the press to the last step's frame.\n";
     return failed ? 1 : 0;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "pryn_bench: %s\n", error.what());

@@ -3,7 +3,10 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <sys/mman.h>
 #include <unistd.h>
+
+#include <cstdlib>
 
 #include <algorithm>
 #include <chrono>
@@ -70,10 +73,25 @@ int WindowPid(const XScreen& screen, unsigned long window) {
 }  // namespace
 
 MeasuredProgram::MeasuredProgram(const Contender& contender, const std::string& display, const XScreen& screen,
-                                 XInput& input, const ReferencePicture& picture)
-    : contender_(contender), display_(display), screen_(screen), input_(input), picture_(picture) {}
+                                 XInput& input, const ReferencePicture& picture, const std::string& allocationCounter)
+    : contender_(contender),
+      display_(display),
+      screen_(screen),
+      input_(input),
+      picture_(picture),
+      allocationCounter_(allocationCounter) {}
 
-MeasuredProgram::~MeasuredProgram() = default;
+MeasuredProgram::~MeasuredProgram() {
+  program_.reset();
+  if (counters_) munmap(const_cast<std::uint64_t*>(counters_), 2 * sizeof(std::uint64_t));
+  if (!countFile_.empty()) unlink(countFile_.c_str());
+}
+
+MeasuredProgram::Allocations MeasuredProgram::AllocationsSoFar() const {
+  if (!counters_) return {};
+  return {static_cast<double>(__atomic_load_n(&counters_[0], __ATOMIC_RELAXED)),
+          static_cast<double>(__atomic_load_n(&counters_[1], __ATOMIC_RELAXED))};
+}
 
 std::string MeasuredProgram::Describe(const std::string& what) {
   std::string text = contender_.name + ": " + what;
@@ -101,8 +119,19 @@ bool MeasuredProgram::ProbesShowPicture() const {
 double MeasuredProgram::StartToFirstFrameMs() {
   const auto start = Clock::now();
   start_ = start;
-  program_ = std::make_unique<RunningProgram>(contender_.executable, display_, std::vector<std::string>{},
-                                              contender_.arguments);
+  std::vector<std::string> environment;
+  if (!allocationCounter_.empty()) {
+    char path[] = "/tmp/pryn-bench-allocations-XXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0 || ftruncate(fd, 2 * sizeof(std::uint64_t)) != 0) throw std::runtime_error("no file for counting");
+    void* mapped = mmap(nullptr, 2 * sizeof(std::uint64_t), PROT_READ, MAP_SHARED, fd, 0);
+    close(fd);
+    if (mapped == MAP_FAILED) throw std::runtime_error("cannot map the allocation counters");
+    countFile_ = path;
+    counters_ = static_cast<const std::uint64_t*>(mapped);
+    environment = {"LD_PRELOAD=" + allocationCounter_, "PRYN_ALLOC_COUNT=" + countFile_};
+  }
+  program_ = std::make_unique<RunningProgram>(contender_.executable, display_, environment, contender_.arguments);
   auto nextExitCheck = start;
   while (!(window_ && ProbesShowPicture())) {
     if (!window_) {

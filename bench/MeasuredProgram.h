@@ -13,6 +13,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,9 +51,10 @@ constexpr int kPanelHeight = 552;
 class MeasuredProgram {
  public:
   // Remembers where to run `contender`; nothing starts yet. The references must
-  // outlive this object.
+  // outlive this object. When `allocationCounter` names the counting preload, the
+  // program runs with it and its heap allocations can be read.
   MeasuredProgram(const Contender& contender, const std::string& display, const XScreen& screen, XInput& input,
-                  const ReferencePicture& picture);
+                  const ReferencePicture& picture, const std::string& allocationCounter = {});
   ~MeasuredProgram();
   MeasuredProgram(const MeasuredProgram&) = delete;
   MeasuredProgram& operator=(const MeasuredProgram&) = delete;
@@ -88,6 +90,14 @@ class MeasuredProgram {
   std::vector<double> PanStepsMs(int steps, const PanStrip& strip, int panned = 0,
                                  std::vector<bool>* whileUploading = nullptr);
 
+  // Heap allocations the program made so far, and the bytes it asked for; zeros when
+  // it is not counted (see the constructor).
+  struct Allocations {
+    double count = 0;
+    double bytes = 0;
+  };
+  Allocations AllocationsSoFar() const;
+
   // Waits until the whole picture is on the device, and returns the milliseconds from
   // the start until then: for a program that uploads after its first frame, the moment
   // its picture's file pages go back to the system; for others, the first frame.
@@ -114,6 +124,9 @@ class MeasuredProgram {
   std::unique_ptr<RunningProgram> program_;
   unsigned long window_ = 0;
   int pid_ = -1;
+  std::string allocationCounter_;
+  std::string countFile_;                   // the counters the preload writes into
+  const std::uint64_t* counters_ = nullptr;  // mapped from countFile_
   int baseX_ = 0;
   int baseY_ = 0;
   std::chrono::steady_clock::time_point start_;

@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "ProgramPages.h"
@@ -68,6 +69,8 @@ void DrainErrors(QOpenGLFunctions* gl) {
   for (int i = 0; i < 32 && gl->glGetError() != GL_NO_ERROR; ++i) {
   }
 }
+
+bool IsWhole(FLOAT v) { return v == std::floor(v); }
 
 D2D1_RECT_F Intersect(const D2D1_RECT_F& a, const D2D1_RECT_F& b) {
   return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
@@ -150,6 +153,10 @@ UINT32 GLBitmap::GetTileCount() const { return static_cast<UINT32>(tiles_.size()
 
 UINT32 GLBitmap::GetPendingTileCount() const { return static_cast<UINT32>(pending_); }
 
+bool GLBitmap::Whole() const {
+  return std::none_of(tiles_.begin(), tiles_.end(), [](const Tile& tile) { return tile.failed; });
+}
+
 bool GLBitmap::Upload(GLDevice& device, int index, int maxRows) {
   Tile& tile = tiles_[static_cast<std::size_t>(index)];
   if (tile.done) return !tile.failed;
@@ -203,6 +210,9 @@ void GLBitmap::Draw(GLDevice& device, const D2D1_RECT_F& destination, const D2D1
   const FLOAT pxY = static_cast<FLOAT>(pixelSize_.height) / size_.height;
   const FLOAT toWorldX = (destination.right - destination.left) / (source.right - source.left);
   const FLOAT toWorldY = (destination.bottom - destination.top) / (source.bottom - source.top);
+  // One texel per device pixel, without rotation or mirroring.
+  const bool oneToOne = device.Shortcuts() && transform._12 == 0 && transform._21 == 0 && transform._11 * toWorldX / pxX == 1.0f &&
+                        transform._22 * toWorldY / pxY == 1.0f;
   bool nearSet = false;
 
   for (int i = 0; i < grid_.Count(); ++i) {
@@ -224,11 +234,18 @@ void GLBitmap::Draw(GLDevice& device, const D2D1_RECT_F& destination, const D2D1
     }
     if (!Upload(device, i)) continue;
 
+    // Where texels land one to one on device pixels, edges on edges, every pixel centre
+    // is a texel centre: linear filtering returns that texel exactly, and sampling the
+    // nearest texel gives the same pixels for less work.
+    const bool aligned = oneToOne && IsWhole(part.left * pxX) && IsWhole(part.top * pxY) &&
+                         IsWhole(to.left * transform._11 + transform._31) &&
+                         IsWhole(to.top * transform._22 + transform._32);
+    const D2D1_BITMAP_INTERPOLATION_MODE filter = aligned ? D2D1_BITMAP_INTERPOLATION_MODE_NEAREST_NEIGHBOR : mode;
     Tile& tile = tiles_[static_cast<std::size_t>(i)];
     gl->glBindTexture(GL_TEXTURE_2D, tile.texture);
-    if (tile.filter != mode) {
-      SetFilter(gl, mode);
-      tile.filter = mode;
+    if (tile.filter != filter) {
+      SetFilter(gl, filter);
+      tile.filter = filter;
     }
     const TPixelRect texels = grid_.Texels(i);
     const FLOAT w = static_cast<FLOAT>(texels.Width());
@@ -241,7 +258,8 @@ void GLBitmap::Draw(GLDevice& device, const D2D1_RECT_F& destination, const D2D1
       t0 = 1.0f - t0;
       t1 = 1.0f - t1;
     }
-    device.Draw({tile.texture, to, {s0, t0, s1, t1}, transform, opacity});
+    device.Draw({tile.texture, to, {s0, t0, s1, t1}, transform, opacity,
+                 filter == D2D1_BITMAP_INTERPOLATION_MODE_NEAREST_NEIGHBOR});
   }
   if (pending_ > 0) ScheduleRest();
 }

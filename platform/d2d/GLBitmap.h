@@ -43,6 +43,9 @@ class GLBitmap final : public TInterfacedObject<IGLBitmap> {
   UINT32 GetTileCount() const override;
   UINT32 GetPendingTileCount() const override;
 
+  // Whether every tile is on the device or may still go up: none was refused.
+  bool Whole() const;
+
   // The device holding the textures; null once that device is gone.
   std::shared_ptr<GLDevice> Device() const { return device_.lock(); }
 

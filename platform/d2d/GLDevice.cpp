@@ -62,6 +62,12 @@ bool GLDevice::MakeCurrent() {
 
 bool GLDevice::BeginFrame(D2D1_SIZE_U size) {
   if (!window_ || !window_->handle() || !context_->isValid()) return false;
+  // Framed again within a frame (the target resized): a clear asked for fills the
+  // target as it was then.
+  if (frameOnWindow_)
+    FlushClear();
+  else
+    frame_ = {};
   frameSize_ = size;
   frameOnWindow_ = window_->isExposed();
   if (!frameOnWindow_) return MakeCurrent();
@@ -72,29 +78,51 @@ bool GLDevice::BeginFrame(D2D1_SIZE_U size) {
   // GL counts window rows from the bottom; the target's top row is the window's top
   // row, so a target smaller than the window is anchored top-left, never stretched.
   const int windowHeight = qRound(window_->height() * window_->devicePixelRatio());
-  const GLint bottom = windowHeight - static_cast<GLint>(size.height);
-  const auto width = static_cast<GLsizei>(size.width);
-  const auto height = static_cast<GLsizei>(size.height);
-  gl->glViewport(0, bottom, width, height);
-  gl->glScissor(0, bottom, width, height);
-  gl->glEnable(GL_SCISSOR_TEST);
+  const int viewport[4] = {0, windowHeight - static_cast<int>(size.height), static_cast<int>(size.width),
+                           static_cast<int>(size.height)};
+  // The context is ours alone, so what it holds from the last frame is still there.
+  if (!std::equal(viewport, viewport + 4, viewport_)) {
+    gl->glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    gl->glScissor(viewport[0], viewport[1], viewport[2], viewport[3]);
+    gl->glEnable(GL_SCISSOR_TEST);
+    std::copy(viewport, viewport + 4, viewport_);
+  }
   return true;
 }
 
 void GLDevice::Clear(const D2D1_COLOR_F& color) {
   if (!frameOnWindow_) return;
+  clearColor_ = color;
+  clearPending_ = true;
+}
+
+void GLDevice::FlushClear() {
+  if (!clearPending_) return;
+  clearPending_ = false;
   QOpenGLFunctions* gl = Functions();
-  gl->glClearColor(color.r, color.g, color.b, color.a);
+  const D2D1_COLOR_F& c = clearColor_;
+  const D2D1_COLOR_F& last = lastClearColor_;
+  if (c.r != last.r || c.g != last.g || c.b != last.b || c.a != last.a) {
+    gl->glClearColor(c.r, c.g, c.b, c.a);
+    lastClearColor_ = c;
+  }
   gl->glClear(GL_COLOR_BUFFER_BIT);
+  ++frame_.clears;
 }
 
 void GLDevice::Draw(const GLQuad& quad) {
   if (!Drawing()) return;
+  FlushClear();
   program_->Draw(Functions(), quad, frameSize_);
+  ++frame_.draws;
+  if (quad.nearest) ++frame_.nearestDraws;
 }
 
 bool GLDevice::Present() {
   if (!context_->isValid()) return false;
+  if (frameOnWindow_) FlushClear();
+  clearPending_ = false;
+  lastFrame_ = frame_;
   if (frameOnWindow_ && window_ && window_->isExposed())
     context_->swapBuffers(window_);
   else if (MakeCurrent())

@@ -40,12 +40,19 @@ class GLDevice {
   bool MakeCurrent();
 
   // Starts a frame for a target of `size` device pixels whose top-left is the window's
-  // top-left. While the window is not exposed the frame draws nothing. False when the
-  // context was lost or the window is gone.
+  // top-left; within a frame, frames the rest of it anew at that size. While the
+  // window is not exposed the frame draws nothing. False when the context was lost or
+  // the window is gone.
   bool BeginFrame(D2D1_SIZE_U size);
 
-  // Fills the whole target framed by BeginFrame.
+  // Fills the whole target framed by BeginFrame. The fill waits for the next quad or
+  // the frame's end, so that a picture covering the whole target can make it needless
+  // (DropClear).
   void Clear(const D2D1_COLOR_F& color);
+
+  // Forgets the fill Clear asked for; for when what is drawn next covers every pixel
+  // of the target opaquely.
+  void DropClear() { clearPending_ = false; }
 
   // Whether the frame begun by BeginFrame shows anything: the window is exposed and
   // the target is not empty.
@@ -53,6 +60,19 @@ class GLDevice {
 
   // Draws one quad into the target framed by BeginFrame.
   void Draw(const GLQuad& quad);
+
+  // Whether frames skip work that provably changes no pixel (a clear that the picture
+  // covers, linear filtering where texels land one to one on pixels).
+  bool Shortcuts() const { return shortcuts_; }
+  void SetShortcuts(bool use) { shortcuts_ = use; }
+
+  // What the last frame cost the device.
+  struct FrameStatistics {
+    unsigned clears = 0;         // fills of the target
+    unsigned draws = 0;          // quads
+    unsigned nearestDraws = 0;   // quads sampled at their nearest texels
+  };
+  const FrameStatistics& LastFrame() const { return lastFrame_; }
 
   // Ends the frame: shows it in the window (nothing to show while the window is not
   // exposed) and returns once it is there. False when the context was lost.
@@ -97,8 +117,18 @@ class GLDevice {
   QOffscreenSurface* offscreen_ = nullptr;
   std::unique_ptr<GLQuadProgram> program_;
   std::unordered_set<unsigned> textures_;
+  // Fills the target if Clear asked for it and nothing made it needless.
+  void FlushClear();
+
   D2D1_SIZE_U frameSize_{};
   bool frameOnWindow_ = false;  // the current frame is drawn into the exposed window
+  bool shortcuts_ = true;
+  bool clearPending_ = false;
+  D2D1_COLOR_F clearColor_{};
+  D2D1_COLOR_F lastClearColor_{-1, -1, -1, -1};  // what glClearColor holds
+  int viewport_[4] = {-1, -1, -1, -1};           // what glViewport and glScissor hold
+  FrameStatistics frame_;
+  FrameStatistics lastFrame_;
   int maxTextureSize_ = 0;
   unsigned long long memoryLimit_ = ~0ull;  // bytes; as much as the system gives, unless limited
   unsigned long long reserved_ = 0;

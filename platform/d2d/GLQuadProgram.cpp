@@ -132,11 +132,16 @@ std::unique_ptr<GLQuadProgram> GLQuadProgram::Create(QOpenGLFunctions* gl, bool 
   return result;
 }
 
-void GLQuadProgram::Draw(QOpenGLFunctions* gl, const GLQuad& quad, D2D1_SIZE_U targetSize) const {
-  gl->glUseProgram(program_);
-  gl->glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
-  gl->glEnableVertexAttribArray(kCornerAttribute);
-  gl->glVertexAttribPointer(kCornerAttribute, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+void GLQuadProgram::Draw(QOpenGLFunctions* gl, const GLQuad& quad, D2D1_SIZE_U targetSize) {
+  if (!bound_) {
+    gl->glUseProgram(program_);
+    gl->glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+    gl->glEnableVertexAttribArray(kCornerAttribute);
+    gl->glVertexAttribPointer(kCornerAttribute, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    gl->glUniform1i(sampler_, 0);
+    gl->glActiveTexture(GL_TEXTURE0);
+    bound_ = true;
+  }
 
   const D2D1_RECT_F& d = quad.destination;
   const D2D1_RECT_F& t = quad.textureCoordinates;
@@ -145,20 +150,27 @@ void GLQuadProgram::Draw(QOpenGLFunctions* gl, const GLQuad& quad, D2D1_SIZE_U t
   gl->glUniform4f(textureCoordinates_, t.left, t.top, t.right, t.bottom);
   gl->glUniform3f(rowX_, m._11, m._21, m._31);
   gl->glUniform3f(rowY_, m._12, m._22, m._32);
-  gl->glUniform2f(targetSize_, static_cast<GLfloat>(targetSize.width),
-                  static_cast<GLfloat>(targetSize.height));
-  gl->glUniform1f(opacity_, quad.opacity);
-  gl->glUniform1i(sampler_, 0);
-  gl->glActiveTexture(GL_TEXTURE0);
+  if (targetSize.width != lastTargetSize_.width || targetSize.height != lastTargetSize_.height) {
+    gl->glUniform2f(targetSize_, static_cast<GLfloat>(targetSize.width), static_cast<GLfloat>(targetSize.height));
+    lastTargetSize_ = targetSize;
+  }
+  if (quad.opacity != lastOpacity_) {
+    gl->glUniform1f(opacity_, quad.opacity);
+    lastOpacity_ = quad.opacity;
+  }
   gl->glBindTexture(GL_TEXTURE_2D, quad.texture);
 
   // Below full opacity the picture is blended over what is there; the target's own
   // alpha stays as the clear left it.
-  if (quad.opacity < 1.0f) {
-    gl->glEnable(GL_BLEND);
-    gl->glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
-  } else {
-    gl->glDisable(GL_BLEND);
+  const bool blend = quad.opacity < 1.0f;
+  if (blend != blending_) {
+    if (blend) {
+      gl->glEnable(GL_BLEND);
+      gl->glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+    } else {
+      gl->glDisable(GL_BLEND);
+    }
+    blending_ = blend;
   }
   gl->glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
 }

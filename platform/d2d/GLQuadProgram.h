@@ -21,6 +21,7 @@ struct GLQuad {
   D2D1_RECT_F textureCoordinates{};    // 0..1; left/top is the destination's top-left corner
   D2D1_MATRIX_3X2_F transform{};       // world units to target pixels, y down
   FLOAT opacity = 1.0f;
+  bool nearest = false;                // the texture samples its nearest texel
 };
 
 class GLQuadProgram {
@@ -31,8 +32,9 @@ class GLQuadProgram {
   static std::unique_ptr<GLQuadProgram> Create(QOpenGLFunctions* gl, bool gles, std::string* error);
 
   // Draws `quad` into a viewport of `targetSize` pixels, with its texture bound to
-  // unit 0; the context must be current.
-  void Draw(QOpenGLFunctions* gl, const GLQuad& quad, D2D1_SIZE_U targetSize) const;
+  // unit 0; the context must be current. State that is already as the quad needs it
+  // (program, vertex buffer, blending, target size) is not set again.
+  void Draw(QOpenGLFunctions* gl, const GLQuad& quad, D2D1_SIZE_U targetSize);
 
   // Deletes the program and the buffer; the context must be current.
   void Free(QOpenGLFunctions* gl);
@@ -49,4 +51,9 @@ class GLQuadProgram {
   int targetSize_ = -1;
   int opacity_ = -1;
   int sampler_ = -1;
+  // What the context holds from the last draw; it is this program's alone.
+  bool bound_ = false;  // program, vertex buffer and attribute array
+  bool blending_ = false;
+  D2D1_SIZE_U lastTargetSize_{};
+  FLOAT lastOpacity_ = -1.0f;
 };

@@ -90,6 +90,8 @@ class GLRenderTarget final : public TInterfacedObject<IGLHwndRenderTarget> {
       return;  // an empty or inside-out rectangle draws nothing
     opacity = std::clamp(opacity, 0.0f, 1.0f);
     if (opacity == 0.0f || !device_->Drawing()) return;
+    // The picture is opaque: drawn whole over every pixel, it leaves nothing of a clear.
+    if (device_->Shortcuts() && opacity == 1.0f && own->Whole() && Covers(to)) device_->DropClear();
     own->Draw(*device_, to, from, transform_, size_, interpolation, opacity);
   }
 
@@ -119,6 +121,15 @@ class GLRenderTarget final : public TInterfacedObject<IGLHwndRenderTarget> {
     return static_cast<UINT32>(device_->MaxTextureSize());
   }
 
+  void GetLastFrameStatistics(UINT32* clears, UINT32* draws, UINT32* nearestDraws) const override {
+    const GLDevice::FrameStatistics& last = device_->LastFrame();
+    if (clears) *clears = last.clears;
+    if (draws) *draws = last.draws;
+    if (nearestDraws) *nearestDraws = last.nearestDraws;
+  }
+
+  void UseShortcuts(BOOL use) override { device_->SetShortcuts(use != 0); }
+
   void LimitDevice(UINT32 maxBitmapSize, UINT64 memoryBytes) override {
     device_->Limit(TextureSizeLimit(maxBitmapSize), memoryBytes);
   }
@@ -133,6 +144,17 @@ class GLRenderTarget final : public TInterfacedObject<IGLHwndRenderTarget> {
   }
 
  private:
+  // Whether `destination` (world units) covers every pixel of the target under the
+  // transform; only axis-aligned transforms are looked at.
+  bool Covers(const D2D1_RECT_F& destination) const {
+    const D2D1_MATRIX_3X2_F& m = transform_;
+    if (m._12 != 0 || m._21 != 0) return false;
+    const FLOAT x0 = destination.left * m._11 + m._31, x1 = destination.right * m._11 + m._31;
+    const FLOAT y0 = destination.top * m._22 + m._32, y1 = destination.bottom * m._22 + m._32;
+    return std::min(x0, x1) <= 0 && std::min(y0, y1) <= 0 && std::max(x0, x1) >= static_cast<FLOAT>(size_.width) &&
+           std::max(y0, y1) >= static_cast<FLOAT>(size_.height);
+  }
+
   bool Drawable() {
     if (!drawing_) Fail(D2DERR_WRONG_STATE);
     return drawing_ && SUCCEEDED(error_);

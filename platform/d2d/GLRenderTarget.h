@@ -29,6 +29,14 @@ struct IGLHwndRenderTarget : ID2D1HwndRenderTarget {
   // `maxBitmapSize` and at most `memoryBytes` for bitmaps (0 leaves either as it is),
   // so that tests can take the paths such a device takes.
   virtual void LimitDevice(UINT32 maxBitmapSize, UINT64 memoryBytes) = 0;
+  // What the last frame (BeginDraw to EndDraw) cost the device: how often it filled
+  // the target, how many quads it drew, and how many of those sampled their nearest
+  // texels because texels landed one to one on pixels.
+  virtual void GetLastFrameStatistics(UINT32* clears, UINT32* draws, UINT32* nearestDraws) const = 0;
+  // With `use` false every frame is drawn the plain way, as asked: each clear fills the
+  // target and every bitmap is sampled with the filter asked for. On by default; off
+  // only to compare the shortcuts with the plain way in tests.
+  virtual void UseShortcuts(BOOL use) = 0;
 };
 
 constexpr IID IID_IGLHwndRenderTarget = {
