@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 
@@ -21,6 +22,13 @@ constexpr FLOAT kDefaultDpi = 96.0f;
 // take about a millisecond on a software rasteriser, so a mouse move that arrives
 // meanwhile waits no longer than that.
 constexpr int kRowsPerTurn = 64;
+
+// Making a tile's texture costs far more than a band of rows: the driver clears the
+// whole texture's memory first, about 4 MiB for a 1024 x 1024 tile. While frames are
+// being drawn (a drag), a new tile waits until this long after the last frame.
+constexpr auto kQuietBeforeNewTile = std::chrono::milliseconds(100);
+// How long an idle turn that found frames too recent waits before it looks again.
+constexpr int kQuietCheckMs = 20;
 
 // What the device sets aside for one texel: drivers keep 24-bit pictures as 32-bit.
 constexpr unsigned long long kBytesPerTexel = 4;
@@ -214,6 +222,7 @@ void GLBitmap::Draw(GLDevice& device, const D2D1_RECT_F& destination, const D2D1
   const bool oneToOne = device.Shortcuts() && transform._12 == 0 && transform._21 == 0 && transform._11 * toWorldX / pxX == 1.0f &&
                         transform._22 * toWorldY / pxY == 1.0f;
   bool nearSet = false;
+  lastFrame_ = std::chrono::steady_clock::now();
 
   for (int i = 0; i < grid_.Count(); ++i) {
     const TPixelRect owned = grid_.Owned(i);
@@ -291,6 +300,13 @@ void GLBitmap::UploadBatch() {
         nearestDistance = distance;
       }
     }
+    // A tile not begun yet needs its texture made; not in the middle of a drag.
+    const bool quiet = std::chrono::steady_clock::now() - lastFrame_ >= kQuietBeforeNewTile;
+    if (tiles_[static_cast<std::size_t>(nearest)].texture == 0 && !quiet) {
+      uploader_->setInterval(kQuietCheckMs);
+      return;
+    }
+    uploader_->setInterval(0);
     Upload(*device, nearest, kRowsPerTurn);
   }
   if (pending_ == 0) uploader_->stop();

@@ -8,13 +8,15 @@
 //
 // Uploading: rows that outlive the call that creates the bitmap (TBitmapRows.h) go up
 // a tile at a time. A frame uploads the tiles it covers before it draws them, so it is
-// never missing a part; after the first frame the others go up a few at a time
-// whenever the event loop is idle, on the GUI thread. Once the last one is up the
+// never missing a part; after the first frame the others go up a band of rows at a
+// time whenever the event loop is idle, on the GUI thread, and a tile whose texture
+// is still to be made waits for a pause in the frames. Once the last one is up the
 // bitmap lets go of the rows: a heap buffer is freed, a resource's pages go back to
 // the system. Rows that do not outlive the call are uploaded whole at once.
 // Leaves out: CopyFromBitmap/CopyFromMemory and alpha; the picture is opaque.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -84,6 +86,7 @@ class GLBitmap final : public TInterfacedObject<IGLBitmap> {
   int pending_ = 0;                  // tiles not yet wholly uploaded (nor refused)
   TBitmapRows rows_;                 // empty once every tile is up
   std::unique_ptr<QTimer> uploader_;
+  std::chrono::steady_clock::time_point lastFrame_;  // when Draw last ran
   int nearColumn_ = 0;               // a tile of the last frame, where the next uploads start
   int nearRow_ = 0;
   bool bottomUp_ = false;  // texture row 0 is a tile's bottom row

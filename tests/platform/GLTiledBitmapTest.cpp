@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cstdlib>
 #include <ostream>
 #include <memory>
@@ -249,8 +251,13 @@ TEST_F(GLTiledBitmap, AFrameFinishesATileThatIsPartlyUp) {
   ASSERT_EQ(target->CreateBitmapFromRows(pattern.SharedRows(), &bitmap), S_OK);
   const D2D1_MATRIX_3X2_F first = Translation(0, 0);
   EXPECT_EQ(CompareExact(Frame(target, bitmap, first), first, width, height), "");
-  // A few idle turns: the tile right of the first one is partly up.
-  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  // A few idle turns after a pause in the frames: the tile right of the first one is
+  // partly up.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  for (int i = 0; i < 3; ++i) {
+    QCoreApplication::processEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  }
   EXPECT_EQ(Tiled(bitmap)->GetPendingTileCount(), 11u);
   const D2D1_MATRIX_3X2_F next = Translation(-998, 0);
   EXPECT_EQ(CompareExact(Frame(target, bitmap, next), next, width, height), "");
