@@ -22,9 +22,13 @@ struct TPixelRect {
 
 class TTileGrid {
  public:
-  // The side of the square of picture pixels a tile owns, by default: one 1024 x 1024
-  // texture is the size measured to upload in a few milliseconds on a software
-  // rasteriser while still covering a typical window with few tiles.
+  // The side of the square of picture pixels a tile owns, by default, so that a tile
+  // and its border make a 1024 x 1024 texture. Measured on a software rasteriser:
+  // a window is then covered by one to four tiles, and a frame draws as few quads, with
+  // the driver's memory per frame no larger than for one big texture; tiles of 256 or
+  // 512 made frames of 9 to 16 quads and cost the driver 2 to 5 times the memory per
+  // frame, while their only gain, a cheaper texture to make, is had by making textures
+  // between drags (GLBitmap).
   static constexpr int kPreferredTileSize = 1022;
 
   // The tile side to use on a device whose largest texture is `maxTextureSize` texels:
