@@ -181,23 +181,18 @@ double MeasuredProgram::StartToAllUploadedMs() {
   return allUploadedMs_;
 }
 
-double MeasuredProgram::ResidentMiB() const {
+double MeasuredProgram::StatusMiB(const std::string& field) const {
   std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
   std::string line;
   while (std::getline(status, line)) {
-    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;  // the line is in kB
+    if (line.rfind(field + ":", 0) == 0) return std::stod(line.substr(field.size() + 1)) / 1024.0;  // in kB
   }
-  throw std::runtime_error(contender_.name + ": no VmRSS for process " + std::to_string(pid_));
+  throw std::runtime_error(contender_.name + ": no " + field + " for process " + std::to_string(pid_));
 }
 
-double MeasuredProgram::PeakResidentMiB() const {
-  std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;  // the line is in kB
-  }
-  throw std::runtime_error(contender_.name + ": no VmHWM for process " + std::to_string(pid_));
-}
+double MeasuredProgram::ResidentMiB() const { return StatusMiB("VmRSS"); }
+
+double MeasuredProgram::PeakResidentMiB() const { return StatusMiB("VmHWM"); }
 
 std::string MeasuredProgram::WholePanelDifference(int panned) const {
   std::string first;

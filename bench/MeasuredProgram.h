@@ -113,6 +113,8 @@ class MeasuredProgram {
   std::string Describe(const std::string& what);
   // Whether the whole picture is on the device, checked now (see StartToAllUploadedMs).
   bool AllUploaded();
+  // A memory figure of /proc/PID/status (given there in kB), in MiB.
+  double StatusMiB(const std::string& field) const;
   // The program's resident file pages (shared, from statm), in MiB.
   double FileResidentMiB() const;
 

@@ -13,6 +13,7 @@
 #include "D2D1.h"
 #include "GLRenderTarget.h"
 #include "GLTestWindow.h"
+#include "TestPattern.h"
 
 namespace frame_shortcuts {
 
@@ -36,25 +37,6 @@ inline const Case kCases[] = {
     {"MirroredWholeOffset", {-1, 0, 0, 1, 1200, -5}, false, true},
 };
 
-// 24-bit bottom-up rows of pseudo-random colours: every filtering mistake shows.
-inline TBitmapRows NoiseRows(int width, int height) {
-  const std::ptrdiff_t pitch = (width * 3 + 3) / 4 * 4;
-  auto bytes = std::make_shared<std::vector<std::uint8_t>>(static_cast<std::size_t>(pitch * height));
-  std::uint32_t state = 987654321u;
-  for (std::uint8_t& b : *bytes) {
-    state = state * 1664525u + 1013904223u;
-    b = static_cast<std::uint8_t>(state >> 24);
-  }
-  TBitmapRows rows;
-  rows.topRow = bytes->data() + (height - 1) * pitch;
-  rows.stride = -pitch;
-  rows.width = width;
-  rows.height = height;
-  rows.bytesPerPixel = 3;
-  rows.owner = bytes;
-  return rows;
-}
-
 // Draws one frame as the program does and reads the target's pixels back.
 inline std::vector<std::uint32_t> Frame(const GLTestWindow& window, IGLHwndRenderTarget* target,
                                         ID2D1Bitmap* bitmap, const D2D1_MATRIX_3X2_F& m) {
@@ -77,7 +59,7 @@ inline void Check(const GLTestWindow& window, const Case& c) {
   _di_IGLHwndRenderTarget target;
   ASSERT_EQ(hwnd->QueryInterface(IID_IGLHwndRenderTarget, reinterpret_cast<void**>(&target)), S_OK);
   _di_ID2D1Bitmap bitmap;
-  ASSERT_EQ(target->CreateBitmapFromRows(NoiseRows(1500, 1000), &bitmap), S_OK);
+  ASSERT_EQ(target->CreateBitmapFromRows(NoiseRows(1500, 1000, 987654321u), &bitmap), S_OK);
 
   target->UseShortcuts(FALSE);
   const std::vector<std::uint32_t> plain = Frame(window, target, bitmap, c.transform);

@@ -153,25 +153,6 @@ const SeamCase kSeams[] = {
     {"ScaleThree", ScaleAbout(3.0f, 320, 240, -250.4f, -250.6f)},
 };
 
-// 24-bit bottom-up rows of pseudo-random colours.
-TBitmapRows NoiseRows(int width, int height) {
-  const std::ptrdiff_t pitch = (width * 3 + 3) / 4 * 4;
-  auto bytes = std::make_shared<std::vector<std::uint8_t>>(static_cast<std::size_t>(pitch * height));
-  std::uint32_t state = 12345;
-  for (std::uint8_t& b : *bytes) {
-    state = state * 1664525u + 1013904223u;
-    b = static_cast<std::uint8_t>(state >> 24);
-  }
-  TBitmapRows rows;
-  rows.topRow = bytes->data() + (height - 1) * pitch;
-  rows.stride = -pitch;
-  rows.width = width;
-  rows.height = height;
-  rows.bytesPerPixel = 3;
-  rows.owner = bytes;
-  return rows;
-}
-
 class GLTiledBitmapSeams : public GLTiledBitmap, public ::testing::WithParamInterface<SeamCase> {};
 
 TEST_P(GLTiledBitmapSeams, MatchOneTexture) {

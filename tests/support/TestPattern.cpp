@@ -47,6 +47,24 @@ TBitmapRows TestPattern::SharedRows() const {
   return rows;
 }
 
+TBitmapRows NoiseRows(int width, int height, std::uint32_t seed) {
+  const std::ptrdiff_t pitch = (width * 3 + 3) / 4 * 4;
+  auto bytes = std::make_shared<std::vector<std::uint8_t>>(static_cast<std::size_t>(pitch * height));
+  std::uint32_t state = seed;
+  for (std::uint8_t& b : *bytes) {
+    state = state * 1664525u + 1013904223u;
+    b = static_cast<std::uint8_t>(state >> 24);
+  }
+  TBitmapRows rows;
+  rows.topRow = bytes->data() + (height - 1) * pitch;
+  rows.stride = -pitch;
+  rows.width = width;
+  rows.height = height;
+  rows.bytesPerPixel = 3;
+  rows.owner = bytes;
+  return rows;
+}
+
 std::uint32_t PatternAtPixelCentre(const D2D1_MATRIX_3X2_F& m, int width, int height, int x, int y) {
   const double tx = x + 0.5 - m._31;
   const double ty = y + 0.5 - m._32;

@@ -51,6 +51,10 @@ class TestPattern {
   std::shared_ptr<std::vector<std::uint8_t>> bytes_;
 };
 
+// 24-bit bottom-up rows of pseudo-random colours, kept alive by the rows themselves: a
+// picture in which neighbouring pixels differ a lot, so that any filtering mistake shows.
+TBitmapRows NoiseRows(int width, int height, std::uint32_t seed = 12345);
+
 // What a target shows at pixel (x, y) when a width x height pattern is drawn under `m`
 // with every target pixel centre landing on a picture pixel centre (or, with
 // nearest-neighbour filtering, anywhere inside one): the picture pixel under the centre,
