@@ -6,6 +6,8 @@
 #include <QWindow>
 #include <QtMath>
 
+#include "NativeWindow.h"
+
 std::shared_ptr<GLDevice> GLDevice::Create(QWindow* window, std::string* error) {
   std::shared_ptr<GLDevice> device(new GLDevice);
   device->window_ = window;
@@ -61,7 +63,7 @@ bool GLDevice::MakeCurrent() {
 bool GLDevice::BeginFrame(D2D1_SIZE_U size) {
   if (!window_ || !window_->handle() || !context_->isValid()) return false;
   frameSize_ = size;
-  frameOnWindow_ = window_->isExposed();
+  frameOnWindow_ = Native::ShowsFrames(window_);
   if (!frameOnWindow_) return MakeCurrent();
   if (!context_->makeCurrent(window_)) return false;
 
@@ -93,7 +95,7 @@ void GLDevice::Draw(const GLQuad& quad) {
 
 bool GLDevice::Present() {
   if (!context_->isValid()) return false;
-  if (frameOnWindow_ && window_ && window_->isExposed())
+  if (frameOnWindow_ && window_ && Native::ShowsFrames(window_))
     context_->swapBuffers(window_);
   else if (MakeCurrent())
     Functions()->glFinish();

@@ -128,6 +128,14 @@ QWindow* GpuSurfaceOf(HWND w) {
   return w->surface;
 }
 
+bool ShowsFrames(const QWindow* surface) {
+  if (surface->isExposed()) return true;
+  if (!surface->isVisible() || !QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) return false;
+  const QWindow* top = surface;
+  while (top->parent()) top = top->parent();
+  return top != surface && top->isExposed();
+}
+
 void SetBounds(HWND w, int left, int top, int width, int height) {
   if (!Alive(w) || !w->widget) return;
   const double r = RatioOf(w->widget);

@@ -45,6 +45,12 @@ QWidget* WidgetOf(HWND window);
 // mouse events are the window's paint and mouse messages.
 QWindow* GpuSurfaceOf(HWND window);
 
+// Whether frames presented to a GPU surface reach the screen: it is exposed, or it is
+// a Wayland subsurface inside an exposed window waiting for its first frame. Qt
+// exposes a subsurface only once the compositor maps it, and the compositor maps it
+// only once it has a frame, so that first frame is drawn while it is not exposed.
+bool ShowsFrames(const QWindow* surface);
+
 // Places the window in its parent's client area (device pixels).
 void SetBounds(HWND window, int left, int top, int width, int height);
 
