@@ -11,8 +11,9 @@
 // The program running in a child process; killed if still running when destroyed.
 class RunningProgram {
  public:
-  // Starts `executable` with DISPLAY set to `display` and the extra `environment`
-  // entries ("NAME=value"); its standard error is collected.
+  // Starts `executable` with DISPLAY set to `display` (unset when empty), Qt's X11
+  // back end, and the extra `environment` entries ("NAME=value"), which replace any of
+  // the same name; its standard error is collected.
   RunningProgram(const std::string& executable, const std::string& display,
                  const std::vector<std::string>& environment = {});
   ~RunningProgram();
