@@ -81,6 +81,11 @@ void EnsureApplication() {
   static char name[] = "pryn";
   static char* argv[] = {name, nullptr};
   new QApplication(argc, argv);
+  // Names the installed menu entry, pryn.desktop. On Wayland this becomes the windows'
+  // application id, by which the desktop finds the entry and its icon for the task bar
+  // (a Wayland window carries no icon of its own); without it the id would be the
+  // executable's name, "Pryn", which matches no entry.
+  QGuiApplication::setDesktopFileName(QStringLiteral("pryn"));
 }
 
 HWND CreatePlainWindow(HWND parent, TWindowProc proc) {

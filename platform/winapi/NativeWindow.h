@@ -85,7 +85,8 @@ bool SendMessageReachesDefault(HWND window, TMessage& message);
 // see one; the application object installs its handler here.
 void SetExceptionHandler(std::function<void(std::exception_ptr)> handler);
 
-// Makes sure the process has its Qt application object (one, for the whole run).
+// Makes sure the process has its Qt application object (one, for the whole run),
+// named after the program's desktop entry.
 void EnsureApplication();
 
 }  // namespace Native

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -161,6 +162,26 @@ TEST_P(WaylandFirstFrame, ShowsThePictureExactlyBesideTheNotebookAboveTheStatusB
 
 INSTANTIATE_TEST_SUITE_P(Weston, WaylandFirstFrame, ::testing::Values(1, 2),
                          [](const auto& info) { return "Scale" + std::to_string(info.param); });
+
+// The desktop finds a Wayland window's menu entry and icon by the application id the
+// program gives its window, which must be the installed entry's name.
+TEST(WaylandWindow, CarriesTheDesktopEntrysNameAsItsApplicationId) {
+  WestonServer weston(WestonServer::Options{});
+  std::vector<std::string> environment = weston.ClientEnvironment();
+  environment.push_back("WAYLAND_DEBUG=client");  // the client's requests, on standard error
+  RunningProgram program(PRYN_EXE, "", environment);
+  const auto deadline = Clock::now() + std::chrono::milliseconds(kStartTimeoutMs);
+  std::string said;
+  std::size_t line = std::string::npos;
+  while (Clock::now() < deadline &&
+         ((line = said.find(".set_app_id(")) == std::string::npos || said.find('\n', line) == std::string::npos)) {
+    SleepMs(100);
+    said = program.StandardError();
+  }
+  ASSERT_NE(line, std::string::npos) << "the window was given no application id";
+  EXPECT_EQ(said.substr(line, said.find('\n', line) - line), ".set_app_id(\"pryn\")");
+  EXPECT_TRUE(std::filesystem::exists(PRYN_DESKTOP_ENTRY_FOLDER "/pryn.desktop"));
+}
 
 // weston nested in a private X server at output scale 1 and 2: the X server's pointer
 // is the compositor's pointer, so XTest gives the program real Wayland input.
