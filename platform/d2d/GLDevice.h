@@ -6,9 +6,10 @@
 // context is current, at the latest when it goes away).
 // Leaves out: sharing between contexts; a texture belongs to the one device that made it.
 //
-// The context is bound to the window only for frames drawn while the window is
-// exposed, and every such frame ends with a buffer swap. Other work (compiling,
-// uploading, freeing) happens on a small offscreen surface. Some drivers (Mesa's
+// The context is bound to the window only for frames drawn while the window shows
+// them (exposed, or a Wayland subsurface waiting for its first frame: see
+// Native::ShowsFrames), and every such frame ends with a buffer swap. Other work
+// (compiling, uploading, freeing) happens on a small offscreen surface. Some drivers (Mesa's
 // software rasteriser on X11) learn a window's size when the context is first bound to
 // it and again only after a swap; binding a hidden window of another size would make
 // the first visible frame draw into a framebuffer of that old size.
@@ -40,7 +41,7 @@ class GLDevice {
   bool MakeCurrent();
 
   // Starts a frame for a target of `size` device pixels whose top-left is the window's
-  // top-left. While the window is not exposed the frame draws nothing. False when the
+  // top-left. While the window shows no frames the frame draws nothing. False when the
   // context was lost or the window is gone.
   bool BeginFrame(D2D1_SIZE_U size);
 
@@ -50,8 +51,8 @@ class GLDevice {
   // Draws one quad into the target framed by BeginFrame.
   void Draw(const GLQuad& quad);
 
-  // Ends the frame: shows it in the window (nothing to show while the window is not
-  // exposed) and returns once it is there. False when the context was lost.
+  // Ends the frame: shows it in the window (nothing to show while the window shows no
+  // frames) and returns once it is there. False when the context was lost.
   bool Present();
 
   // The largest texture width or height the device accepts, in pixels.
@@ -82,7 +83,7 @@ class GLDevice {
   std::unique_ptr<GLQuadProgram> program_;
   std::unordered_set<unsigned> textures_;
   D2D1_SIZE_U frameSize_{};
-  bool frameOnWindow_ = false;  // the current frame is drawn into the exposed window
+  bool frameOnWindow_ = false;  // the current frame is drawn into the window
   int maxTextureSize_ = 0;
   bool supportsRowLength_ = false;
 };

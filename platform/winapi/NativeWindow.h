@@ -7,6 +7,10 @@
 // turned into TMessages and handed to the window's procedure; a procedure that
 // passes a message on to the default processing lets Qt's own handling run too.
 //
+// Runs on X11 and on Wayland. On Wayland a GPU surface is a subsurface of its top-level
+// window, which the compositor shows only once it has drawn a frame, and a press keeps
+// the pointer (the implicit grab) as capture needs; see ShowsFrames.
+//
 // Units: every position and size here is in device pixels. Qt's widget geometry is
 // in logical pixels; the conversion happens only in NativeWindow.cpp.
 //
