@@ -7,12 +7,12 @@
 // Leaves out: sharing between contexts; a texture belongs to the one device that made it.
 //
 // The context is bound to the window only for frames drawn while the window shows
-// them (exposed, or a Wayland subsurface waiting for its first frame: see
+// them (exposed, or a Wayland subsurface of an exposed window: see
 // Native::ShowsFrames), and every such frame ends with a buffer swap. Other work
-// (compiling, uploading, freeing) happens on a small offscreen surface. Some drivers (Mesa's
-// software rasteriser on X11) learn a window's size when the context is first bound to
-// it and again only after a swap; binding a hidden window of another size would make
-// the first visible frame draw into a framebuffer of that old size.
+// (compiling, uploading, freeing) happens on a small offscreen surface. Some drivers
+// (Mesa's software rasteriser on X11) learn a window's size when the context is first
+// bound to it and again only after a swap; binding a hidden window of another size
+// would make the first visible frame draw into a framebuffer of that old size.
 #pragma once
 
 #include <memory>

@@ -8,8 +8,9 @@
 // passes a message on to the default processing lets Qt's own handling run too.
 //
 // Runs on X11 and on Wayland. On Wayland a GPU surface is a subsurface of its top-level
-// window, which the compositor shows only once it has drawn a frame, and a press keeps
-// the pointer (the implicit grab) as capture needs; see ShowsFrames.
+// window, which the compositor shows only once it has drawn a frame (see ShowsFrames),
+// and a button press keeps the pointer until its release (the implicit grab), which
+// is what mouse capture needs.
 //
 // Units: every position and size here is in device pixels. Qt's widget geometry is
 // in logical pixels; the conversion happens only in NativeWindow.cpp.
@@ -49,10 +50,10 @@ QWidget* WidgetOf(HWND window);
 // mouse events are the window's paint and mouse messages.
 QWindow* GpuSurfaceOf(HWND window);
 
-// Whether frames presented to a GPU surface reach the screen: it is exposed, or it is
-// a Wayland subsurface inside an exposed window waiting for its first frame. Qt
-// exposes a subsurface only once the compositor maps it, and the compositor maps it
-// only once it has a frame, so that first frame is drawn while it is not exposed.
+// Whether frames presented to a GPU surface reach the screen: it is exposed, or, on
+// Wayland, it is a subsurface of an exposed window. The compositor maps a subsurface
+// only once it has committed a frame, and Qt 6.4 exposes it late or never (on weston,
+// never), so its frames are drawn whatever Qt says about its exposure.
 bool ShowsFrames(const QWindow* surface);
 
 // Places the window in its parent's client area (device pixels).

@@ -201,9 +201,9 @@ class TGpuSurface final : public QWindow {
     return QWindow::event(e);
   }
 
-  // A Wayland subsurface gets no expose of its own before it has shown a frame (see
-  // Native::ShowsFrames), so its first frame is painted when its top-level window is
-  // exposed.
+  // A Wayland subsurface gets no expose of its own (see Native::ShowsFrames), so it is
+  // painted whenever its top-level window is exposed; the first of these paints is
+  // what makes the compositor show it at all.
   bool eventFilter(QObject* object, QEvent* e) override {
     if (object == topLevel_ && e->type() == QEvent::Expose && Alive(w_) && !isExposed() &&
         Native::ShowsFrames(this))
