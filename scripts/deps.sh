@@ -6,6 +6,7 @@ PRYN_PACKAGES=(
   libgtest-dev libgmock-dev
   xvfb xauth libx11-dev libxtst-dev xdotool x11-utils
   fonts-nanum
+  weston qt6-wayland
 )
 
 pryn_install_missing() {

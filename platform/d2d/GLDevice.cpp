@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+#include "NativeWindow.h"
+
 std::shared_ptr<GLDevice> GLDevice::Create(QWindow* window, std::string* error) {
   std::shared_ptr<GLDevice> device(new GLDevice);
   device->window_ = window;
@@ -69,7 +71,7 @@ bool GLDevice::BeginFrame(D2D1_SIZE_U size) {
   else
     frame_ = {};
   frameSize_ = size;
-  frameOnWindow_ = window_->isExposed();
+  frameOnWindow_ = Native::ShowsFrames(window_);
   if (!frameOnWindow_) return MakeCurrent();
   if (!context_->makeCurrent(window_)) return false;
 
@@ -123,7 +125,7 @@ bool GLDevice::Present() {
   if (frameOnWindow_) FlushClear();
   clearPending_ = false;
   lastFrame_ = frame_;
-  if (frameOnWindow_ && window_ && window_->isExposed())
+  if (frameOnWindow_ && window_ && Native::ShowsFrames(window_))
     context_->swapBuffers(window_);
   else if (MakeCurrent())
     Functions()->glFinish();

@@ -6,12 +6,13 @@
 // context is current, at the latest when it goes away).
 // Leaves out: sharing between contexts; a texture belongs to the one device that made it.
 //
-// The context is bound to the window only for frames drawn while the window is
-// exposed, and every such frame ends with a buffer swap. Other work (compiling,
-// uploading, freeing) happens on a small offscreen surface. Some drivers (Mesa's
-// software rasteriser on X11) learn a window's size when the context is first bound to
-// it and again only after a swap; binding a hidden window of another size would make
-// the first visible frame draw into a framebuffer of that old size.
+// The context is bound to the window only for frames drawn while the window shows
+// them (exposed, or a Wayland subsurface of an exposed window: see
+// Native::ShowsFrames), and every such frame ends with a buffer swap. Other work
+// (compiling, uploading, freeing) happens on a small offscreen surface. Some drivers
+// (Mesa's software rasteriser on X11) learn a window's size when the context is first
+// bound to it and again only after a swap; binding a hidden window of another size
+// would make the first visible frame draw into a framebuffer of that old size.
 #pragma once
 
 #include <memory>
@@ -41,7 +42,7 @@ class GLDevice {
 
   // Starts a frame for a target of `size` device pixels whose top-left is the window's
   // top-left; within a frame, frames the rest of it anew at that size. While the
-  // window is not exposed the frame draws nothing. False when the context was lost or
+  // window shows no frames the frame draws nothing. False when the context was lost or
   // the window is gone.
   bool BeginFrame(D2D1_SIZE_U size);
 
@@ -54,7 +55,7 @@ class GLDevice {
   // of the target opaquely.
   void DropClear() { clearPending_ = false; }
 
-  // Whether the frame begun by BeginFrame shows anything: the window is exposed and
+  // Whether the frame begun by BeginFrame shows anything: the window shows frames and
   // the target is not empty.
   bool Drawing() const { return frameOnWindow_ && frameSize_.width > 0 && frameSize_.height > 0; }
 
@@ -74,8 +75,8 @@ class GLDevice {
   };
   const FrameStatistics& LastFrame() const { return lastFrame_; }
 
-  // Ends the frame: shows it in the window (nothing to show while the window is not
-  // exposed) and returns once it is there. False when the context was lost.
+  // Ends the frame: shows it in the window (nothing to show while the window shows no
+  // frames) and returns once it is there. False when the context was lost.
   bool Present();
 
   // The largest texture width or height the device accepts, in pixels.
@@ -121,7 +122,7 @@ class GLDevice {
   void FlushClear();
 
   D2D1_SIZE_U frameSize_{};
-  bool frameOnWindow_ = false;  // the current frame is drawn into the exposed window
+  bool frameOnWindow_ = false;  // the current frame is drawn into the window
   bool shortcuts_ = true;
   bool clearPending_ = false;
   D2D1_COLOR_F clearColor_{};

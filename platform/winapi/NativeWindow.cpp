@@ -81,6 +81,11 @@ void EnsureApplication() {
   static char name[] = "pryn";
   static char* argv[] = {name, nullptr};
   new QApplication(argc, argv);
+  // Names the installed menu entry, pryn.desktop. On Wayland this becomes the windows'
+  // application id, by which the desktop finds the entry and its icon for the task bar
+  // (a Wayland window carries no icon of its own); without it the id would be the
+  // executable's name, "Pryn", which matches no entry.
+  QGuiApplication::setDesktopFileName(QStringLiteral("pryn"));
 }
 
 HWND CreatePlainWindow(HWND parent, TWindowProc proc) {
@@ -126,6 +131,14 @@ QWindow* GpuSurfaceOf(HWND w) {
     w->container->show();
   }
   return w->surface;
+}
+
+bool ShowsFrames(const QWindow* surface) {
+  if (surface->isExposed()) return true;
+  if (!surface->isVisible() || !QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) return false;
+  const QWindow* top = surface;
+  while (top->parent()) top = top->parent();
+  return top != surface && top->isExposed();
 }
 
 void SetBounds(HWND w, int left, int top, int width, int height) {

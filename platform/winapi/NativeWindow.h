@@ -7,6 +7,11 @@
 // turned into TMessages and handed to the window's procedure; a procedure that
 // passes a message on to the default processing lets Qt's own handling run too.
 //
+// Runs on X11 and on Wayland. On Wayland a GPU surface is a subsurface of its top-level
+// window, which the compositor shows only once it has drawn a frame (see ShowsFrames),
+// and a button press keeps the pointer until its release (the implicit grab), which
+// is what mouse capture needs.
+//
 // Units: every position and size here is in device pixels. Qt's widget geometry is
 // in logical pixels; the conversion happens only in NativeWindow.cpp.
 //
@@ -45,6 +50,12 @@ QWidget* WidgetOf(HWND window);
 // mouse events are the window's paint and mouse messages.
 QWindow* GpuSurfaceOf(HWND window);
 
+// Whether frames presented to a GPU surface reach the screen: it is exposed, or, on
+// Wayland, it is a subsurface of an exposed window. The compositor maps a subsurface
+// only once it has committed a frame, and Qt 6.4 exposes it late or never (on weston,
+// never), so its frames are drawn whatever Qt says about its exposure.
+bool ShowsFrames(const QWindow* surface);
+
 // Places the window in its parent's client area (device pixels).
 void SetBounds(HWND window, int left, int top, int width, int height);
 
@@ -79,7 +90,8 @@ bool SendMessageReachesDefault(HWND window, TMessage& message);
 // see one; the application object installs its handler here.
 void SetExceptionHandler(std::function<void(std::exception_ptr)> handler);
 
-// Makes sure the process has its Qt application object (one, for the whole run).
+// Makes sure the process has its Qt application object (one, for the whole run),
+// named after the program's desktop entry.
 void EnsureApplication();
 
 }  // namespace Native

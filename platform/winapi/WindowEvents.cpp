@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
+#include <QPointer>
 #include <QStyleHints>
 #include <QSurfaceFormat>
 #include <QWidget>
@@ -182,19 +183,14 @@ class TGpuSurface final : public QWindow {
  protected:
   bool event(QEvent* e) override {
     if (Alive(w_)) {
+      if (e->type() == QEvent::Show) WatchTopLevel();
       if (e->type() == QEvent::Expose) {
-        if (isExposed()) {
-          int width = 0, height = 0;
-          ClientSize(w_, &width, &height);
-          w_->invalid = RECT{0, 0, width, height};
-          w_->erase = true;
-          DispatchPaint(w_);
-        }
+        if (isExposed()) PaintAll();
         return true;
       }
       if (e->type() == QEvent::UpdateRequest) {
         // Asked for by InvalidateRect; nothing to do if UpdateWindow painted it already.
-        if (isExposed() && !IsEmpty(w_->invalid)) DispatchPaint(w_);
+        if (Native::ShowsFrames(this) && !IsEmpty(w_->invalid)) DispatchPaint(w_);
         return true;
       }
       if (dynamic_cast<QMouseEvent*>(e)) {
@@ -205,8 +201,36 @@ class TGpuSurface final : public QWindow {
     return QWindow::event(e);
   }
 
+  // A Wayland subsurface gets no expose of its own (see Native::ShowsFrames), so it is
+  // painted whenever its top-level window is exposed; the first of these paints is
+  // what makes the compositor show it at all.
+  bool eventFilter(QObject* object, QEvent* e) override {
+    if (object == topLevel_ && e->type() == QEvent::Expose && Alive(w_) && !isExposed() &&
+        Native::ShowsFrames(this))
+      PaintAll();
+    return false;
+  }
+
  private:
+  void WatchTopLevel() {
+    QWindow* top = this;
+    while (top->parent()) top = top->parent();
+    if (top == topLevel_ || top == this) return;
+    if (topLevel_) topLevel_->removeEventFilter(this);
+    topLevel_ = top;
+    topLevel_->installEventFilter(this);
+  }
+
+  void PaintAll() {
+    int width = 0, height = 0;
+    ClientSize(w_, &width, &height);
+    w_->invalid = RECT{0, 0, width, height};
+    w_->erase = true;
+    DispatchPaint(w_);
+  }
+
   HWND w_;
+  QPointer<QWindow> topLevel_;
 };
 
 }  // namespace

@@ -54,9 +54,14 @@ RunningProgram::RunningProgram(const std::string& executable, const std::string&
       continue;
     env.push_back(entry);
   }
-  env.push_back("DISPLAY=" + display);
+  if (!display.empty()) env.push_back("DISPLAY=" + display);
   env.push_back("QT_QPA_PLATFORM=xcb");
-  for (const std::string& e : environment) env.push_back(e);
+  // The extra entries replace those of the same name.
+  for (const std::string& e : environment) {
+    const std::string name = e.substr(0, e.find('=') + 1);
+    std::erase_if(env, [&](const std::string& entry) { return entry.rfind(name, 0) == 0; });
+    env.push_back(e);
+  }
 
   const pid_t parent = getpid();
   const pid_t pid = fork();

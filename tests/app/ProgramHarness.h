@@ -11,9 +11,9 @@
 // The program running in a child process; killed if still running when destroyed.
 class RunningProgram {
  public:
-  // Starts `executable` with DISPLAY set to `display`, the extra `environment`
-  // entries ("NAME=value") and the command-line `arguments`; its standard error is
-  // collected.
+  // Starts `executable` with DISPLAY set to `display` (unset when empty), Qt's X11
+  // back end, the extra `environment` entries ("NAME=value"), which replace any of the
+  // same name, and the command-line `arguments`; its standard error is collected.
   RunningProgram(const std::string& executable, const std::string& display,
                  const std::vector<std::string>& environment = {},
                  const std::vector<std::string>& arguments = {});

@@ -1,0 +1,305 @@
+// The built program on Wayland, end to end: started as a client of a private weston,
+// checked by reading back the compositor's own screenshots of its output.
+//
+// Two kinds of compositor: the headless one shows the first frame and the layout; one
+// nested in a private X server turns that server's pointer (driven by XTest) into the
+// compositor's pointer, so the program gets real Wayland pointer events for drags, a
+// resize and a click on its close button. weston places new windows itself, so the
+// tests find the picture's top-left corner in the screenshot.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "ProgramHarness.h"
+#include "Weston.h"
+#include "XInput.h"
+#include "Xvfb.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kStartTimeoutMs = 30000;
+constexpr int kFrameTimeoutMs = 5000;
+
+// The main window's client area and the image panel at scale 1, logical pixels.
+constexpr int kClientWidth = 912;
+constexpr int kPanelWidth = 667;
+constexpr int kPanelHeight = 552;
+constexpr int kStatusBarHeight = 19;
+// Qt draws the window's title bar itself on weston; its close button's centre, in
+// client logical pixels (the title bar lies above the client area).
+constexpr int kCloseButtonX = 898;
+constexpr int kCloseButtonY = -15;
+
+const ReferencePicture& Picture() {
+  static const ReferencePicture picture(PRYN_PICTURE);
+  return picture;
+}
+
+struct Spot {
+  int x = -1;
+  int y = -1;
+};
+
+// Where picture pixel (0, 0) shows in the shot: the only place its top-left 16 x 16
+// pixels appear, as no two parts of the picture look alike. (-1, -1) when nowhere.
+Spot FindPictureCorner(const OutputShot& shot) {
+  constexpr int kBlock = 16;
+  const ReferencePicture& picture = Picture();
+  for (int y = 0; y + kBlock <= shot.height; ++y)
+    for (int x = 0; x + kBlock <= shot.width; ++x) {
+      if (shot.At(x, y) != picture.At(0, 0)) continue;
+      bool same = true;
+      for (int by = 0; by < kBlock && same; ++by)
+        for (int bx = 0; bx < kBlock && same; ++bx) same = shot.At(x + bx, y + by) == picture.At(bx, by);
+      if (same) return {x, y};
+    }
+  return {};
+}
+
+// One program on a private weston; `scale` is the compositor's output scale.
+class WaylandProgram {
+ public:
+  WaylandProgram(int scale, const std::string& xDisplay)
+      : scale_(scale),
+        weston_(WestonServer::Options{1280, 800, scale, xDisplay}),
+        program_(PRYN_EXE, xDisplay, weston_.ClientEnvironment()) {}
+
+  // Waits for the first frame: the picture's top-left at the panel's top-left and
+  // the whole panel pixel-exact. False (with the reason added) when it never shows.
+  ::testing::AssertionResult WaitForFirstFrame() {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(kStartTimeoutMs);
+    std::string first;
+    do {
+      last_ = weston_.Screenshot();
+      panel_ = FindPictureCorner(last_);
+      if (panel_.x >= 0 && Differences(0, 0, PanelWidth(), PanelHeight(), &first) == 0)
+        return ::testing::AssertionSuccess();
+      SleepMs(100);
+    } while (Clock::now() < deadline);
+    if (panel_.x < 0)
+      return ::testing::AssertionFailure() << "the picture never showed; the program said: "
+                                           << program_.StandardError();
+    return ::testing::AssertionFailure() << "first frame " << first;
+  }
+
+  // Waits until the panel's top-left w x h device pixels show the picture at the
+  // offset (device pixels) on white; the differing pixels last seen (0 = shown).
+  int WaitForPicture(int offsetX, int offsetY, int w, int h, std::string* first) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(kFrameTimeoutMs);
+    int differences = 0;
+    do {
+      last_ = weston_.Screenshot();
+      differences = Differences(offsetX, offsetY, w, h, first);
+      if (differences == 0) break;
+      SleepMs(50);
+    } while (Clock::now() < deadline);
+    return differences;
+  }
+
+  // The panel's size at this scale, device pixels.
+  int PanelWidth() const { return kPanelWidth * scale_; }
+  int PanelHeight() const { return kPanelHeight * scale_; }
+  int Scale() const { return scale_; }
+  Spot Panel() const { return panel_; }
+  const OutputShot& LastShot() const { return last_; }
+  RunningProgram& Program() { return program_; }
+  const WestonServer& Weston() const { return weston_; }
+
+ private:
+  int Differences(int offsetX, int offsetY, int w, int h, std::string* first) const {
+    return CountDifferences(last_.Crop(panel_.x, panel_.y, w, h), w, h, Picture(), offsetX, offsetY, first);
+  }
+
+  int scale_;
+  WestonServer weston_;
+  RunningProgram program_;
+  OutputShot last_;
+  Spot panel_;
+};
+
+// Headless weston at output scale 1 and 2: the first frame is pixel-exact, one
+// picture pixel per device pixel, and the window has its notebook and status bar.
+class WaylandFirstFrame : public ::testing::TestWithParam<int> {};
+
+TEST_P(WaylandFirstFrame, ShowsThePictureExactlyBesideTheNotebookAboveTheStatusBar) {
+  const int s = GetParam();
+  WaylandProgram pryn(s, "");
+  ASSERT_TRUE(pryn.WaitForFirstFrame());
+  const OutputShot& shot = pryn.LastShot();
+  const Spot p = pryn.Panel();
+  const auto at = [&](int x, int y) { return shot.At(p.x + x, p.y + y); };
+
+  // The picture stops at the panel's edges: neither the notebook to its right nor the
+  // status bar below shows it.
+  int notebookMatches = 0, statusMatches = 0;
+  for (int y = 0; y < pryn.PanelHeight(); ++y) notebookMatches += at(pryn.PanelWidth(), y) == Picture().At(pryn.PanelWidth(), y);
+  for (int x = 0; x < pryn.PanelWidth(); ++x) statusMatches += at(x, pryn.PanelHeight() + 8 * s) == Picture().At(x, pryn.PanelHeight() + 8 * s);
+  EXPECT_LT(notebookMatches, 50 * s);
+  EXPECT_LT(statusMatches, 50 * s);
+  // The status bar is a light band across the client area's width below the panel.
+  int light = 0;
+  for (int x = 0; x < kClientWidth * s; ++x) light += (at(x, pryn.PanelHeight() + 10 * s) & 0xFF) > 200;
+  EXPECT_GT(light, kClientWidth * s * 9 / 10) << "status bar";
+  // The notebook shows its tab and the memo's text: dark glyph pixels in both.
+  const auto darkIn = [&](int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0 * s; y < y1 * s; ++y)
+      for (int x = x0 * s; x < x1 * s; ++x) {
+        const std::uint32_t c = at(x, y);
+        n += ((c >> 16) & 0xFF) < 80 && ((c >> 8) & 0xFF) < 80 && (c & 0xFF) < 80;
+      }
+    return n;
+  };
+  EXPECT_GT(darkIn(667, 0, 912, 24), 10) << "tab caption";
+  EXPECT_GT(darkIn(671, 24, 908, 80), 30) << "memo lines";
+  EXPECT_EQ(pryn.Program().StandardError(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Weston, WaylandFirstFrame, ::testing::Values(1, 2),
+                         [](const auto& info) { return "Scale" + std::to_string(info.param); });
+
+// The desktop finds a Wayland window's menu entry and icon by the application id the
+// program gives its window, which must be the installed entry's name.
+TEST(WaylandWindow, CarriesTheDesktopEntrysNameAsItsApplicationId) {
+  WestonServer weston(WestonServer::Options{});
+  std::vector<std::string> environment = weston.ClientEnvironment();
+  environment.push_back("WAYLAND_DEBUG=client");  // the client's requests, on standard error
+  RunningProgram program(PRYN_EXE, "", environment);
+  const auto deadline = Clock::now() + std::chrono::milliseconds(kStartTimeoutMs);
+  std::string said;
+  std::size_t line = std::string::npos;
+  while (Clock::now() < deadline &&
+         ((line = said.find(".set_app_id(")) == std::string::npos || said.find('\n', line) == std::string::npos)) {
+    SleepMs(100);
+    said = program.StandardError();
+  }
+  ASSERT_NE(line, std::string::npos) << "the window was given no application id";
+  EXPECT_EQ(said.substr(line, said.find('\n', line) - line), ".set_app_id(\"pryn\")");
+  EXPECT_TRUE(std::filesystem::exists(PRYN_DESKTOP_ENTRY_FOLDER "/pryn.desktop"));
+}
+
+// weston nested in a private X server at output scale 1 and 2: the X server's pointer
+// is the compositor's pointer, so XTest gives the program real Wayland input.
+class WaylandInput : public ::testing::TestWithParam<int> {
+ protected:
+  void SetUp() override {
+    const int s = GetParam();
+    // The X screen is larger than weston's output window, and the pointer starts off
+    // that window: weston turns the X server's pointer motions into relative moves
+    // from where the pointer entered its window, so it must see the pointer enter.
+    server_ = std::make_unique<XvfbServer>(1280 * s + 64, 800 * s + 64);
+    input_ = std::make_unique<XInput>(server_->Display().c_str());
+    input_->MoveTo(1280 * s + 32, 800 * s + 32);
+    pryn_ = std::make_unique<WaylandProgram>(s, server_->Display());
+    ASSERT_TRUE(pryn_->WaitForFirstFrame());
+    Park();
+  }
+
+  // The pointer to the output's bottom-right pixel, where weston places no window, so
+  // that the cursor is drawn nowhere near the panel in the screenshots.
+  void Park() { input_->MoveTo(1280 * GetParam() - 1, 800 * GetParam() - 1); }
+
+  // Pointer at panel position (x, y), device pixels.
+  void MoveTo(int x, int y) { input_->MoveTo(pryn_->Panel().x + x, pryn_->Panel().y + y); }
+
+  // Presses `button` (1 left, 3 right) with the pointer at panel position (x, y).
+  void PressAt(int x, int y, unsigned button) {
+    MoveTo(x, y);
+    input_->Press(button);
+  }
+
+  void Drag(unsigned button, int fromX, int fromY, int toX, int toY) {
+    PressAt(fromX, fromY, button);
+    MoveTo((fromX + toX) / 2, (fromY + toY) / 2);
+    MoveTo(toX, toY);
+    input_->Release(button);
+    Park();
+  }
+
+  // Drags the window's frame at panel position (x, y) by (dx, dy) device pixels with the
+  // left button. Qt's own frame takes the press and asks weston for an interactive
+  // resize, which then follows the pointer; a user takes longer than that request to
+  // move the mouse, and so does this.
+  void ResizeBy(int x, int y, int dx, int dy) {
+    PressAt(x, y, 1);
+    SleepMs(300);
+    MoveTo(x + dx / 2, y + dy / 2);
+    MoveTo(x + dx, y + dy);
+    SleepMs(300);
+    input_->Release(1);
+    Park();
+  }
+
+  void ExpectPicture(int offsetX, int offsetY, int w = 0, int h = 0) {
+    std::string first;
+    const int differences = pryn_->WaitForPicture(offsetX, offsetY, w ? w : pryn_->PanelWidth(),
+                                                  h ? h : pryn_->PanelHeight(), &first);
+    EXPECT_EQ(differences, 0) << "picture at offset (" << offsetX << "," << offsetY << "): " << first;
+    if (differences != 0) SaveLastShot();
+  }
+
+  // Keeps the output as last seen, for a look at what went wrong.
+  void SaveLastShot() {
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string("pryn-wayland-") + test->name() + ".png";
+    std::replace(name.begin(), name.end(), '/', '-');
+    const OutputShot& shot = pryn_->LastShot();
+    SavePng(shot.pixels, shot.width, shot.height, name);
+  }
+
+  std::unique_ptr<XvfbServer> server_;
+  std::unique_ptr<XInput> input_;
+  std::unique_ptr<WaylandProgram> pryn_;
+};
+
+TEST_P(WaylandInput, DraggingMovesThePictureExactlyAndTheLeftButtonDragGoesOnOutside) {
+  const int s = GetParam();
+  Drag(1, 100, 100, 130, 90);
+  ExpectPicture(30, -10);
+  Drag(3, 200, 200, 157, 231);  // the right button drags too
+  ExpectPicture(-13, 21);
+
+  // With the left button the drag goes on outside the window, above and left of it,
+  // at negative panel positions, and a release out there ends it. (The cursor stays
+  // clear of the panel while the screenshots are taken.)
+  PressAt(10, 10, 1);
+  MoveTo(-60 * s, -60 * s);
+  ExpectPicture(-23 - 60 * s, 11 - 60 * s);
+  MoveTo(300, -40 * s);
+  ExpectPicture(277, 11 - 40 * s);
+  input_->Release(1);
+  MoveTo(100, 100);
+  Park();
+  ExpectPicture(277, 11 - 40 * s);
+}
+
+TEST_P(WaylandInput, ResizingTheWindowShowsLessOrMoreOfThePicture) {
+  const int s = GetParam();
+  // The window is shrunk first and then grown back by dragging its bottom-right corner:
+  // weston may have placed it anywhere, and the pointer cannot leave the screen.
+  const int cornerX = (kClientWidth + 1) * s;
+  const int cornerY = (kPanelHeight + kStatusBarHeight + 1) * s;
+  ResizeBy(cornerX, cornerY, -100 * s, -60 * s);
+  ExpectPicture(0, 0, pryn_->PanelWidth() - 100 * s, pryn_->PanelHeight() - 60 * s);
+  Drag(1, 100, 100, 150, 140);  // uncovers the top-left corner, which is white
+  ExpectPicture(50, 40, pryn_->PanelWidth() - 100 * s, pryn_->PanelHeight() - 60 * s);
+  ResizeBy(cornerX - 100 * s, cornerY - 60 * s, 100 * s, 60 * s);
+  ExpectPicture(50, 40);
+}
+
+TEST_P(WaylandInput, ClickingTheCloseButtonEndsTheProgramWithZero) {
+  const int s = GetParam();
+  PressAt(kCloseButtonX * s, kCloseButtonY * s, 1);
+  input_->Release(1);
+  EXPECT_EQ(pryn_->Program().WaitForExit(10000), 0) << pryn_->Program().StandardError();
+}
+
+INSTANTIATE_TEST_SUITE_P(Weston, WaylandInput, ::testing::Values(1, 2),
+                         [](const auto& info) { return "Scale" + std::to_string(info.param); });
+
+}  // namespace

@@ -1,0 +1,216 @@
+#include "Weston.h"
+
+#include <QImage>
+#include <QString>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kStartTimeout = std::chrono::seconds(20);
+constexpr auto kScreenshotTimeout = std::chrono::seconds(20);
+
+// Settings that keep what the output shows still: no lock screen, no fade-in at start,
+// no zoom when a window opens or closes, no dimming of unfocused windows.
+constexpr const char* kConfig =
+    "[shell]\n"
+    "locking=false\n"
+    "startup-animation=none\n"
+    "animation=none\n"
+    "close-animation=none\n"
+    "focus-animation=none\n";
+
+// Starts `argv` in `cwd` with this process's environment plus `extra` (which replaces
+// entries of the same name); standard output and error go to `logPath`. The child gets
+// SIGTERM if the test process dies.
+pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& extra, const std::string& cwd,
+            const std::string& logPath) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    const std::string entry(*e);
+    bool replaced = false;
+    for (const std::string& x : extra) replaced |= entry.compare(0, x.find('=') + 1, x, 0, x.find('=') + 1) == 0;
+    if (!replaced) env.push_back(entry);
+  }
+  env.insert(env.end(), extra.begin(), extra.end());
+
+  const pid_t parent = getpid();
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent) _exit(1);
+    if (chdir(cwd.c_str()) != 0) _exit(126);
+    const int null = open("/dev/null", O_RDONLY);
+    if (null >= 0) dup2(null, STDIN_FILENO);
+    const int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    if (log >= 0) {
+      dup2(log, STDOUT_FILENO);
+      dup2(log, STDERR_FILENO);
+    }
+    std::vector<char*> args, envp;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    execvpe(args[0], args.data(), envp.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+// Waits for the child to end; its exit status, or -1 after the timeout (it is then killed).
+int WaitFor(pid_t pid, Clock::duration timeout) {
+  const auto deadline = Clock::now() + timeout;
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) != pid) {
+    if (Clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+bool AcceptsConnections(const std::string& path) {
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+  const bool ok = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  close(fd);
+  return ok;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream file(path);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+}  // namespace
+
+std::vector<std::uint32_t> OutputShot::Crop(int x, int y, int w, int h) const {
+  std::vector<std::uint32_t> out(static_cast<std::size_t>(w) * h, 0);
+  for (int row = 0; row < h; ++row)
+    for (int col = 0; col < w; ++col) {
+      const int sx = x + col, sy = y + row;
+      if (sx >= 0 && sy >= 0 && sx < width && sy < height) out[static_cast<std::size_t>(row) * w + col] = At(sx, sy);
+    }
+  return out;
+}
+
+WestonServer::WestonServer(const Options& options) {
+  // mkdtemp makes the folder with mode 0700, which Wayland's runtime folder must have.
+  std::string pattern = (fs::temp_directory_path() / "pryn-weston-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("weston: cannot make a runtime folder");
+  runtimeDir_ = pattern;
+  static std::atomic<int> counter{0};
+  socket_ = "pryn-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+  const std::string config = runtimeDir_ + "/weston.ini";
+  std::ofstream(config) << kConfig;
+
+  std::vector<std::string> argv = {
+      "weston",
+      options.xDisplay.empty() ? "--backend=headless-backend.so" : "--backend=x11-backend.so",
+      "--socket=" + socket_,
+      "--width=" + std::to_string(options.width),
+      "--height=" + std::to_string(options.height),
+      "--scale=" + std::to_string(options.scale),
+      "--use-pixman",
+      "--debug",  // enables the screenshooter
+      "--idle-time=0",
+      "--config=" + config,
+  };
+  std::vector<std::string> env = {"XDG_RUNTIME_DIR=" + runtimeDir_, "WAYLAND_DISPLAY="};
+  if (!options.xDisplay.empty()) env.push_back("DISPLAY=" + options.xDisplay);
+  pid_ = Spawn(argv, env, runtimeDir_, runtimeDir_ + "/weston.log");
+
+  const auto deadline = Clock::now() + kStartTimeout;
+  while (!AcceptsConnections(runtimeDir_ + "/" + socket_)) {
+    int status = 0;
+    const bool exited = waitpid(pid_, &status, WNOHANG) == pid_;
+    if (exited || Clock::now() > deadline) {
+      if (exited) pid_ = -1;
+      const std::string log = Log();
+      Stop();
+      throw std::runtime_error("weston did not start (are the weston packages installed?); its log:\n" + log);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+WestonServer::~WestonServer() { Stop(); }
+
+void WestonServer::Stop() {
+  if (pid_ > 0) {
+    kill(pid_, SIGTERM);
+    WaitFor(pid_, std::chrono::seconds(10));  // kills it if it does not end by then
+    pid_ = -1;
+  }
+  if (!runtimeDir_.empty()) {
+    std::error_code ignored;
+    fs::remove_all(runtimeDir_, ignored);
+    runtimeDir_.clear();
+  }
+}
+
+std::vector<std::string> WestonServer::ClientEnvironment() const {
+  return {"XDG_RUNTIME_DIR=" + runtimeDir_, "WAYLAND_DISPLAY=" + socket_, "QT_QPA_PLATFORM=wayland"};
+}
+
+std::string WestonServer::Log() const { return ReadFile(runtimeDir_ + "/weston.log"); }
+
+OutputShot WestonServer::Screenshot() const {
+  // The screenshooter writes wayland-screenshot-<time>.png into its working folder;
+  // a fresh folder each time holds exactly that one file.
+  std::string pattern = runtimeDir_ + "/shot-XXXXXX";
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a screenshot folder");
+  const std::string folder = pattern;
+  const pid_t pid = Spawn({"weston-screenshooter"},
+                          {"XDG_RUNTIME_DIR=" + runtimeDir_, "WAYLAND_DISPLAY=" + socket_}, folder,
+                          runtimeDir_ + "/screenshooter.log");
+  const int status = WaitFor(pid, kScreenshotTimeout);
+  std::string png;
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (entry.path().extension() == ".png") png = entry.path().string();
+  OutputShot shot;
+  const QImage image = png.empty() ? QImage() : QImage(QString::fromStdString(png)).convertToFormat(QImage::Format_RGB32);
+  std::error_code ignored;
+  fs::remove_all(folder, ignored);
+  if (status != 0 || image.isNull())
+    throw std::runtime_error("weston-screenshooter failed (exit " + std::to_string(status) + "): " +
+                             ReadFile(runtimeDir_ + "/screenshooter.log"));
+  shot.width = image.width();
+  shot.height = image.height();
+  shot.pixels.resize(static_cast<std::size_t>(shot.width) * shot.height);
+  for (int y = 0; y < shot.height; ++y) {
+    const auto* line = reinterpret_cast<const std::uint32_t*>(image.constScanLine(y));
+    for (int x = 0; x < shot.width; ++x) shot.pixels[static_cast<std::size_t>(y) * shot.width + x] = line[x] & 0xFFFFFF;
+  }
+  return shot;
+}
