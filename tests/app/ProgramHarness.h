@@ -11,10 +11,10 @@
 // The program running in a child process; killed if still running when destroyed.
 class RunningProgram {
  public:
-  // Starts `executable` with DISPLAY set to `display` and the extra `environment`
-  // entries ("NAME=value"); its standard error is collected.
+  // Starts `executable` with `arguments`, DISPLAY set to `display` and the extra
+  // `environment` entries ("NAME=value"); its standard error is collected.
   RunningProgram(const std::string& executable, const std::string& display,
-                 const std::vector<std::string>& environment = {});
+                 const std::vector<std::string>& environment = {}, const std::vector<std::string>& arguments = {});
   ~RunningProgram();
   RunningProgram(const RunningProgram&) = delete;
   RunningProgram& operator=(const RunningProgram&) = delete;
