@@ -37,7 +37,12 @@ bool WineRun(const char* option) {
 // One Windows program under Wine on its own X server.
 class WineProgramTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { ASSERT_TRUE(WineRun("--prepare")) << "could not make the Wine prefix"; }
+  // Wine processes left by programs run without a display (the prefix's set-up, the
+  // unit tests) would give this test's programs a default screen size: they go first.
+  static void SetUpTestSuite() {
+    ASSERT_TRUE(WineRun("--prepare")) << "could not make the Wine prefix";
+    WineRun("--kill");
+  }
 
   // Every Wine process of the prefix ends with the test: the next test has another
   // X server, and Wine's desktop process would still be tied to this one.
@@ -205,6 +210,48 @@ TEST_F(WineProgramTest, MissingPictureIsShownInTheErrorBoxAndTheProgramEndsWithZ
   EXPECT_NE(program_->StandardError().find("Resource PRYNIMG not found\r\n"), std::string::npos)
       << program_->StandardError();
   EXPECT_EQ(screen_->FindWindowByTitle(kCaption), 0u);
+}
+
+
+// The same program on a screen of 192 DPI (Wine's LogPixels): the form and its
+// controls scale by two, and one picture pixel is still one screen pixel, so a drag
+// follows the cursor exactly.
+class WineProgramAt192DpiTest : public WineProgramTest {
+ protected:
+  static void SetUpTestSuite() {
+    WineProgramTest::SetUpTestSuite();
+    ASSERT_TRUE(SetLogPixels("reg add \"HKCU\\Control Panel\\Desktop\" /v LogPixels /t REG_DWORD /d 192 /f"));
+  }
+  static void TearDownTestSuite() {
+    SetLogPixels("reg delete \"HKCU\\Control Panel\\Desktop\" /v LogPixels /f");
+    WineRun("--kill");
+  }
+  // Changes the prefix's screen density; programs started afterwards see it. Wine's
+  // desktop process, started here without a display, must not outlive the change: it
+  // would keep a default screen size for the programs that follow.
+  static bool SetLogPixels(const std::string& command) {
+    WineRun("--kill");
+    const bool done =
+        std::system(("DISPLAY= '" + std::string(PRYN_WINE_RUN) + "' " + command + " >/dev/null 2>&1").c_str()) == 0;
+    WineRun("--kill");
+    return done;
+  }
+};
+
+TEST_F(WineProgramAt192DpiTest, LayoutScalesByTwoAndAPicturePixelIsAScreenPixel) {
+  StartServer(2400, 1600);
+  Launch(PRYN_WINDOWS_EXE);
+  window_ = WaitForWindow(*screen_, kCaption, kStartTimeoutMs);
+  ASSERT_NE(window_, 0u) << "no main window; the program said: " << program_->StandardError();
+  const RootSize client = screen_->ClientSize(window_);
+  EXPECT_EQ(client.width, 1824);
+  EXPECT_EQ(client.height, 1142);
+  ExpectPicture(0, 0, 1334, 1104);
+  Drag(1, 100, 100, 130, 90);
+  ExpectPicture(30, -10, 1334, 1104);
+  Drag(1, 500, 500, 457, 531);
+  ExpectPicture(-13, 21, 1334, 1104);
+  EXPECT_EQ(CloseAndWait(), 0);
 }
 
 }  // namespace

@@ -63,6 +63,11 @@ _di_ID2D1HwndRenderTarget TDirect2DCanvas::CreateRenderTarget() {
   _di_ID2D1HwndRenderTarget target;
   const HRESULT hr = Factory()->CreateHwndRenderTarget(&properties, &windowProperties, &target);
   if (FAILED(hr)) throw EOSError("Could not create the Direct2D render target (" + HexCode(hr) + ")");
+  // Every coordinate the program works in is a device pixel (it is per-monitor DPI
+  // aware), and its bitmap has Direct2D's default 96 DPI: at 96 DPI the target's units
+  // are device pixels at any screen density, so one picture pixel is one screen pixel
+  // and a dragged picture follows the cursor exactly.
+  target->SetDpi(96.0f, 96.0f);
   return target;
 }
 

@@ -2,7 +2,8 @@
 //
 // Implements: construction for a window handle (an ID2D1HwndRenderTarget with the
 // default render-target properties, at the window's client size in device pixels,
-// made at once; d2d1.dll is loaded when the first surface is made), RenderTarget,
+// made at once, whose units are then set to device pixels; d2d1.dll is loaded when the
+// first surface is made), RenderTarget,
 // BeginDraw, EndDraw (which presents the frame and drops a lost render target, made
 // anew when next asked) and CreateBitmap from a TBitmap: the rows become one 32-bit,
 // top-row-first buffer (width x 4 bytes a row, BGRA with alpha ignored) that the
