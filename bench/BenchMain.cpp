@@ -41,11 +41,18 @@ constexpr int kScreenWidth = 1600;
 constexpr int kScreenHeight = 1200;
 constexpr int kMaxSteps = 500;
 
+// Pan steps made at once after the first frame, while a program that uploads after
+// its first frame is still at it.
+constexpr int kEarlySteps = 40;
+
 // Everything measured of one program over the measured starts.
 struct Samples {
   std::vector<double> firstFrameMs;
   std::vector<double> peakMiB;
+  std::vector<double> allUploadedMs;
+  std::vector<double> allUploadedMiB;
   std::vector<double> panStepMs;
+  std::vector<double> earlyLongestMs;  // per start: the longest early step while uploading
   std::string failure;  // why its figures are missing or not comparable
 };
 
@@ -92,24 +99,45 @@ int IgnoreXError(::Display*, XErrorEvent*) { return 0; }
 
 // One start of `contender`: adds its figures to `samples` unless `counted` is false.
 void MeasureOnce(const Contender& contender, const XvfbServer& server, const XScreen& screen, XInput& input,
-                 const ReferencePicture& picture, const Options& options, const PanStrip& strip, bool counted,
-                 Samples& samples) {
+                 const ReferencePicture& picture, const Options& options, bool counted, Samples& samples) {
   MeasuredProgram program(contender, server.Display(), screen, input, picture);
   const double firstFrameMs = program.StartToFirstFrameMs();
   const double peakMiB = program.PeakResidentMiB();
-  if (const std::string difference = program.WholePanelDifference(); !difference.empty())
+  const int early = contender.pans ? kEarlySteps : 0;
+  const int steps = contender.pans ? options.steps : 0;
+  const PanStrip strip = ChoosePanStrip(picture, early + steps, kPanelWidth, kPanelHeight / 2, program.BaseX(),
+                                        program.BaseY());
+  // At once, while the rest of the picture may still be going up.
+  std::vector<bool> uploading;
+  const std::vector<double> earlyMs = early ? program.PanStepsMs(early, strip, 0, &uploading) : std::vector<double>{};
+  const double allUploadedMs = program.StartToAllUploadedMs();
+  const double allUploadedMiB = program.ResidentMiB();
+  const std::vector<double> panMs = steps ? program.PanStepsMs(steps, strip, early) : std::vector<double>{};
+  if (const std::string difference = program.WholePanelDifference(early + steps); !difference.empty())
     throw std::runtime_error(contender.name + " does not show the picture exactly: " + difference);
-  const std::vector<double> panMs = program.PanStepsMs(options.steps, strip);
   if (const int code = program.Close(); code != 0)
     throw std::runtime_error(contender.name + " ended with exit code " + std::to_string(code));
 
+  // A program that has the whole picture up at its first frame pans with all of it:
+  // its longest early step is the one to compare.
+  std::optional<double> earlyLongest;
+  for (std::size_t i = 0; i < earlyMs.size(); ++i) {
+    if (contender.uploadsAfterFirstFrame && !uploading[i]) continue;
+    earlyLongest = std::max(earlyLongest.value_or(0.0), earlyMs[i]);
+  }
   const Summary pan = Summarise(panMs);
-  std::fprintf(stderr, "  %-14s first frame %7.1f ms, peak %6.1f MiB, pan step median %5.2f ms%s\n",
-               contender.name.c_str(), firstFrameMs, peakMiB, pan.median, counted ? "" : " (warm-up)");
+  std::fprintf(stderr,
+               "  %-14s first frame %7.1f ms, peak %6.1f MiB, all up %7.1f ms at %6.1f MiB, pan median %5.2f ms, "
+               "longest early step %6.2f ms%s\n",
+               contender.name.c_str(), firstFrameMs, peakMiB, allUploadedMs, allUploadedMiB, pan.median,
+               earlyLongest.value_or(0.0), counted ? "" : " (warm-up)");
   if (!counted) return;
   samples.firstFrameMs.push_back(firstFrameMs);
   samples.peakMiB.push_back(peakMiB);
+  samples.allUploadedMs.push_back(allUploadedMs);
+  samples.allUploadedMiB.push_back(allUploadedMiB);
   samples.panStepMs.insert(samples.panStepMs.end(), panMs.begin(), panMs.end());
+  if (earlyLongest) samples.earlyLongestMs.push_back(*earlyLongest);
 }
 
 // Each program's figure of one row; missing for a program that failed.
@@ -130,9 +158,14 @@ int main(int argc, char** argv) {
     const Options options = ParseOptions(argc, argv);
     XSetErrorHandler(IgnoreXError);
     const std::vector<Contender> contenders{
-        {"Pryn", PRYN_EXE, "Pryn Direct2D (zandr)"},
-        {"floor", PRYN_BENCH_FLOOR_EXE, "Pryn bench: OpenGL floor"},
-        {"graphics view", PRYN_BENCH_GRAPHICS_VIEW_EXE, "Pryn bench: QGraphicsView"},
+        {"Pryn", PRYN_EXE, "Pryn Direct2D (zandr)", {}, false, true},
+        {"floor", PRYN_BENCH_FLOOR_EXE, "Pryn bench: OpenGL floor", {}, false, false},
+        {"graphics view", PRYN_BENCH_GRAPHICS_VIEW_EXE, "Pryn bench: QGraphicsView", {}, false, false},
+        // A picture viewer a user might pick instead, drawing on the processor. It
+        // centres a picture larger than its window and says where in its title.
+        {"feh", "/usr/bin/feh", "Pryn bench: feh ",
+         {"--title", "Pryn bench: feh %o", "--geometry", "667x552+0+0", "--image-bg", "white", PRYN_PICTURE},
+         true, false, false},
     };
 
     std::cout << DescribeMachine();
@@ -141,8 +174,8 @@ int main(int argc, char** argv) {
     std::cout.flush();
 
     const ReferencePicture picture(PRYN_PICTURE);
-    const PanStrip strip = ChoosePanStrip(picture, options.steps, kPanelWidth, kPanelHeight / 2);
     for (const Contender& contender : contenders) ReadIntoPageCache(contender.executable);
+    ReadIntoPageCache(PRYN_PICTURE);
 
     XvfbServer server(kScreenWidth, kScreenHeight);
     XScreen screen(server.Display().c_str());
@@ -155,7 +188,7 @@ int main(int argc, char** argv) {
       for (std::size_t i = 0; i < contenders.size(); ++i) {
         if (!samples[i].failure.empty()) continue;
         try {
-          MeasureOnce(contenders[i], server, screen, input, picture, options, strip, run >= 0, samples[i]);
+          MeasureOnce(contenders[i], server, screen, input, picture, options, run >= 0, samples[i]);
         } catch (const std::exception& error) {
           samples[i].failure = error.what();
           std::fprintf(stderr, "  %s\n", error.what());
@@ -170,11 +203,15 @@ int main(int argc, char** argv) {
     const auto median = [](const Summary& s) { return s.median; };
     const auto minimum = [](const Summary& s) { return s.minimum; };
     const auto p90 = [](const Summary& s) { return s.p90; };
-    table.AddRow("start to first frame, median (ms)", Column(samples, median, &Samples::firstFrameMs), 0);
-    table.AddRow("start to first frame, min (ms)", Column(samples, minimum, &Samples::firstFrameMs), 0);
+    const auto maximum = [](const Summary& s) { return s.maximum; };
+    table.AddRow("start to first exact frame, median (ms)", Column(samples, median, &Samples::firstFrameMs), 0);
+    table.AddRow("start to first exact frame, min (ms)", Column(samples, minimum, &Samples::firstFrameMs), 0);
     table.AddRow("peak RSS at first frame, median (MiB)", Column(samples, median, &Samples::peakMiB), 1);
+    table.AddRow("start to whole picture up, median (ms)", Column(samples, median, &Samples::allUploadedMs), 0);
+    table.AddRow("RSS once whole picture up, median (MiB)", Column(samples, median, &Samples::allUploadedMiB), 1);
     table.AddRow("pan step, median (ms)", Column(samples, median, &Samples::panStepMs), 2);
     table.AddRow("pan step, p90 (ms)", Column(samples, p90, &Samples::panStepMs), 2);
+    table.AddRow("longest pan step while uploading (ms)", Column(samples, maximum, &Samples::earlyLongestMs), 2);
     std::cout << '\n';
     table.Print(std::cout);
 
@@ -184,9 +221,14 @@ int main(int argc, char** argv) {
       std::cout << "\n" << contenders[i].name << " failed: " << samples[i].failure << '\n';
       failed = true;
     }
-    std::cout << "\nAll three embed the same picture with the same resource mechanism. A pan step runs from\n"
-                 "just before the XTest move to the read-back that first shows the moved picture; the\n"
-                 "move's round trip and the read-back cost the same for every program, so compare ratios.\n";
+    std::cout << "\nPryn and our two baselines embed the same picture with the same resource mechanism; feh\n"
+                 "reads the same BMP file (from the page cache). A pan step runs from just before the XTest\n"
+                 "move to the read-back that first shows the moved picture; the move's round trip and the\n"
+                 "read-back cost the same for every program, so compare ratios. The longest step while\n"
+                 "uploading is, for Pryn, over the first " << kEarlySteps << " steps made right after its first frame that\n"
+                 "began before its last tile was up; for the others, whose picture is whole at their first\n"
+                 "frame, over those same first steps. feh's pan is not timed: under XTest it takes up a left-button\n"
+                 "drag only now and then.\n";
     return failed ? 1 : 0;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "pryn_bench: %s\n", error.what());

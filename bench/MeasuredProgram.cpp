@@ -3,7 +3,11 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <stdexcept>
 #include <thread>
@@ -35,6 +39,11 @@ constexpr RootPoint kProbes[] = {{0, 0},
 
 // Where the pan's drag begins, client pixels; it moves left from there.
 constexpr RootPoint kDragStart = {kPanelWidth - 60, kPanelHeight - 60};
+
+// How far the resident file pages must fall below their most to count as the picture's
+// pages given back: most of its 56 MiB, far more than any library unmaps.
+constexpr double kGivenBackMiB = 40.0;
+constexpr auto kAllUploadedTimeout = std::chrono::seconds(20);
 
 double MillisecondsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -80,7 +89,8 @@ bool MeasuredProgram::ProbesShowPicture() const {
   for (const RootPoint& probe : kProbes) {
     try {
       const auto grab = screen_.GrabRoot(origin.x + probe.x, origin.y + probe.y, kProbeSize, kProbeSize);
-      if (CountDifferences(grab, kProbeSize, kProbeSize, picture_, -probe.x, -probe.y) != 0) return false;
+      if (CountDifferences(grab, kProbeSize, kProbeSize, picture_, baseX_ - probe.x, baseY_ - probe.y) != 0)
+        return false;
     } catch (const std::out_of_range&) {
       return false;  // not placed on the screen yet
     }
@@ -90,10 +100,17 @@ bool MeasuredProgram::ProbesShowPicture() const {
 
 double MeasuredProgram::StartToFirstFrameMs() {
   const auto start = Clock::now();
-  program_ = std::make_unique<RunningProgram>(contender_.executable, display_);
+  start_ = start;
+  program_ = std::make_unique<RunningProgram>(contender_.executable, display_, std::vector<std::string>{},
+                                              contender_.arguments);
   auto nextExitCheck = start;
   while (!(window_ && ProbesShowPicture())) {
-    if (!window_) window_ = screen_.FindWindowByTitle(contender_.title);
+    if (!window_) {
+      window_ = screen_.FindWindowByTitle(contender_.title, contender_.offsetInTitle);
+      if (window_ && contender_.offsetInTitle &&
+          std::sscanf(screen_.Title(window_).c_str() + contender_.title.size(), "%d,%d", &baseX_, &baseY_) != 2)
+        window_ = 0;  // the title is not complete yet
+    }
     const auto now = Clock::now();
     if (now - start > kStartTimeout) throw std::runtime_error(Describe("no picture on screen after 60 s"));
     if (now >= nextExitCheck) {
@@ -105,7 +122,43 @@ double MeasuredProgram::StartToFirstFrameMs() {
   const double elapsed = MillisecondsSince(start);
   pid_ = WindowPid(screen_, window_);
   if (pid_ <= 0) throw std::runtime_error(Describe("its window does not name its process (_NET_WM_PID)"));
+  firstFrameMs_ = elapsed;
+  if (!contender_.uploadsAfterFirstFrame) allUploadedMs_ = elapsed;
+  mostFileMiB_ = FileResidentMiB();
   return elapsed;
+}
+
+double MeasuredProgram::FileResidentMiB() const {
+  std::ifstream statm("/proc/" + std::to_string(pid_) + "/statm");
+  long size = 0, resident = 0, shared = 0;
+  if (!(statm >> size >> resident >> shared)) return 0;
+  return static_cast<double>(shared) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+bool MeasuredProgram::AllUploaded() {
+  if (allUploadedMs_ >= 0) return true;
+  const double file = FileResidentMiB();
+  mostFileMiB_ = std::max(mostFileMiB_, file);
+  if (file < mostFileMiB_ - kGivenBackMiB) allUploadedMs_ = MillisecondsSince(start_);
+  return allUploadedMs_ >= 0;
+}
+
+double MeasuredProgram::StartToAllUploadedMs() {
+  while (!AllUploaded()) {
+    if (Clock::now() - start_ > kAllUploadedTimeout)
+      throw std::runtime_error(Describe("the picture's pages were not given back within 20 s of the start"));
+    std::this_thread::sleep_for(kStartPollInterval);
+  }
+  return allUploadedMs_;
+}
+
+double MeasuredProgram::ResidentMiB() const {
+  std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;  // the line is in kB
+  }
+  throw std::runtime_error(contender_.name + ": no VmRSS for process " + std::to_string(pid_));
 }
 
 double MeasuredProgram::PeakResidentMiB() const {
@@ -117,29 +170,34 @@ double MeasuredProgram::PeakResidentMiB() const {
   throw std::runtime_error(contender_.name + ": no VmHWM for process " + std::to_string(pid_));
 }
 
-std::string MeasuredProgram::WholePanelDifference() const {
+std::string MeasuredProgram::WholePanelDifference(int panned) const {
   std::string first;
-  const int differences =
-      WaitForPicture(screen_, window_, 0, 0, kPanelWidth, kPanelHeight, picture_, 0, 0, kWholePanelTimeoutMs, &first);
+  const int differences = WaitForPicture(screen_, window_, 0, 0, kPanelWidth, kPanelHeight, picture_,
+                                         baseX_ - panned, baseY_, kWholePanelTimeoutMs, &first);
   if (differences == 0) return {};
   return std::to_string(differences) + " pixels differ, the first " + first;
 }
 
-std::vector<double> MeasuredProgram::PanStepsMs(int steps, const PanStrip& strip) {
-  if (steps > kDragStart.x) throw std::runtime_error("a pan of more steps than the panel is wide");
+std::vector<double> MeasuredProgram::PanStepsMs(int steps, const PanStrip& strip, int panned,
+                                                std::vector<bool>* whileUploading) {
+  if (panned + steps > kDragStart.x) throw std::runtime_error("a pan of more steps than the panel is wide");
   const RootPoint origin = screen_.ClientOrigin(window_);
-  input_.MoveTo(origin.x + kDragStart.x, origin.y + kDragStart.y);
+  const int fromX = kDragStart.x - panned;
+  input_.MoveTo(origin.x + fromX, origin.y + kDragStart.y);
   input_.Press(1);
   std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the press is handled before the first move
 
   std::vector<double> times;
   times.reserve(static_cast<std::size_t>(steps));
   for (int step = 1; step <= steps; ++step) {
+    if (whileUploading) whileUploading->push_back(!AllUploaded());
     const auto start = Clock::now();
-    input_.MoveTo(origin.x + kDragStart.x - step, origin.y + kDragStart.y);
+    input_.MoveTo(origin.x + fromX - step, origin.y + kDragStart.y);
+    const int offsetX = baseX_ - panned - step;
     for (;;) {
       const auto grab = screen_.GrabRoot(origin.x + strip.x, origin.y + strip.y, strip.width, strip.height);
-      if (CountDifferences(grab, strip.width, strip.height, picture_, -step - strip.x, -strip.y) == 0) break;
+      if (CountDifferences(grab, strip.width, strip.height, picture_, offsetX - strip.x, baseY_ - strip.y) == 0)
+        break;
       if (Clock::now() - start > kFrameTimeout) {
         input_.Release(1);
         throw std::runtime_error(Describe("no frame 10 s after pan step " + std::to_string(step)));

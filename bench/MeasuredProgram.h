@@ -6,8 +6,13 @@
 // with its top-left at the client area's top-left and pans it with a left-button drag.
 // Leaves out: window managers (none runs on the benchmark's server, so a window shows
 // where it asks to be and is never decorated) and scale factors other than 1.
+//
+// When the whole picture is on the device is read from outside: a program that uploads
+// after its first frame gives the picture's file pages back at that moment, so its
+// resident file pages fall by most of the picture's 56 MiB.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,9 +26,20 @@ class XScreen;
 
 // A program the benchmark measures.
 struct Contender {
-  std::string name;        // its column in the table
-  std::string executable;  // path
-  std::string title;       // the title of the window that shows the picture
+  std::string name;                    // its column in the table
+  std::string executable;              // path
+  std::string title;                   // the title of the window that shows the picture
+  std::vector<std::string> arguments;  // its command line after the executable
+  // The title only begins with `title` and goes on with "x,y", where the program shows
+  // the picture's top-left in its window (feh centres a picture larger than the window).
+  bool offsetInTitle = false;
+  // The program puts the picture on the device a part at a time after its first frame
+  // and then gives the picture's file pages back (Pryn); others have it all up at
+  // their first frame.
+  bool uploadsAfterFirstFrame = false;
+  // Whether its pan can be timed: feh pans with the left button too, but under XTest
+  // it takes up a drag only now and then, so its pan rows stay empty.
+  bool pans = true;
 };
 
 // The image panel's size in client pixels: the part of each window the benchmark reads.
@@ -50,16 +66,33 @@ class MeasuredProgram {
   // The program's peak resident memory so far (VmHWM), in MiB (2^20 bytes).
   double PeakResidentMiB() const;
 
-  // Empty when the whole panel shows the picture exactly, its top-left at the panel's
-  // top-left; otherwise where it first differs (the program's figures then do not
-  // compare with the others').
-  std::string WholePanelDifference() const;
+  // The program's resident memory now (VmRSS), in MiB.
+  double ResidentMiB() const;
+
+  // Where the program shows the picture's top-left, in client pixels, before any pan.
+  int BaseX() const { return baseX_; }
+  int BaseY() const { return baseY_; }
+
+  // Empty when the whole panel shows the picture exactly, its top-left where the
+  // program first showed it and `panned` pixels further left; otherwise where it first
+  // differs (the program's figures then do not compare with the others').
+  std::string WholePanelDifference(int panned) const;
 
   // Presses the left button in the panel and moves the pointer `steps` times, one
-  // client pixel to the left each time; for each move, the milliseconds from just
-  // before the move until `strip` shows the picture one pixel further left. Releases
-  // the button. Throws std::runtime_error when a frame has not come after 10 s.
-  std::vector<double> PanStepsMs(int steps, const PanStrip& strip);
+  // client pixel to the left each time, after `panned` such moves already made; for
+  // each move, the milliseconds from just before the move until `strip` shows the
+  // picture one pixel further left. Releases the button. When `whileUploading` is
+  // given, it receives for each step whether the program was still putting the picture
+  // on the device when the step began. Throws std::runtime_error when a frame has not
+  // come after 10 s.
+  std::vector<double> PanStepsMs(int steps, const PanStrip& strip, int panned = 0,
+                                 std::vector<bool>* whileUploading = nullptr);
+
+  // Waits until the whole picture is on the device, and returns the milliseconds from
+  // the start until then: for a program that uploads after its first frame, the moment
+  // its picture's file pages go back to the system; for others, the first frame.
+  // Throws std::runtime_error when that has not happened 20 s after the start.
+  double StartToAllUploadedMs();
 
   // Asks the window to close as a window manager would; the exit code, or -1 when the
   // program is still running after 10 s (it is then killed).
@@ -68,6 +101,10 @@ class MeasuredProgram {
  private:
   bool ProbesShowPicture() const;
   std::string Describe(const std::string& what);
+  // Whether the whole picture is on the device, checked now (see StartToAllUploadedMs).
+  bool AllUploaded();
+  // The program's resident file pages (shared, from statm), in MiB.
+  double FileResidentMiB() const;
 
   Contender contender_;
   std::string display_;
@@ -77,4 +114,10 @@ class MeasuredProgram {
   std::unique_ptr<RunningProgram> program_;
   unsigned long window_ = 0;
   int pid_ = -1;
+  int baseX_ = 0;
+  int baseY_ = 0;
+  std::chrono::steady_clock::time_point start_;
+  double firstFrameMs_ = 0;
+  double mostFileMiB_ = 0;   // the most file pages seen resident since the first frame
+  double allUploadedMs_ = -1;  // from the start; negative until seen
 };

@@ -17,6 +17,7 @@ struct PanStrip {
 };
 
 // A strip within the top `maxY` rows of the panel whose content changes at each of the
-// offsets (0, 0), (-1, 0), ... (-steps, 0) of the picture. Throws std::runtime_error
-// when no row band there qualifies.
-PanStrip ChoosePanStrip(const ReferencePicture& picture, int steps, int panelWidth, int maxY);
+// offsets (baseX, baseY), (baseX - 1, baseY), ... (baseX - steps, baseY) of the
+// picture. Throws std::runtime_error when no row band there qualifies.
+PanStrip ChoosePanStrip(const ReferencePicture& picture, int steps, int panelWidth, int maxY, int baseX = 0,
+                        int baseY = 0);

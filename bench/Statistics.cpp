@@ -11,6 +11,7 @@ Summary Summarise(std::vector<double> values) {
   const std::size_t n = values.size();
   summary.count = static_cast<int>(n);
   summary.minimum = values.front();
+  summary.maximum = values.back();
   summary.median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
   const auto rank = static_cast<std::size_t>(std::ceil(0.9 * static_cast<double>(n)));
   summary.p90 = values[std::max<std::size_t>(rank, 1) - 1];

@@ -13,6 +13,7 @@ struct Summary {
   double minimum = 0;
   double median = 0;  // the middle value, or the mean of the two middle ones
   double p90 = 0;     // nearest rank: the smallest value at or above 90 % of the sample
+  double maximum = 0;
 };
 
 // Summarises `values` (any order; the units are the caller's).

@@ -1,8 +1,12 @@
 #include "GLBitmap.h"
 
 #include <QOpenGLFunctions>
+#include <QTimer>
 
+#include <algorithm>
 #include <cstdlib>
+
+#include "ProgramPages.h"
 
 #ifndef GL_UNPACK_ROW_LENGTH
 #define GL_UNPACK_ROW_LENGTH 0x0CF2
@@ -12,40 +16,47 @@ namespace {
 
 constexpr FLOAT kDefaultDpi = 96.0f;
 
+// Rows of one tile uploaded per idle turn of the event loop: 64 rows of 1024 texels
+// take about a millisecond on a software rasteriser, so a mouse move that arrives
+// meanwhile waits no longer than that.
+constexpr int kRowsPerTurn = 64;
+
+// What the device sets aside for one texel: drivers keep 24-bit pictures as 32-bit.
+constexpr unsigned long long kBytesPerTexel = 4;
+
 void SetFilter(QOpenGLFunctions* gl, D2D1_BITMAP_INTERPOLATION_MODE mode) {
   const GLint filter = mode == D2D1_BITMAP_INTERPOLATION_MODE_LINEAR ? GL_LINEAR : GL_NEAREST;
   gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
   gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
 }
 
-// Uploads rows lying `step` bytes apart from `lowest` (the row at the lowest address)
-// into the bound texture. Rows whose spacing GL can describe go up in one call, read
-// in place; others go up one row at a time.
-void UploadRows(QOpenGLFunctions* gl, bool rowLength, const BYTE* lowest, std::ptrdiff_t step,
-                int width, int height, int bytesPerPixel) {
+// Uploads `rows` rows of `width` pixels into the bound texture from texture row
+// `firstRow` on; they lie `step` bytes apart from `lowest` (the first of them in memory).
+// Rows whose spacing GL can describe go up in one call, read in place; others go up one
+// row at a time.
+void UploadBand(QOpenGLFunctions* gl, bool rowLength, const BYTE* lowest, std::ptrdiff_t step, int width,
+                int firstRow, int rows, int bytesPerPixel) {
   const GLenum format = bytesPerPixel == 3 ? GL_RGB : GL_RGBA;
   const std::ptrdiff_t rowBytes = static_cast<std::ptrdiff_t>(width) * bytesPerPixel;
-  int alignment = height == 1 ? 1 : 0;
+  int alignment = rows == 1 ? 1 : 0;
   for (int a : {8, 4, 2, 1}) {
-    if (alignment == 0 && (rowBytes + a - 1) / a * a == step) alignment = a;
+    if (alignment == 0 && (rowBytes + a - 1) / a * a == step &&
+        reinterpret_cast<std::uintptr_t>(lowest) % static_cast<unsigned>(a) == 0)
+      alignment = a;
   }
 
-  if (!lowest || alignment != 0) {
-    gl->glPixelStorei(GL_UNPACK_ALIGNMENT, alignment != 0 ? alignment : 4);
-    gl->glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), width, height, 0, format,
-                     GL_UNSIGNED_BYTE, lowest);
+  if (alignment != 0) {
+    gl->glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+    gl->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, firstRow, width, rows, format, GL_UNSIGNED_BYTE, lowest);
   } else if (rowLength && step % bytesPerPixel == 0) {
     gl->glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     gl->glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(step / bytesPerPixel));
-    gl->glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), width, height, 0, format,
-                     GL_UNSIGNED_BYTE, lowest);
+    gl->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, firstRow, width, rows, format, GL_UNSIGNED_BYTE, lowest);
     gl->glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
   } else {
     gl->glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    gl->glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), width, height, 0, format,
-                     GL_UNSIGNED_BYTE, nullptr);
-    for (int row = 0; row < height; ++row) {
-      gl->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, row, width, 1, format, GL_UNSIGNED_BYTE,
+    for (int row = 0; row < rows; ++row) {
+      gl->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, firstRow + row, width, 1, format, GL_UNSIGNED_BYTE,
                           lowest + row * step);
     }
   }
@@ -58,6 +69,11 @@ void DrainErrors(QOpenGLFunctions* gl) {
   }
 }
 
+D2D1_RECT_F Intersect(const D2D1_RECT_F& a, const D2D1_RECT_F& b) {
+  return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+          std::min(a.bottom, b.bottom)};
+}
+
 }  // namespace
 
 HRESULT GLBitmap::Create(const std::shared_ptr<GLDevice>& device, const TBitmapRows& rows,
@@ -67,51 +83,57 @@ HRESULT GLBitmap::Create(const std::shared_ptr<GLDevice>& device, const TBitmapR
   if (rows.width <= 0 || rows.height <= 0 || (rows.bytesPerPixel != 3 && rows.bytesPerPixel != 4) ||
       dpiX < 0 || dpiY < 0)
     return E_INVALIDARG;
-  const std::ptrdiff_t step = std::abs(rows.stride);
   if (rows.topRow && rows.height > 1 &&
-      step < static_cast<std::ptrdiff_t>(rows.width) * rows.bytesPerPixel)
+      std::abs(rows.stride) < static_cast<std::ptrdiff_t>(rows.width) * rows.bytesPerPixel)
     return E_INVALIDARG;
-  if (rows.width > device->MaxTextureSize() || rows.height > device->MaxTextureSize())
-    return D2DERR_MAX_TEXTURE_SIZE_EXCEEDED;
-  if (!device->MakeCurrent()) return D2DERR_RECREATE_TARGET;
 
-  const bool bottomUp = rows.stride < 0;
-  const BYTE* lowest = rows.topRow;
-  if (lowest && bottomUp) lowest += static_cast<std::ptrdiff_t>(rows.height - 1) * rows.stride;
-
-  QOpenGLFunctions* gl = device->Functions();
-  DrainErrors(gl);
-  const unsigned texture = device->CreateTexture();
-  gl->glBindTexture(GL_TEXTURE_2D, texture);
-  gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  SetFilter(gl, D2D1_BITMAP_INTERPOLATION_MODE_LINEAR);
-  UploadRows(gl, device->SupportsRowLength(), lowest, step, rows.width, rows.height,
-             rows.bytesPerPixel);
-  const GLenum error = gl->glGetError();
-  if (error != GL_NO_ERROR) {
-    device->DeleteTexture(texture);
-    return error == GL_OUT_OF_MEMORY ? E_OUTOFMEMORY : E_FAIL;
+  const TTileGrid grid(rows.width, rows.height, TTileGrid::TileSizeFor(device->MaxTextureSize()));
+  unsigned long long bytes = 0;
+  for (int i = 0; i < grid.Count(); ++i) {
+    const TPixelRect texels = grid.Texels(i);
+    bytes += static_cast<unsigned long long>(texels.Width()) * texels.Height() * kBytesPerTexel;
   }
+  if (!device->Reserve(bytes)) return E_OUTOFMEMORY;
 
   auto* result = new GLBitmap;
   result->device_ = device;
-  result->texture_ = texture;
+  result->grid_ = grid;
+  result->tiles_.resize(static_cast<std::size_t>(grid.Count()));
+  result->pending_ = grid.Count();
+  result->rows_ = rows;
+  result->reservedBytes_ = bytes;
   result->pixelSize_ = {static_cast<UINT32>(rows.width), static_cast<UINT32>(rows.height)};
   result->size_ = {rows.width * kDefaultDpi / (dpiX > 0 ? dpiX : kDefaultDpi),
                    rows.height * kDefaultDpi / (dpiY > 0 ? dpiY : kDefaultDpi)};
-  result->bottomUp_ = bottomUp;
+  result->bottomUp_ = rows.stride < 0;
+  const auto made = _di_ID2D1Bitmap::Attach(result);  // releases it on the failures below
+
+  // Rows the caller keeps only for this call, and undefined content, go up now.
+  if (!rows.topRow || !rows.Outlive()) {
+    if (!device->MakeCurrent()) return D2DERR_RECREATE_TARGET;
+    for (int i = 0; i < grid.Count(); ++i) {
+      if (!result->Upload(*device, i)) return E_OUTOFMEMORY;
+    }
+  }
+  result->AddRef();
   *bitmap = result;
   return S_OK;
 }
 
 GLBitmap::~GLBitmap() {
-  if (auto device = device_.lock()) device->DeleteTexture(texture_);
+  uploader_.reset();
+  if (auto device = device_.lock()) {
+    for (const Tile& tile : tiles_) {
+      if (tile.texture) device->DeleteTexture(tile.texture);
+    }
+    device->Release(reservedBytes_);
+  }
 }
 
 HRESULT GLBitmap::QueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
-  if (riid == IID_IUnknown || riid == IID_ID2D1Bitmap) return Answer(object, static_cast<ID2D1Bitmap*>(this));
+  if (riid == IID_IUnknown || riid == IID_ID2D1Bitmap || riid == IID_IGLBitmap)
+    return Answer(object, static_cast<IGLBitmap*>(this));
   *object = nullptr;
   return E_NOINTERFACE;
 }
@@ -124,20 +146,143 @@ D2D1_PIXEL_FORMAT GLBitmap::GetPixelFormat() const {
   return {DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_IGNORE};
 }
 
-void GLBitmap::Bind(GLDevice& device, D2D1_BITMAP_INTERPOLATION_MODE mode) {
+UINT32 GLBitmap::GetTileCount() const { return static_cast<UINT32>(tiles_.size()); }
+
+UINT32 GLBitmap::GetPendingTileCount() const { return static_cast<UINT32>(pending_); }
+
+bool GLBitmap::Upload(GLDevice& device, int index, int maxRows) {
+  Tile& tile = tiles_[static_cast<std::size_t>(index)];
+  if (tile.done) return !tile.failed;
+  const TPixelRect texels = grid_.Texels(index);
+  const int bpp = rows_.bytesPerPixel;
   QOpenGLFunctions* gl = device.Functions();
-  gl->glBindTexture(GL_TEXTURE_2D, texture_);
-  if (mode != filter_) {
-    SetFilter(gl, mode);
-    filter_ = mode;
+  DrainErrors(gl);
+  if (!tile.texture) {
+    tile.texture = device.CreateTexture();
+    gl->glBindTexture(GL_TEXTURE_2D, tile.texture);
+    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    SetFilter(gl, tile.filter);
+    const GLenum format = bpp == 3 ? GL_RGB : GL_RGBA;
+    gl->glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), texels.Width(), texels.Height(), 0, format,
+                     GL_UNSIGNED_BYTE, nullptr);
+    if (!rows_.topRow) tile.rowsUp = texels.Height();  // undefined content: nothing to read
+  } else {
+    gl->glBindTexture(GL_TEXTURE_2D, tile.texture);
   }
+
+  // The texture's row 0 is the tile's row at the lowest address: its bottom row when the
+  // rows are stored bottom-up. Draw flips the texture coordinates to match.
+  const int rows = std::min(maxRows, texels.Height() - tile.rowsUp);
+  if (rows > 0 && gl->glGetError() == GL_NO_ERROR) {
+    const int lowestRow = rows_.stride < 0 ? texels.bottom - 1 - tile.rowsUp : texels.top + tile.rowsUp;
+    const BYTE* lowest = rows_.topRow + static_cast<std::ptrdiff_t>(lowestRow) * rows_.stride +
+                         static_cast<std::ptrdiff_t>(texels.left) * bpp;
+    UploadBand(gl, device.SupportsRowLength(), lowest, std::abs(rows_.stride), texels.Width(), tile.rowsUp, rows,
+               bpp);
+    tile.rowsUp += rows;
+  }
+  if (gl->glGetError() != GL_NO_ERROR) {
+    device.DeleteTexture(tile.texture);
+    tile.texture = 0;
+    tile.failed = true;
+  }
+  if (tile.failed || tile.rowsUp == texels.Height()) {
+    tile.done = true;
+    if (--pending_ == 0) ReleaseRows();
+  }
+  return !tile.failed;
 }
 
-D2D1_RECT_F GLBitmap::TextureCoordinates(const D2D1_RECT_F& source) const {
-  const FLOAT s0 = source.left / size_.width;
-  const FLOAT s1 = source.right / size_.width;
-  const FLOAT t0 = source.top / size_.height;
-  const FLOAT t1 = source.bottom / size_.height;
-  if (bottomUp_) return {s0, 1.0f - t0, s1, 1.0f - t1};
-  return {s0, t0, s1, t1};
+void GLBitmap::Draw(GLDevice& device, const D2D1_RECT_F& destination, const D2D1_RECT_F& source,
+                    const D2D1_MATRIX_3X2_F& transform, D2D1_SIZE_U target,
+                    D2D1_BITMAP_INTERPOLATION_MODE mode, FLOAT opacity) {
+  QOpenGLFunctions* gl = device.Functions();
+  // Bitmap units to pixels, and source units to world units.
+  const FLOAT pxX = static_cast<FLOAT>(pixelSize_.width) / size_.width;
+  const FLOAT pxY = static_cast<FLOAT>(pixelSize_.height) / size_.height;
+  const FLOAT toWorldX = (destination.right - destination.left) / (source.right - source.left);
+  const FLOAT toWorldY = (destination.bottom - destination.top) / (source.bottom - source.top);
+  bool nearSet = false;
+
+  for (int i = 0; i < grid_.Count(); ++i) {
+    const TPixelRect owned = grid_.Owned(i);
+    const D2D1_RECT_F part = Intersect(source, {owned.left / pxX, owned.top / pxY, owned.right / pxX,
+                                                owned.bottom / pxY});
+    if (part.right <= part.left || part.bottom <= part.top) continue;
+    // Shared edges of neighbouring tiles come out of the same arithmetic, so their
+    // quads meet without a gap or an overlap at any transform.
+    const D2D1_RECT_F to{destination.left + (part.left - source.left) * toWorldX,
+                         destination.top + (part.top - source.top) * toWorldY,
+                         destination.left + (part.right - source.left) * toWorldX,
+                         destination.top + (part.bottom - source.top) * toWorldY};
+    if (!QuadCoversTarget(to, transform, target)) continue;
+    if (!nearSet) {
+      nearColumn_ = i % grid_.Columns();
+      nearRow_ = i / grid_.Columns();
+      nearSet = true;
+    }
+    if (!Upload(device, i)) continue;
+
+    Tile& tile = tiles_[static_cast<std::size_t>(i)];
+    gl->glBindTexture(GL_TEXTURE_2D, tile.texture);
+    if (tile.filter != mode) {
+      SetFilter(gl, mode);
+      tile.filter = mode;
+    }
+    const TPixelRect texels = grid_.Texels(i);
+    const FLOAT w = static_cast<FLOAT>(texels.Width());
+    const FLOAT h = static_cast<FLOAT>(texels.Height());
+    const FLOAT s0 = (part.left * pxX - texels.left) / w;
+    const FLOAT s1 = (part.right * pxX - texels.left) / w;
+    FLOAT t0 = (part.top * pxY - texels.top) / h;
+    FLOAT t1 = (part.bottom * pxY - texels.top) / h;
+    if (bottomUp_) {
+      t0 = 1.0f - t0;
+      t1 = 1.0f - t1;
+    }
+    device.Draw({tile.texture, to, {s0, t0, s1, t1}, transform, opacity});
+  }
+  if (pending_ > 0) ScheduleRest();
+}
+
+void GLBitmap::ScheduleRest() {
+  if (uploader_) return;
+  uploader_ = std::make_unique<QTimer>();
+  // A zero interval runs the batch whenever the event loop has nothing else to do.
+  uploader_->setInterval(0);
+  QObject::connect(uploader_.get(), &QTimer::timeout, [this] { UploadBatch(); });
+  uploader_->start();
+}
+
+void GLBitmap::UploadBatch() {
+  std::shared_ptr<GLDevice> device = device_.lock();
+  if (!device || !device->MakeCurrent()) {
+    uploader_->stop();
+    return;
+  }
+  if (pending_ > 0) {
+    int nearest = -1;
+    int nearestDistance = 0;
+    for (int i = 0; i < grid_.Count(); ++i) {
+      const Tile& tile = tiles_[static_cast<std::size_t>(i)];
+      if (tile.done) continue;
+      const int distance = std::abs(i % grid_.Columns() - nearColumn_) + std::abs(i / grid_.Columns() - nearRow_);
+      if (nearest < 0 || distance < nearestDistance) {
+        nearest = i;
+        nearestDistance = distance;
+      }
+    }
+    Upload(*device, nearest, kRowsPerTurn);
+  }
+  if (pending_ == 0) uploader_->stop();
+}
+
+void GLBitmap::ReleaseRows() {
+  if (rows_.inProgramImage && rows_.topRow) {
+    const std::ptrdiff_t step = std::abs(rows_.stride);
+    const BYTE* lowest = rows_.stride < 0 ? rows_.topRow + (rows_.height - 1) * rows_.stride : rows_.topRow;
+    ReturnProgramPages(lowest, static_cast<std::size_t>(step * rows_.height));
+  }
+  rows_ = {};
 }

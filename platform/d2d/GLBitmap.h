@@ -1,25 +1,38 @@
-// Inside the stand-in only: a device bitmap held in an OpenGL texture.
+// Inside the stand-in only: a device bitmap held in OpenGL textures, one per tile.
 //
-// Implements: ID2D1Bitmap over a texture uploaded once, straight from rows of 24-bit
-// or 32-bit blue-green-red pixels in either row order (no copy on the processor), and
-// what the render target needs to draw it: its texture, its filter and the texture
-// coordinates of a rectangle of the picture.
+// Implements: ID2D1Bitmap over a grid of textures no larger than the device's largest
+// (TileGrid.h), read straight from rows of 24-bit or 32-bit blue-green-red pixels in
+// either row order (no copy on the processor); IGLBitmap, which tells how many tiles
+// are still waiting; and drawing any part of the bitmap under a 3x2 transform,
+// seamlessly across tiles.
+//
+// Uploading: rows that outlive the call that creates the bitmap (TBitmapRows.h) go up
+// a tile at a time. A frame uploads the tiles it covers before it draws them, so it is
+// never missing a part; after the first frame the others go up a few at a time
+// whenever the event loop is idle, on the GUI thread. Once the last one is up the
+// bitmap lets go of the rows: a heap buffer is freed, a resource's pages go back to
+// the system. Rows that do not outlive the call are uploaded whole at once.
 // Leaves out: CopyFromBitmap/CopyFromMemory and alpha; the picture is opaque.
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "BitmapRows.h"
 #include "D2D1.h"
 #include "GLDevice.h"
+#include "GLRenderTarget.h"
 #include "InterfacedObject.h"
+#include "TileGrid.h"
 
-class GLBitmap final : public TInterfacedObject<ID2D1Bitmap> {
+class QTimer;
+
+class GLBitmap final : public TInterfacedObject<IGLBitmap> {
  public:
-  // Uploads `rows` into a new texture of `device`. Data may be null for a bitmap of
-  // undefined content. dpiX/dpiY give the size in device-independent units (0 means
-  // the default 96). Fails with D2DERR_MAX_TEXTURE_SIZE_EXCEEDED, before touching any
-  // pixel, when a side is larger than the device's largest texture.
+  // Makes a bitmap of `rows` on `device`; data may be null for a bitmap of undefined
+  // content. dpiX/dpiY give the size in device-independent units (0 means the default
+  // 96). Fails with E_OUTOFMEMORY, before touching any pixel, when the device has not
+  // the memory for all of it.
   static HRESULT Create(const std::shared_ptr<GLDevice>& device, const TBitmapRows& rows,
                         FLOAT dpiX, FLOAT dpiY, ID2D1Bitmap** bitmap);
 
@@ -27,28 +40,51 @@ class GLBitmap final : public TInterfacedObject<ID2D1Bitmap> {
   D2D1_SIZE_U GetPixelSize() const override;
   D2D1_SIZE_F GetSize() const override;
   D2D1_PIXEL_FORMAT GetPixelFormat() const override;
+  UINT32 GetTileCount() const override;
+  UINT32 GetPendingTileCount() const override;
 
-  // The device holding the texture; null once that device is gone.
+  // The device holding the textures; null once that device is gone.
   std::shared_ptr<GLDevice> Device() const { return device_.lock(); }
 
-  // Binds the texture with the filter for `mode`; `device` is the bitmap's own, and
-  // its context must be current.
-  void Bind(GLDevice& device, D2D1_BITMAP_INTERPOLATION_MODE mode);
-
-  unsigned Texture() const { return texture_; }
-
-  // Texture coordinates (0..1) of `source`, a rectangle in the bitmap's own units
-  // with y down, whichever order the rows were uploaded in.
-  D2D1_RECT_F TextureCoordinates(const D2D1_RECT_F& source) const;
+  // Draws the part `source` (the bitmap's own units, y down) into `destination`
+  // (world units) under `transform` into the frame `device` has begun, whose target is
+  // `target` pixels; uploads the tiles this covers first. `device` is the bitmap's own.
+  void Draw(GLDevice& device, const D2D1_RECT_F& destination, const D2D1_RECT_F& source,
+            const D2D1_MATRIX_3X2_F& transform, D2D1_SIZE_U target,
+            D2D1_BITMAP_INTERPOLATION_MODE mode, FLOAT opacity);
 
  private:
+  struct Tile {
+    unsigned texture = 0;  // made with the tile's first rows
+    int rowsUp = 0;        // texture rows uploaded so far
+    bool done = false;     // every row is up, or the device refused the tile
+    bool failed = false;   // the device refused it; it draws nothing
+    D2D1_BITMAP_INTERPOLATION_MODE filter = D2D1_BITMAP_INTERPOLATION_MODE_LINEAR;
+  };
+
   GLBitmap() = default;
   ~GLBitmap() override;
 
+  // Puts up to `maxRows` more rows of tile `index` on the device (the context must be
+  // current); false if the device refused it.
+  bool Upload(GLDevice& device, int index, int maxRows = 1 << 30);
+  // Uploads the next rows of the waiting tile nearest to the last frame.
+  void UploadBatch();
+  // Starts uploading the waiting tiles between events.
+  void ScheduleRest();
+  // Lets go of the rows once every tile is up.
+  void ReleaseRows();
+
   std::weak_ptr<GLDevice> device_;
-  unsigned texture_ = 0;
+  TTileGrid grid_;
+  std::vector<Tile> tiles_;
+  int pending_ = 0;                  // tiles not yet wholly uploaded (nor refused)
+  TBitmapRows rows_;                 // empty once every tile is up
+  std::unique_ptr<QTimer> uploader_;
+  int nearColumn_ = 0;               // a tile of the last frame, where the next uploads start
+  int nearRow_ = 0;
+  bool bottomUp_ = false;  // texture row 0 is a tile's bottom row
   D2D1_SIZE_U pixelSize_{};
   D2D1_SIZE_F size_{};
-  bool bottomUp_ = false;  // texture row 0 is the picture's bottom row
-  D2D1_BITMAP_INTERPOLATION_MODE filter_ = D2D1_BITMAP_INTERPOLATION_MODE_LINEAR;
+  unsigned long long reservedBytes_ = 0;  // device memory set aside for all tiles
 };

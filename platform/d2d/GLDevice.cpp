@@ -6,6 +6,8 @@
 #include <QWindow>
 #include <QtMath>
 
+#include <algorithm>
+
 std::shared_ptr<GLDevice> GLDevice::Create(QWindow* window, std::string* error) {
   std::shared_ptr<GLDevice> device(new GLDevice);
   device->window_ = window;
@@ -87,7 +89,7 @@ void GLDevice::Clear(const D2D1_COLOR_F& color) {
 }
 
 void GLDevice::Draw(const GLQuad& quad) {
-  if (!frameOnWindow_ || frameSize_.width == 0 || frameSize_.height == 0) return;
+  if (!Drawing()) return;
   program_->Draw(Functions(), quad, frameSize_);
 }
 
@@ -100,6 +102,19 @@ bool GLDevice::Present() {
   frameOnWindow_ = false;
   return context_->isValid();
 }
+
+void GLDevice::Limit(int maxTextureSize, unsigned long long memoryBytes) {
+  if (maxTextureSize > 0) maxTextureSize_ = std::min(maxTextureSize_, maxTextureSize);
+  if (memoryBytes > 0) memoryLimit_ = std::min(memoryLimit_, memoryBytes);
+}
+
+bool GLDevice::Reserve(unsigned long long bytes) {
+  if (bytes > memoryLimit_ - reserved_) return false;
+  reserved_ += bytes;
+  return true;
+}
+
+void GLDevice::Release(unsigned long long bytes) { reserved_ -= std::min(bytes, reserved_); }
 
 unsigned GLDevice::CreateTexture() {
   GLuint texture = 0;

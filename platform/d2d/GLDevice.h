@@ -47,6 +47,10 @@ class GLDevice {
   // Fills the whole target framed by BeginFrame.
   void Clear(const D2D1_COLOR_F& color);
 
+  // Whether the frame begun by BeginFrame shows anything: the window is exposed and
+  // the target is not empty.
+  bool Drawing() const { return frameOnWindow_ && frameSize_.width > 0 && frameSize_.height > 0; }
+
   // Draws one quad into the target framed by BeginFrame.
   void Draw(const GLQuad& quad);
 
@@ -56,6 +60,18 @@ class GLDevice {
 
   // The largest texture width or height the device accepts, in pixels.
   int MaxTextureSize() const { return maxTextureSize_; }
+
+  // Makes the device act as a smaller one: its largest texture at most
+  // `maxTextureSize` texels and at most `memoryBytes` for bitmaps (0 leaves either as
+  // it is). For tests of the paths a smaller device takes.
+  void Limit(int maxTextureSize, unsigned long long memoryBytes);
+
+  // Sets `bytes` of the device's memory aside for a bitmap's textures; false, setting
+  // nothing aside, when the device has not that much left.
+  bool Reserve(unsigned long long bytes);
+
+  // Gives back memory set aside with Reserve.
+  void Release(unsigned long long bytes);
 
   // Whether rows may be uploaded with a stride of their own (GL_UNPACK_ROW_LENGTH).
   bool SupportsRowLength() const { return supportsRowLength_; }
@@ -84,5 +100,7 @@ class GLDevice {
   D2D1_SIZE_U frameSize_{};
   bool frameOnWindow_ = false;  // the current frame is drawn into the exposed window
   int maxTextureSize_ = 0;
+  unsigned long long memoryLimit_ = ~0ull;  // bytes; as much as the system gives, unless limited
+  unsigned long long reserved_ = 0;
   bool supportsRowLength_ = false;
 };

@@ -15,6 +15,12 @@ namespace {
 
 constexpr D2D1_MATRIX_3X2_F kIdentity{1, 0, 0, 1, 0, 0};
 
+// The limits LimitNewGLDevices sets for devices made later; 0 for none.
+UINT32 gNewDeviceMaxBitmapSize = 0;
+UINT64 gNewDeviceMemoryBytes = 0;
+
+int TextureSizeLimit(UINT32 maxBitmapSize) { return static_cast<int>(std::min<UINT32>(maxBitmapSize, 1u << 30)); }
+
 // Every command works in the target's device pixels; the transform maps the program's
 // world units onto them. Commands outside BeginDraw/EndDraw do nothing and make the
 // next EndDraw fail, as do bitmaps of another target; a lost context makes EndDraw
@@ -83,9 +89,8 @@ class GLRenderTarget final : public TInterfacedObject<IGLHwndRenderTarget> {
         from.bottom <= from.top)
       return;  // an empty or inside-out rectangle draws nothing
     opacity = std::clamp(opacity, 0.0f, 1.0f);
-    if (opacity == 0.0f) return;
-    own->Bind(*device_, interpolation);
-    device_->Draw({own->Texture(), to, own->TextureCoordinates(from), transform_, opacity});
+    if (opacity == 0.0f || !device_->Drawing()) return;
+    own->Draw(*device_, to, from, transform_, size_, interpolation, opacity);
   }
 
   HRESULT CreateBitmap(D2D1_SIZE_U size, const void* srcData, UINT32 pitch,
@@ -101,8 +106,6 @@ class GLRenderTarget final : public TInterfacedObject<IGLHwndRenderTarget> {
     const bool alphaOk = p.pixelFormat.alphaMode == D2D1_ALPHA_MODE_IGNORE ||
                          p.pixelFormat.alphaMode == D2D1_ALPHA_MODE_UNKNOWN;
     if (!formatOk || !alphaOk) return D2DERR_UNSUPPORTED_PIXEL_FORMAT;
-    if (size.width > GetMaximumBitmapSize() || size.height > GetMaximumBitmapSize())
-      return D2DERR_MAX_TEXTURE_SIZE_EXCEEDED;
     const TBitmapRows rows{static_cast<const BYTE*>(srcData), static_cast<std::ptrdiff_t>(pitch),
                            static_cast<int>(size.width), static_cast<int>(size.height), 4};
     return GLBitmap::Create(device_, rows, p.dpiX, p.dpiY, bitmap);
@@ -114,6 +117,10 @@ class GLRenderTarget final : public TInterfacedObject<IGLHwndRenderTarget> {
 
   UINT32 GetMaximumBitmapSize() const override {
     return static_cast<UINT32>(device_->MaxTextureSize());
+  }
+
+  void LimitDevice(UINT32 maxBitmapSize, UINT64 memoryBytes) override {
+    device_->Limit(TextureSizeLimit(maxBitmapSize), memoryBytes);
   }
 
   D2D1_SIZE_U GetPixelSize() const override { return size_; }
@@ -145,6 +152,11 @@ class GLRenderTarget final : public TInterfacedObject<IGLHwndRenderTarget> {
 
 }  // namespace
 
+void LimitNewGLDevices(UINT32 maxBitmapSize, UINT64 memoryBytes) {
+  gNewDeviceMaxBitmapSize = maxBitmapSize;
+  gNewDeviceMemoryBytes = memoryBytes;
+}
+
 HRESULT CreateGLHwndRenderTarget(QWindow* window, D2D1_SIZE_U pixelSize,
                                  ID2D1HwndRenderTarget** target, std::string* cause) {
   std::string ignored;
@@ -173,6 +185,7 @@ HRESULT CreateGLHwndRenderTarget(QWindow* window, D2D1_SIZE_U pixelSize,
   }
   std::shared_ptr<GLDevice> device = GLDevice::Create(window, &why);
   if (!device) return E_FAIL;
+  device->Limit(TextureSizeLimit(gNewDeviceMaxBitmapSize), gNewDeviceMemoryBytes);
   *target = new GLRenderTarget(std::move(device), pixelSize);
   return S_OK;
 }

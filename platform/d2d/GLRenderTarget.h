@@ -19,16 +19,40 @@ class QWindow;
 // The OpenGL render target's own operations, reached with QueryInterface.
 struct IGLHwndRenderTarget : ID2D1HwndRenderTarget {
   // Creates a device bitmap from a decoded bitmap's rows (24-bit or 32-bit, either row
-  // order), read where they lie; D2DERR_MAX_TEXTURE_SIZE_EXCEEDED when too large.
+  // order), read where they lie, a tile at a time while they outlive this call
+  // (BitmapRows.h); E_OUTOFMEMORY when the device has not the memory for it.
   virtual HRESULT CreateBitmapFromRows(const TBitmapRows& rows, ID2D1Bitmap** bitmap) = 0;
-  // The largest width or height of a bitmap the device accepts, in pixels.
+  // The largest width or height of one texture of the device, in pixels; bitmaps of
+  // any size are made of tiles no larger than this.
   virtual UINT32 GetMaximumBitmapSize() const = 0;
+  // Makes the device act as a smaller one, with its largest texture at most
+  // `maxBitmapSize` and at most `memoryBytes` for bitmaps (0 leaves either as it is),
+  // so that tests can take the paths such a device takes.
+  virtual void LimitDevice(UINT32 maxBitmapSize, UINT64 memoryBytes) = 0;
 };
 
 constexpr IID IID_IGLHwndRenderTarget = {
     0x5072796E, 0x474C, 0x4854, {0x9A, 0x52, 0x65, 0x6E, 0x64, 0x65, 0x72, 0x54}};
 
 using _di_IGLHwndRenderTarget = DelphiInterface<IGLHwndRenderTarget>;
+
+// An OpenGL device bitmap's own operations, reached with QueryInterface.
+struct IGLBitmap : ID2D1Bitmap {
+  // How many tiles (textures) the bitmap is made of.
+  virtual UINT32 GetTileCount() const = 0;
+  // How many of them are not on the device yet.
+  virtual UINT32 GetPendingTileCount() const = 0;
+};
+
+constexpr IID IID_IGLBitmap = {
+    0x5072796E, 0x474C, 0x4254, {0x9A, 0x52, 0x42, 0x69, 0x74, 0x6D, 0x61, 0x70}};
+
+using _di_IGLBitmap = DelphiInterface<IGLBitmap>;
+
+// Makes every render target created from now on act as a smaller device, as
+// LimitDevice does (0, 0 lifts the limits again); for tests of code that makes its
+// own render target.
+void LimitNewGLDevices(UINT32 maxBitmapSize, UINT64 memoryBytes);
 
 // Makes a render target of `pixelSize` device pixels drawing into `window`, whose
 // surface type must be OpenGL (set here if the window has no native window yet).

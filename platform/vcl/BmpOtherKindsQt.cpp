@@ -18,7 +18,7 @@ constexpr int kQtAllocationLimitMB = static_cast<int>(kMaxBitmapPixels * 4 / (10
 
 }  // namespace
 
-TDecodedPixels DecodeOtherBmp(const BYTE* file, const TBmpLayout& layout) {
+TBitmapRows DecodeOtherBmp(const BYTE* file, const TBmpLayout& layout) {
   const std::int64_t used = layout.pixelOffset + layout.pixelBytes;
   QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(file), static_cast<qsizetype>(used));
   QBuffer buffer(&bytes);
@@ -32,13 +32,13 @@ TDecodedPixels DecodeOtherBmp(const BYTE* file, const TBmpLayout& layout) {
   auto converted = std::make_shared<QImage>(image.convertToFormat(QImage::Format_RGB32));
   if (converted->isNull()) RaiseInvalidBitmap();
 
-  TDecodedPixels decoded;
-  decoded.rows.topRow = converted->constBits();
-  decoded.rows.stride = converted->bytesPerLine();
-  decoded.rows.width = layout.width;
-  decoded.rows.height = layout.height;
-  decoded.rows.bytesPerPixel = 4;
-  decoded.pixels = std::move(converted);
+  TBitmapRows decoded;
+  decoded.topRow = converted->constBits();
+  decoded.stride = converted->bytesPerLine();
+  decoded.width = layout.width;
+  decoded.height = layout.height;
+  decoded.bytesPerPixel = 4;
+  decoded.owner = std::move(converted);
   return decoded;
 }
 

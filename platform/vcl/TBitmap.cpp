@@ -6,14 +6,15 @@
 
 #include "BmpLayout.h"
 #include "BmpOtherKinds.h"
+#include "TResourceStream.h"
 
 namespace Vcl {
 
 namespace {
 
-// A decoded picture before it replaces the bitmap's own.
+// A decoded picture before it replaces the bitmap's own; its rows own their memory
+// unless they lie in the program's image.
 struct TDecoded {
-  std::shared_ptr<const void> pixels;
   TBitmapRows rows;
   TPixelFormat format = pfDevice;
 };
@@ -28,6 +29,9 @@ bool MemoryOutlives(TStream& stream) {
   auto* memory = dynamic_cast<TCustomMemoryStream*>(&stream);
   return memory && memory->MemoryOutlivesStream();
 }
+
+// A resource's bytes are pages of the executable, mapped read-only for the whole run.
+bool InProgramImage(TStream& stream) { return dynamic_cast<TResourceStream*>(&stream) != nullptr; }
 
 // `bytes` bytes of the file from `offset` on, copied into a new block.
 std::shared_ptr<BYTE[]> CopyOut(TStream& stream, const BYTE* file, std::int64_t start, std::int64_t offset,
@@ -49,10 +53,11 @@ TDecoded UseStoredRows(TStream& stream, const BYTE* file, std::int64_t start, co
   const BYTE* firstStored = nullptr;
   if (file && MemoryOutlives(stream)) {
     firstStored = file + layout.pixelOffset;
+    decoded.rows.inProgramImage = InProgramImage(stream);
   } else {
     auto block = CopyOut(stream, file, start, layout.pixelOffset, layout.pixelBytes);
     firstStored = block.get();
-    decoded.pixels = std::move(block);
+    decoded.rows.owner = std::move(block);
   }
   decoded.rows.width = layout.width;
   decoded.rows.height = layout.height;
@@ -73,10 +78,8 @@ TDecoded DecodeOtherKind(TStream& stream, const BYTE* file, std::int64_t start, 
   }
   if (layout.rowBytes == 0) CheckRunLengthPixels(file + layout.pixelOffset, layout);
 
-  TDecodedPixels other = DecodeOtherBmp(file, layout);
   TDecoded decoded;
-  decoded.pixels = std::move(other.pixels);
-  decoded.rows = other.rows;
+  decoded.rows = DecodeOtherBmp(file, layout);
   decoded.format = pf32bit;
   return decoded;
 }
@@ -115,8 +118,7 @@ void TBitmap::LoadFromStream(TStream* stream) {
     // The stream held fewer bytes than its size said: a broken file all the same.
     RaiseInvalidBitmap();
   }
-  FPixels = std::move(decoded.pixels);
-  FRows = decoded.rows;
+  FRows = std::move(decoded.rows);
   FPixelFormat = decoded.format;
 }
 

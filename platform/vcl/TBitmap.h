@@ -59,12 +59,12 @@ class TBitmap : public TObject {
   // "Scan line index out of range" outside the picture.
   const void* ScanLine(int row) const;
 
-  // Where the pixels lie, for uploading them to the device without another copy.
+  // Where the pixels lie and what keeps them there, for uploading them to the device
+  // without another copy, also after this bitmap is gone.
   TBitmapRows Rows() const { return FRows; }
 
  private:
-  std::shared_ptr<const void> FPixels;  // owns the rows unless they are borrowed
-  TBitmapRows FRows;
+  TBitmapRows FRows;  // owns a copied or converted buffer; borrows a resource's pages
   TPixelFormat FPixelFormat = pfDevice;
 };
 

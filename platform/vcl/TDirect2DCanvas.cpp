@@ -83,11 +83,8 @@ _di_ID2D1Bitmap TDirect2DCanvas::CreateBitmapFromRows(const TBitmapRows& rows) {
     return result;
   }
   const String picture = SizeText(rows.width, rows.height);
-  if (FLastBitmapResult == D2DERR_MAX_TEXTURE_SIZE_EXCEEDED) {
-    const UINT32 largest = target->GetMaximumBitmapSize();
-    FLastBitmapError = "The picture is " + picture +
-                       ", larger than the graphics device can hold (at most " +
-                       SizeText(largest, largest) + ").";
+  if (FLastBitmapResult == E_OUTOFMEMORY) {
+    FLastBitmapError = "The graphics device has too little memory for the picture of " + picture + ".";
   } else {
     FLastBitmapError = "The graphics device could not take the picture of " + picture + " (" +
                        HexCode(FLastBitmapResult) + ").";

@@ -50,11 +50,11 @@ class TDirect2DCanvas {
   _di_ID2D1Bitmap CreateBitmapFromRows(const TBitmapRows& rows);
 
   // The result of the last CreateBitmap: S_OK, or why the device made no bitmap
-  // (D2DERR_MAX_TEXTURE_SIZE_EXCEEDED when the picture is larger than its largest).
+  // (E_OUTOFMEMORY when it has not the memory for the picture).
   HRESULT LastBitmapResult() const { return FLastBitmapResult; }
 
   // For the user when the last CreateBitmap made no bitmap, naming the picture's size
-  // and, when that was the reason, the device's largest; empty after a success.
+  // and why; empty after a success.
   const String& LastBitmapError() const { return FLastBitmapError; }
 
  private:

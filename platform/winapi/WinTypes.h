@@ -14,6 +14,7 @@ using WORD = std::uint16_t;
 using DWORD = std::uint32_t;
 using UINT = std::uint32_t;
 using UINT32 = std::uint32_t;
+using UINT64 = std::uint64_t;
 using INT32 = std::int32_t;
 using LONG = std::int32_t;
 using BOOL = int;

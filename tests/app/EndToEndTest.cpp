@@ -165,6 +165,17 @@ TEST_F(ProgramTest, DraggingMovesThePictureExactly) {
   EXPECT_EQ(CloseAndWait(), 0);
 }
 
+// Right after the first frame most of the picture is still on its way to the device;
+// dragging straight to its far corner must show it exactly all the same.
+TEST_F(ProgramTest, DraggingToTheFarCornerRightAfterStartShowsThePictureExactly) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ExpectPicture(0, 0);
+  // Eight drags of (-596, -384) bring the picture's bottom-right corner to the panel's.
+  for (int i = 0; i < 8; ++i) Drag(1, 600, 400, 4, 16);
+  ExpectPicture(667 - 5435, 552 - 3624);
+  EXPECT_EQ(CloseAndWait(), 0);
+}
+
 TEST_F(ProgramTest, WideningTheWindowShowsMoreOfThePicture) {
   ASSERT_NO_FATAL_FAILURE(Start());
   ExpectPicture(0, 0);
@@ -185,6 +196,19 @@ TEST_F(ProgramTest, AtScaleFactorTwoOnePicturePixelIsOneDevicePixel) {
   ExpectPicture(30, -10, 1334, 1104);
   Drag(1, 500, 500, 457, 531);
   ExpectPicture(-13, 21, 1334, 1104);
+  EXPECT_EQ(CloseAndWait(), 0);
+}
+
+// At a scale factor of 1.5 the form's sizes are not whole device pixels; the panel
+// still shows one picture pixel per device pixel, and drags follow the pointer.
+TEST_F(ProgramTest, AtScaleFactorOneAndAHalfOnePicturePixelIsOneDevicePixel) {
+  ASSERT_NO_FATAL_FAILURE(Start(2400, 1600, {"QT_SCALE_FACTOR=1.5"}));
+  // The panel is 667 x 552 units, 1000.5 x 828 device pixels: test the whole ones.
+  ExpectPicture(0, 0, 1000, 828);
+  Drag(1, 100, 100, 130, 90);
+  ExpectPicture(30, -10, 1000, 828);
+  Drag(1, 500, 500, 457, 531);
+  ExpectPicture(-13, 21, 1000, 828);
   EXPECT_EQ(CloseAndWait(), 0);
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "GLRenderTarget.h"
 #include "NativeWindow.h"
 #include "PictureSetup.h"
 #include "ProgramHarness.h"
@@ -143,12 +144,15 @@ TEST_F(PictureSetupTest, MissingPictureChangesNothing) {
 
 TEST_F(PictureSetupTest, PictureTheDeviceRefusesLeavesThePanelWhiteAndTellsTheUserOnce) {
   MessageBoxWatcher boxes;
+  // A device with less memory than the picture needs, made by each set-up.
+  LimitNewGLDevices(0, 16385 * 4 - 1);
   SetUpPictureSurface(*panel_, "WIDEIMG");
   SetUpPictureSurface(*panel_, "WIDEIMG");
+  LimitNewGLDevices(0, 0);
   EXPECT_FALSE(panel_->FBitmap);
   ASSERT_EQ(boxes.texts.size(), 1u);
   EXPECT_NE(boxes.texts[0].find("16385 x 1 pixels"), std::string::npos) << boxes.texts[0];
-  EXPECT_NE(boxes.texts[0].find("16384 x 16384"), std::string::npos) << boxes.texts[0];
+  EXPECT_NE(boxes.texts[0].find("too little memory"), std::string::npos) << boxes.texts[0];
 
   EXPECT_EQ(ShownDifferences(panel_, nullptr, 667, 552, nullptr), 0) << "the panel is white";
 }

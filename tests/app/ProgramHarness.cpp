@@ -43,7 +43,8 @@ std::string Hex(std::uint32_t c) {
 void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 RunningProgram::RunningProgram(const std::string& executable, const std::string& display,
-                               const std::vector<std::string>& environment, const std::vector<std::string>& arguments) {
+                               const std::vector<std::string>& environment,
+                               const std::vector<std::string>& arguments) {
   int fds[2];
   if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
   std::vector<std::string> env;
@@ -56,11 +57,6 @@ RunningProgram::RunningProgram(const std::string& executable, const std::string&
   env.push_back("DISPLAY=" + display);
   env.push_back("QT_QPA_PLATFORM=xcb");
   for (const std::string& e : environment) env.push_back(e);
-
-  // Made before fork: the child only execs.
-  std::vector<char*> argv{const_cast<char*>(executable.c_str())};
-  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
 
   const pid_t parent = getpid();
   const pid_t pid = fork();
@@ -78,6 +74,9 @@ RunningProgram::RunningProgram(const std::string& executable, const std::string&
     std::vector<char*> envp;
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
+    std::vector<char*> argv{const_cast<char*>(executable.c_str())};
+    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
     execve(executable.c_str(), argv.data(), envp.data());
     _exit(127);
   }

@@ -11,10 +11,12 @@
 // The program running in a child process; killed if still running when destroyed.
 class RunningProgram {
  public:
-  // Starts `executable` with `arguments`, DISPLAY set to `display` and the extra
-  // `environment` entries ("NAME=value"); its standard error is collected.
+  // Starts `executable` with DISPLAY set to `display`, the extra `environment`
+  // entries ("NAME=value") and the command-line `arguments`; its standard error is
+  // collected.
   RunningProgram(const std::string& executable, const std::string& display,
-                 const std::vector<std::string>& environment = {}, const std::vector<std::string>& arguments = {});
+                 const std::vector<std::string>& environment = {},
+                 const std::vector<std::string>& arguments = {});
   ~RunningProgram();
   RunningProgram(const RunningProgram&) = delete;
   RunningProgram& operator=(const RunningProgram&) = delete;
@@ -24,6 +26,8 @@ class RunningProgram {
   int WaitForExit(int timeoutMs);
   // What the program wrote to standard error so far.
   std::string StandardError();
+  // The program's process id.
+  int Pid() const { return pid_; }
 
  private:
   void DrainStandardError();

@@ -100,6 +100,8 @@ TEST_P(BitmapValidFile, DecodesExactPixelsFromEveryKindOfStream) {
     const auto* memory = static_cast<const BYTE*>(stream->Memory());
     const TBitmapRows rows = bitmap.Rows();
     EXPECT_FALSE(rows.topRow >= memory && rows.topRow < memory + file.size()) << "rows must be copied";
+    EXPECT_TRUE(rows.owner) << "the copy lives as long as someone holds the rows";
+    EXPECT_FALSE(rows.inProgramImage);
     stream.reset();  // the copied rows outlive the stream
     EXPECT_EQ(bitmap.PixelFormat(), c.format);
     EXPECT_EQ(rows.bytesPerPixel, bytesPerPixel);
@@ -113,6 +115,10 @@ TEST_P(BitmapValidFile, DecodesExactPixelsFromEveryKindOfStream) {
     const TBitmapRows rows = bitmap.Rows();
     const bool inPlace = rows.topRow >= file.data() && rows.topRow < file.data() + file.size();
     EXPECT_EQ(inPlace, c.rowsAsStored);
+    // Borrowed memory that is not the program's own is only promised while the stream
+    // lasts; a decoded copy keeps itself.
+    EXPECT_EQ(rows.Outlive(), !c.rowsAsStored);
+    EXPECT_FALSE(rows.inProgramImage);
     ExpectPicture(bitmap, 3, 2, c.expected, c.significant);
   }
   {

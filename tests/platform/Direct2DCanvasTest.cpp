@@ -128,19 +128,19 @@ TEST_F(Direct2DCanvasTest, DrawsADecodedBitmapPixelForPixelAtTheWindowsTopLeft) 
   bitmap = nullptr;  // before the canvas, as the program's panel does
 }
 
-TEST_F(Direct2DCanvasTest, RefusesABitmapLargerThanTheDeviceAndSaysWhy) {
+TEST_F(Direct2DCanvasTest, RefusesABitmapTheDeviceHasNoMemoryForAndSaysWhy) {
   Vcl::TDirect2DCanvas canvas(window_);
   _di_IGLHwndRenderTarget own;
   ASSERT_EQ(canvas.RenderTarget()->QueryInterface(IID_IGLHwndRenderTarget, reinterpret_cast<void**>(&own)), S_OK);
-  const int largest = static_cast<int>(own->GetMaximumBitmapSize());
+  own->LimitDevice(0, 64 * 64 * 4);
 
   Vcl::TBitmap decoded;
-  Load(decoded, PatternFile(largest + 1, 2));
+  Load(decoded, PatternFile(65, 64));
   EXPECT_FALSE(canvas.CreateBitmap(&decoded));
-  EXPECT_EQ(canvas.LastBitmapResult(), D2DERR_MAX_TEXTURE_SIZE_EXCEEDED);
+  EXPECT_EQ(canvas.LastBitmapResult(), E_OUTOFMEMORY);
   const String& message = canvas.LastBitmapError();
-  EXPECT_NE(message.find(std::to_string(largest + 1) + " x 2 pixels"), String::npos) << message;
-  EXPECT_NE(message.find(std::to_string(largest) + " x " + std::to_string(largest)), String::npos) << message;
+  EXPECT_NE(message.find("too little memory"), String::npos) << message;
+  EXPECT_NE(message.find("65 x 64 pixels"), String::npos) << message;
 
   // The next picture that fits clears the reason.
   Vcl::TBitmap small;

@@ -59,19 +59,8 @@ _di_ID2D1Bitmap MakeBitmap(ID2D1HwndRenderTarget* target, const Layout& layout,
   return bitmap;
 }
 
-// What a target shows at pixel (x, y) when the pattern is drawn under `m` with every
-// target pixel centre landing on a picture pixel centre (or, with nearest-neighbour
-// filtering, anywhere inside one): the picture pixel under the centre, else white.
 std::uint32_t Expected(const D2D1_MATRIX_3X2_F& m, int width, int height, int x, int y) {
-  const double tx = x + 0.5 - m._31;
-  const double ty = y + 0.5 - m._32;
-  const double det = double(m._11) * m._22 - double(m._21) * m._12;
-  const double px = (tx * m._22 - ty * m._21) / det;
-  const double py = (ty * m._11 - tx * m._12) / det;
-  const int ix = static_cast<int>(std::floor(px));
-  const int iy = static_cast<int>(std::floor(py));
-  if (ix < 0 || iy < 0 || ix >= width || iy >= height) return kWhite;
-  return PatternColor(ix, iy);
+  return PatternAtPixelCentre(m, width, height, x, y);
 }
 
 class GLRenderTargetPixels : public ::testing::Test {

@@ -111,42 +111,60 @@ TEST_P(GLRenderTargetBitmaps, ReportTheirSizeAndFormat) {
 INSTANTIATE_TEST_SUITE_P(Bitmaps, GLRenderTargetBitmaps, ::testing::ValuesIn(kBitmaps),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Sizes around the device's largest texture: one pixel more on either side is refused
-// with no bitmap, whichever way the bitmap is made; the largest itself is accepted.
+// A bitmap larger than the device's largest texture is made of tiles that fit; one the
+// device has not the memory for is refused before any pixel moves.
 struct LimitCase {
   const char* name;
-  int extraWidth;   // added to the largest size, or 1 - largest for a one-pixel side
-  int extraHeight;
-  bool viaRows;
+  int width;
+  int height;
+  bool viaRows;            // the rows of a decoded bitmap, else the drawing API's CreateBitmap
+  UINT64 memoryBytes;      // the device's memory for bitmaps; 0 for all the system has
   HRESULT expected;
+  UINT32 tiles;            // on a device whose largest texture is 1000 (tiles of 998)
 };
 
 void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.name; }
 
 const LimitCase kLimits[] = {
-    {"WiderThanLargestViaCreateBitmap", 1, 0, false, D2DERR_MAX_TEXTURE_SIZE_EXCEEDED},
-    {"TallerThanLargestViaCreateBitmap", 0, 1, false, D2DERR_MAX_TEXTURE_SIZE_EXCEEDED},
-    {"WiderThanLargestViaRows", 1, 0, true, D2DERR_MAX_TEXTURE_SIZE_EXCEEDED},
-    {"TallerThanLargestViaRows", 0, 1, true, D2DERR_MAX_TEXTURE_SIZE_EXCEEDED},
-    {"LargestWidthIsAccepted", 0, 0, true, S_OK},
+    {"OneTileAtTheTileSize", 998, 998, true, 0, S_OK, 1},
+    {"WiderThanLargestViaCreateBitmap", 1001, 1, false, 0, S_OK, 2},
+    {"TallerThanLargestViaRows", 1, 1001, true, 0, S_OK, 2},
+    {"OddEdgeTiles", 2500, 1500, true, 0, S_OK, 3 * 2},
+    {"MoreThanTheDevicesMemoryViaRows", 20, 20, true, 20 * 20 * 4 - 1, E_OUTOFMEMORY, 0},
+    {"MoreThanTheDevicesMemoryViaCreateBitmap", 20, 20, false, 20 * 20 * 4 - 1, E_OUTOFMEMORY, 0},
+    {"AllTheDevicesMemory", 20, 20, true, 20 * 20 * 4, S_OK, 1},
 };
 
 class GLRenderTargetLimits : public GLRenderTargetTest, public ::testing::WithParamInterface<LimitCase> {};
 
-TEST_P(GLRenderTargetLimits, RefuseBitmapsLargerThanTheDevicesLargestTexture) {
+TEST_P(GLRenderTargetLimits, LargeBitmapsAreTiledAndTooLargeOnesRefused) {
   const LimitCase& c = GetParam();
-  const int largest = static_cast<int>(own_->GetMaximumBitmapSize());
-  ASSERT_GE(largest, 2048);  // every OpenGL device offers at least this much
-  // One row or one column of the size under test: cheap even at the limit.
-  const int width = c.extraHeight ? 1 : largest + c.extraWidth;
-  const int height = c.extraHeight ? largest + c.extraHeight : 1;
-  const TestPattern pattern(width, height, 4, false);
+  own_->LimitDevice(1000, c.memoryBytes);
+  EXPECT_EQ(own_->GetMaximumBitmapSize(), 1000u);
+  const TestPattern pattern(c.width, c.height, 4, false);
   _di_ID2D1Bitmap bitmap;
   const HRESULT hr = c.viaRows ? own_->CreateBitmapFromRows(pattern.Rows(), &bitmap)
-                               : target_->CreateBitmap({UINT32(width), UINT32(height)}, pattern.Data(),
+                               : target_->CreateBitmap({UINT32(c.width), UINT32(c.height)}, pattern.Data(),
                                                        UINT32(pattern.Pitch()), &kOpaque, &bitmap);
   EXPECT_EQ(hr, c.expected);
-  EXPECT_EQ(static_cast<bool>(bitmap), SUCCEEDED(c.expected));
+  ASSERT_EQ(static_cast<bool>(bitmap), SUCCEEDED(c.expected));
+  if (!bitmap) return;
+  _di_IGLBitmap tiled;
+  ASSERT_EQ(bitmap->QueryInterface(IID_IGLBitmap, reinterpret_cast<void**>(&tiled)), S_OK);
+  EXPECT_EQ(tiled->GetTileCount(), c.tiles);
+  EXPECT_EQ(tiled->GetPendingTileCount(), 0u) << "rows kept only for the call go up at once";
+  EXPECT_EQ(bitmap->GetPixelSize().width, UINT32(c.width));
+}
+
+TEST_F(GLRenderTargetTest, MemoryOfReleasedBitmapsCanBeUsedAgain) {
+  own_->LimitDevice(0, 20 * 20 * 4);
+  const TestPattern pattern(20, 20, 4, false);
+  for (int i = 0; i < 3; ++i) {
+    _di_ID2D1Bitmap bitmap;
+    EXPECT_EQ(own_->CreateBitmapFromRows(pattern.Rows(), &bitmap), S_OK) << "bitmap " << i;
+    _di_ID2D1Bitmap second;
+    EXPECT_EQ(own_->CreateBitmapFromRows(pattern.Rows(), &second), E_OUTOFMEMORY) << "bitmap " << i;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Limits, GLRenderTargetLimits, ::testing::ValuesIn(kLimits),

@@ -109,6 +109,8 @@ TEST(PictureBitmap, DecodesWithRowsBorrowedFromTheResource) {
   EXPECT_EQ(rows.topRow, first + kPixelOffset + (kHeight - 1) * kRowBytes) << "the top row is stored last, in place";
   EXPECT_EQ(rows.stride, -static_cast<std::ptrdiff_t>(kRowBytes));
   EXPECT_EQ(rows.bytesPerPixel, 3);
+  EXPECT_TRUE(rows.inProgramImage) << "the rows outlive the bitmap as pages of the executable";
+  EXPECT_FALSE(rows.owner);
 
   // Corners, edges and points in between, against the file's bytes.
   const int xs[] = {0, 1, 99, 100, 2717, 5000, 5433, kWidth - 1};

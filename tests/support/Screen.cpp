@@ -37,10 +37,23 @@ std::uint32_t Channel(unsigned long pixel, unsigned long mask) {
   return static_cast<std::uint32_t>((value * 255 + max / 2) / max);
 }
 
+// Xlib's handler for the errors this one does not expect.
+XErrorHandler gDefaultHandler = nullptr;
+
+// Other clients make and destroy windows while the tests look at theirs (Qt makes
+// short-lived ones at start-up), so a window vanishing between listing it and asking
+// about it is no error of the test: the call that asked simply fails.
+int IgnoreVanishedWindows(Display* display, XErrorEvent* error) {
+  if (error->error_code == BadWindow || error->error_code == BadDrawable) return 0;
+  return gDefaultHandler ? gDefaultHandler(display, error) : 0;
+}
+
 }  // namespace
 
 XScreen::XScreen(const char* display) : display_(XOpenDisplay(display)) {
   if (!display_) throw std::runtime_error("cannot connect to the X server");
+  XErrorHandler previous = XSetErrorHandler(IgnoreVanishedWindows);
+  if (previous != IgnoreVanishedWindows) gDefaultHandler = previous;
 }
 
 XScreen::~XScreen() { XCloseDisplay(display_); }
@@ -116,7 +129,7 @@ std::string XScreen::TitleOf(unsigned long window) const {
   return title;
 }
 
-unsigned long XScreen::FindWindowByTitle(const std::string& title) const {
+unsigned long XScreen::FindWindowByTitle(const std::string& title, bool prefix) const {
   std::vector<Window> pending{DefaultRootWindow(display_)};
   while (!pending.empty()) {
     const Window window = pending.back();
@@ -129,7 +142,8 @@ unsigned long XScreen::FindWindowByTitle(const std::string& title) const {
     for (unsigned int i = 0; i < count; ++i) {
       XWindowAttributes attributes{};
       if (XGetWindowAttributes(display_, children[i], &attributes) &&
-          attributes.map_state == IsViewable && TitleOf(children[i]) == title) {
+          attributes.map_state == IsViewable &&
+          (prefix ? TitleOf(children[i]).rfind(title, 0) == 0 : TitleOf(children[i]) == title)) {
         const Window found = children[i];
         XFree(children);
         return found;

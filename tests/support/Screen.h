@@ -50,8 +50,11 @@ class XScreen {
   std::vector<std::uint32_t> GrabWindow(unsigned long window) const;
 
   // The first mapped window below the root whose title (_NET_WM_NAME or WM_NAME)
-  // equals `title`; 0 when there is none.
-  unsigned long FindWindowByTitle(const std::string& title) const;
+  // equals `title`, or with `prefix` true begins with it; 0 when there is none.
+  unsigned long FindWindowByTitle(const std::string& title, bool prefix = false) const;
+
+  // The window's title (_NET_WM_NAME or WM_NAME); empty when it has none.
+  std::string Title(unsigned long window) const { return TitleOf(window); }
 
   // Waits until the server has handled every request sent on this connection.
   void Sync() const;

@@ -1,5 +1,6 @@
 #include "TestPattern.h"
 
+#include <cmath>
 #include <cstdio>
 
 std::uint32_t PatternColor(int x, int y) {
@@ -15,10 +16,11 @@ TestPattern::TestPattern(int width, int height, int bytesPerPixel, bool bottomUp
       bytesPerPixel_(bytesPerPixel),
       bottomUp_(bottomUp),
       pitch_((static_cast<std::ptrdiff_t>(width) * bytesPerPixel + 3) / 4 * 4),
-      bytes_(static_cast<std::size_t>(pitch_) * static_cast<std::size_t>(height), 0) {
+      bytes_(std::make_shared<std::vector<std::uint8_t>>(
+          static_cast<std::size_t>(pitch_) * static_cast<std::size_t>(height), 0)) {
   for (int y = 0; y < height; ++y) {
     const int memoryRow = bottomUp ? height - 1 - y : y;
-    std::uint8_t* row = bytes_.data() + memoryRow * pitch_;
+    std::uint8_t* row = bytes_->data() + memoryRow * pitch_;
     for (int x = 0; x < width; ++x) {
       const std::uint32_t c = PatternColor(x, y);
       std::uint8_t* p = row + x * bytesPerPixel;
@@ -31,12 +33,30 @@ TestPattern::TestPattern(int width, int height, int bytesPerPixel, bool bottomUp
 
 TBitmapRows TestPattern::Rows() const {
   TBitmapRows rows;
-  rows.topRow = bottomUp_ ? bytes_.data() + (height_ - 1) * pitch_ : bytes_.data();
+  rows.topRow = bottomUp_ ? Data() + (height_ - 1) * pitch_ : Data();
   rows.stride = bottomUp_ ? -pitch_ : pitch_;
   rows.width = width_;
   rows.height = height_;
   rows.bytesPerPixel = bytesPerPixel_;
   return rows;
+}
+
+TBitmapRows TestPattern::SharedRows() const {
+  TBitmapRows rows = Rows();
+  rows.owner = bytes_;
+  return rows;
+}
+
+std::uint32_t PatternAtPixelCentre(const D2D1_MATRIX_3X2_F& m, int width, int height, int x, int y) {
+  const double tx = x + 0.5 - m._31;
+  const double ty = y + 0.5 - m._32;
+  const double det = double(m._11) * m._22 - double(m._21) * m._12;
+  const double px = (tx * m._22 - ty * m._21) / det;
+  const double py = (ty * m._11 - tx * m._12) / det;
+  const int ix = static_cast<int>(std::floor(px));
+  const int iy = static_cast<int>(std::floor(py));
+  if (ix < 0 || iy < 0 || ix >= width || iy >= height) return 0xFFFFFF;
+  return PatternColor(ix, iy);
 }
 
 std::string ComparePixels(const std::vector<std::uint32_t>& actual, int w, int h,

@@ -10,10 +10,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "BitmapRows.h"
+#include "D2D1.h"
 
 // The pattern's colour (0xRRGGBB) at picture pixel (x, y).
 std::uint32_t PatternColor(int x, int y);
@@ -24,14 +26,21 @@ class TestPattern {
   // bytesPerPixel 3 or 4; bottomUp stores the bottom row first, as BMP files do.
   TestPattern(int width, int height, int bytesPerPixel, bool bottomUp);
 
-  // Where the rows lie, for uploading.
+  // Where the rows lie, for uploading during the call they are handed to.
   TBitmapRows Rows() const;
+
+  // The same rows, kept alive by the pattern's storage for as long as anyone holds
+  // them (a device bitmap uploading them later).
+  TBitmapRows SharedRows() const;
+
+  // How many holders the storage has: 1 while only the pattern keeps it.
+  long StorageHolders() const { return bytes_.use_count(); }
 
   // Bytes from the start of one row in memory to the next.
   std::ptrdiff_t Pitch() const { return pitch_; }
 
   // The bytes, first row in memory first.
-  const std::uint8_t* Data() const { return bytes_.data(); }
+  const std::uint8_t* Data() const { return bytes_->data(); }
 
  private:
   int width_;
@@ -39,8 +48,14 @@ class TestPattern {
   int bytesPerPixel_;
   bool bottomUp_;
   std::ptrdiff_t pitch_;
-  std::vector<std::uint8_t> bytes_;
+  std::shared_ptr<std::vector<std::uint8_t>> bytes_;
 };
+
+// What a target shows at pixel (x, y) when a width x height pattern is drawn under `m`
+// with every target pixel centre landing on a picture pixel centre (or, with
+// nearest-neighbour filtering, anywhere inside one): the picture pixel under the centre,
+// else white.
+std::uint32_t PatternAtPixelCentre(const D2D1_MATRIX_3X2_F& m, int width, int height, int x, int y);
 
 // Compares `actual` (w x h pixels, 0xRRGGBB, row by row) with expected(x, y). Returns
 // an empty string when all match, else how many differ and the first few of them.

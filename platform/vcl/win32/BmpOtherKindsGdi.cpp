@@ -48,7 +48,7 @@ class TDibTarget {
 
 }  // namespace
 
-TDecodedPixels DecodeOtherBmp(const BYTE* file, const TBmpLayout& layout) {
+TBitmapRows DecodeOtherBmp(const BYTE* file, const TBmpLayout& layout) {
   TDibTarget target(layout.width, layout.height);
   if (!target.Ready()) RaiseInvalidBitmap();
   // The info header (with its colour masks or palette after it) follows the 14-byte
@@ -66,13 +66,13 @@ TDecodedPixels DecodeOtherBmp(const BYTE* file, const TBmpLayout& layout) {
   auto pixels = std::make_shared_for_overwrite<BYTE[]>(bytes);
   std::memcpy(pixels.get(), target.Bits(), bytes);
 
-  TDecodedPixels decoded;
-  decoded.rows.topRow = pixels.get();
-  decoded.rows.stride = static_cast<std::ptrdiff_t>(stride);
-  decoded.rows.width = layout.width;
-  decoded.rows.height = layout.height;
-  decoded.rows.bytesPerPixel = 4;
-  decoded.pixels = std::move(pixels);
+  TBitmapRows decoded;
+  decoded.topRow = pixels.get();
+  decoded.stride = static_cast<std::ptrdiff_t>(stride);
+  decoded.width = layout.width;
+  decoded.height = layout.height;
+  decoded.bytesPerPixel = 4;
+  decoded.owner = std::move(pixels);
   return decoded;
 }
 

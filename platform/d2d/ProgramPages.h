@@ -1,0 +1,15 @@
+// Inside the stand-in only: giving the pages of the program's own image back to the
+// system once nothing needs them in memory any more.
+//
+// Implements: ReturnProgramPages for a range of the executable's read-only, file-backed
+// pages (a resource): they leave the process's resident memory and are read again from
+// the file if touched later.
+// Leaves out: any other memory. Dropping written or anonymous pages would lose their
+// contents, so a range that is not wholly inside one read-only file mapping is left be.
+#pragma once
+
+#include <cstddef>
+
+// Returns the whole pages inside [begin, begin + bytes) to the system when they are
+// read-only pages of a file mapping; true when it did.
+bool ReturnProgramPages(const void* begin, std::size_t bytes);

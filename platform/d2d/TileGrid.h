@@ -1,0 +1,61 @@
+// Inside the stand-in only: how a device bitmap is cut into tiles, each small enough
+// for one texture of the device, and which tiles a drawing command covers.
+//
+// Every tile owns a rectangle of the picture; its texture holds that rectangle plus
+// one texel of each neighbour where there is one, so that linear filtering across a
+// tile's edge reads the same texels it would read in one big texture. Pure geometry,
+// in picture pixels (x right, y down); nothing here touches the device.
+#pragma once
+
+#include "D2D1.h"
+
+// A rectangle of whole picture pixels, right and bottom exclusive.
+struct TPixelRect {
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+
+  int Width() const { return right - left; }
+  int Height() const { return bottom - top; }
+};
+
+class TTileGrid {
+ public:
+  // The side of the square of picture pixels a tile owns, by default: one 1024 x 1024
+  // texture is the size measured to upload in a few milliseconds on a software
+  // rasteriser while still covering a typical window with few tiles.
+  static constexpr int kPreferredTileSize = 1022;
+
+  // The tile side to use on a device whose largest texture is `maxTextureSize` texels:
+  // the preferred one, or smaller so that a tile and its border fit.
+  static int TileSizeFor(int maxTextureSize);
+
+  TTileGrid() = default;
+  // Cuts a width x height picture into tiles owning tileSize x tileSize pixels (less
+  // at the right and bottom edges).
+  TTileGrid(int width, int height, int tileSize);
+
+  int Columns() const { return columns_; }
+  int Rows() const { return rows_; }
+  int Count() const { return columns_ * rows_; }
+
+  // The picture pixels tile `index` owns (tiles run row by row from the top-left).
+  TPixelRect Owned(int index) const;
+
+  // The picture pixels tile `index`'s texture holds: its own and a border of one pixel
+  // towards each neighbour.
+  TPixelRect Texels(int index) const;
+
+ private:
+  int width_ = 0;
+  int height_ = 0;
+  int tileSize_ = 1;
+  int columns_ = 0;
+  int rows_ = 0;
+};
+
+// Whether the quad `destination` (world units) drawn under `transform` covers any of a
+// target of `target` pixels.
+bool QuadCoversTarget(const D2D1_RECT_F& destination, const D2D1_MATRIX_3X2_F& transform,
+                      D2D1_SIZE_U target);

@@ -1,0 +1,104 @@
+// Giving pages back to the system: only whole, read-only pages of a file mapping go,
+// and reading them afterwards gives the file's bytes again; other memory is left alone.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ProgramPages.h"
+
+namespace {
+
+constexpr std::size_t kPages = 64;
+
+// Resident kilobytes of the mapping that starts at `address`, from /proc/self/smaps.
+long ResidentKb(const void* address) {
+  std::FILE* smaps = std::fopen("/proc/self/smaps", "r");
+  if (!smaps) return -1;
+  char line[512];
+  bool inside = false;
+  long kb = -1;
+  while (std::fgets(line, sizeof line, smaps)) {
+    unsigned long low = 0, high = 0;
+    if (std::sscanf(line, "%lx-%lx ", &low, &high) == 2 && std::strchr(line, '-') < std::strchr(line, ' ')) {
+      inside = reinterpret_cast<unsigned long>(address) >= low && reinterpret_cast<unsigned long>(address) < high;
+      continue;
+    }
+    if (inside && std::sscanf(line, "Rss: %ld kB", &kb) == 1) break;
+  }
+  std::fclose(smaps);
+  return kb;
+}
+
+// A temporary file of kPages pages of a known pattern, mapped as asked.
+class MappedFile {
+ public:
+  MappedFile(int protection) : page_(static_cast<std::size_t>(sysconf(_SC_PAGESIZE))) {
+    char path[] = "/tmp/pryn-pages-XXXXXX";
+    fd_ = mkstemp(path);
+    unlink(path);
+    bytes_.resize(page_ * kPages);
+    for (std::size_t i = 0; i < bytes_.size(); ++i) bytes_[i] = static_cast<char>(i * 7 + i / 4096);
+    if (write(fd_, bytes_.data(), bytes_.size()) != static_cast<ssize_t>(bytes_.size())) std::abort();
+    data_ = static_cast<char*>(mmap(nullptr, bytes_.size(), protection, MAP_PRIVATE, fd_, 0));
+  }
+  ~MappedFile() {
+    munmap(data_, bytes_.size());
+    close(fd_);
+  }
+
+  char* Data() const { return data_; }
+  std::size_t Size() const { return bytes_.size(); }
+  std::size_t Page() const { return page_; }
+  bool Unchanged() const { return std::memcmp(data_, bytes_.data(), bytes_.size()) == 0; }
+
+ private:
+  std::size_t page_;
+  int fd_ = -1;
+  std::vector<char> bytes_;
+  char* data_ = nullptr;
+};
+
+TEST(ProgramPages, ReadOnlyFilePagesLeaveResidentMemoryAndReadBackTheSame) {
+  MappedFile file(PROT_READ);
+  ASSERT_TRUE(file.Unchanged());  // every page touched, so resident
+  const long before = ResidentKb(file.Data());
+  ASSERT_GE(before, static_cast<long>(kPages * file.Page() / 1024));
+
+  // From the middle of the first page to the middle of the last: whole pages only.
+  EXPECT_TRUE(ReturnProgramPages(file.Data() + file.Page() / 2, file.Size() - file.Page()));
+  const long after = ResidentKb(file.Data());
+  EXPECT_LE(after, static_cast<long>(2 * file.Page() / 1024)) << "only the two partial pages stay";
+  EXPECT_TRUE(file.Unchanged()) << "the pages are read again from the file";
+}
+
+TEST(ProgramPages, OtherMemoryIsLeftAlone) {
+  {
+    SCOPED_TRACE("heap memory, which would come back as zeros");
+    std::vector<char> heap(kPages * 4096, 'x');
+    EXPECT_FALSE(ReturnProgramPages(heap.data(), heap.size()));
+    EXPECT_EQ(heap[heap.size() / 2], 'x');
+  }
+  {
+    SCOPED_TRACE("a writable file mapping, whose written pages would lose what was written");
+    MappedFile file(PROT_READ | PROT_WRITE);
+    file.Data()[file.Page() * 3] = '!';
+    EXPECT_FALSE(ReturnProgramPages(file.Data(), file.Size()));
+    EXPECT_EQ(file.Data()[file.Page() * 3], '!');
+  }
+  {
+    SCOPED_TRACE("a range running past the end of the mapping");
+    MappedFile file(PROT_READ);
+    EXPECT_FALSE(ReturnProgramPages(file.Data(), file.Size() + file.Page()));
+  }
+  EXPECT_FALSE(ReturnProgramPages(nullptr, 4096 * 4));
+}
+
+}  // namespace
