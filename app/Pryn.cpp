@@ -3,7 +3,7 @@
 #include "Unit1.h"
 #include "Windows.h"
 
-int WinMain(HINSTANCE, HINSTANCE, char*, int) {
+int WINAPI WinMain(HINSTANCE, HINSTANCE, char*, int) {
   try {
     Vcl::Application->Initialize();
     Vcl::Application->MainFormOnTaskBar = true;

@@ -13,6 +13,12 @@
 # Editing a script re-runs CMake; changing a source file re-assembles the table.
 include_guard(GLOBAL)
 
+# Windows programs carry real resources instead: PrynResourcesWin32.cmake.
+if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/PrynResourcesWin32.cmake)
+  return()
+endif()
+
 # Checks that `value` is a decimal number from 0 to 65535, naming `what` otherwise.
 function(_pryn_check_word value what where)
   if(NOT value MATCHES "^[0-9]+$" OR value GREATER 65535)

@@ -11,7 +11,7 @@ namespace Vcl {
 
 // Where and how one BMP file's pixels lie, in bytes from the file's first byte.
 struct TBmpLayout {
-  bool rowsAsStored = false;     // 24- or 32-bit rows TBitmap uses as they lie; otherwise Qt decodes
+  bool rowsAsStored = false;     // 24- or 32-bit rows TBitmap uses as they lie; otherwise the system's reader decodes
   int width = 0;                 // pixels
   int height = 0;                // pixels, always positive
   bool bottomUp = false;         // rows stored bottom row first
@@ -23,10 +23,13 @@ struct TBmpLayout {
   std::int64_t fileBytes = 0;     // the file's size field: where the next thing in the stream starts
 };
 
+// The compression kinds; the real window system's headers define them already.
+#ifndef BI_RGB
 constexpr std::uint32_t BI_RGB = 0;
 constexpr std::uint32_t BI_RLE8 = 1;
 constexpr std::uint32_t BI_RLE4 = 2;
 constexpr std::uint32_t BI_BITFIELDS = 3;
+#endif
 
 // The largest picture TBitmap accepts, in pixels (1 GB at 32 bits per pixel).
 constexpr std::int64_t kMaxBitmapPixels = std::int64_t{16384} * 16384;

@@ -1,26 +1,16 @@
 #include "TBitmap.h"
 
-#include <QBuffer>
-#include <QByteArray>
-#include <QImage>
-#include <QImageReader>
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstring>
 
 #include "BmpLayout.h"
+#include "BmpOtherKinds.h"
 #include "TResourceStream.h"
 
 namespace Vcl {
 
 namespace {
-
-// Qt's 32-bit format holds blue, green, red, unused in memory on little-endian machines.
-static_assert(std::endian::native == std::endian::little);
-
-// What Qt's reader may allocate for one picture, in megabytes: kMaxBitmapPixels at 32 bits.
-constexpr int kQtAllocationLimitMB = static_cast<int>(kMaxBitmapPixels * 4 / (1024 * 1024));
 
 // A decoded picture before it replaces the bitmap's own; its rows own their memory
 // unless they lie in the program's image.
@@ -78,8 +68,8 @@ TDecoded UseStoredRows(TStream& stream, const BYTE* file, std::int64_t start, co
   return decoded;
 }
 
-// Decodes any other BMP kind with Qt's reader and converts it to 32-bit rows.
-TDecoded DecodeWithQt(TStream& stream, const BYTE* file, std::int64_t start, const TBmpLayout& layout) {
+// Decodes any other BMP kind with the backend's decoder, into 32-bit rows.
+TDecoded DecodeOtherKind(TStream& stream, const BYTE* file, std::int64_t start, const TBmpLayout& layout) {
   const std::int64_t used = layout.pixelOffset + layout.pixelBytes;
   std::shared_ptr<BYTE[]> copy;
   if (!file) {
@@ -88,26 +78,9 @@ TDecoded DecodeWithQt(TStream& stream, const BYTE* file, std::int64_t start, con
   }
   if (layout.rowBytes == 0) CheckRunLengthPixels(file + layout.pixelOffset, layout);
 
-  QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(file), static_cast<qsizetype>(used));
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::ReadOnly);
-  QImageReader reader(&buffer, "bmp");
-  reader.setAllocationLimit(kQtAllocationLimitMB);
-  QImage image;
-  if (!reader.read(&image) || image.width() != layout.width || image.height() != layout.height) {
-    RaiseInvalidBitmap();
-  }
-  auto converted = std::make_shared<QImage>(image.convertToFormat(QImage::Format_RGB32));
-  if (converted->isNull()) RaiseInvalidBitmap();
-
   TDecoded decoded;
-  decoded.rows.topRow = converted->constBits();
-  decoded.rows.stride = converted->bytesPerLine();
-  decoded.rows.width = layout.width;
-  decoded.rows.height = layout.height;
-  decoded.rows.bytesPerPixel = 4;
+  decoded.rows = DecodeOtherBmp(file, layout);
   decoded.format = pf32bit;
-  decoded.rows.owner = std::move(converted);
   return decoded;
 }
 
@@ -126,7 +99,7 @@ TDecoded Decode(TStream& stream) {
   const TBmpLayout layout = ReadBmpLayout(head, headBytes, available);
 
   TDecoded decoded =
-      layout.rowsAsStored ? UseStoredRows(stream, file, start, layout) : DecodeWithQt(stream, file, start, layout);
+      layout.rowsAsStored ? UseStoredRows(stream, file, start, layout) : DecodeOtherKind(stream, file, start, layout);
   stream.Seek(start + layout.fileBytes, soBeginning);
   return decoded;
 }

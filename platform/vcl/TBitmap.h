@@ -5,9 +5,9 @@
 // pixels lie. Files with 24- or 32-bit uncompressed rows and the common 40-byte header
 // are read by hand: their rows are used where they lie in a stream whose memory
 // outlives it (a resource), or copied once otherwise. Every other BMP kind (palettes,
-// run-length, 16-bit, version 4 and 5 headers) is decoded by Qt's reader and becomes
-// 32-bit. Any broken file raises EInvalidGraphic "Bitmap image is not valid" and
-// leaves the bitmap as it was.
+// run-length, 16-bit, version 4 and 5 headers) is decoded by the system's image reader
+// (Qt's on Linux, GDI's on Windows) and becomes 32-bit. Any broken file raises
+// EInvalidGraphic "Bitmap image is not valid" and leaves the bitmap as it was.
 // Leaves out: the Canvas and drawing, writing pixels (borrowed rows are read-only
 // memory), SaveToStream, palettes (paletted files become 32-bit), transparency,
 // other picture formats, and the TGraphic base class.

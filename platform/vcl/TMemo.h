@@ -1,6 +1,7 @@
 // Memos: editable multi-line text controls.
 //
-// Implements: a Qt plain-text editor as the memo's window, Lines (read from the form
+// Implements: a plain-text editor as the memo's window (Qt's on Linux, the system's
+// edit control on Windows), Lines (read from the form
 // resource as "Lines.Strings"; what the user types shows up there), the colour as
 // the text background (clWindow by default) and the font's colour as the text's,
 // word wrap at the memo's width and no scroll bars, as the platform's defaults are.

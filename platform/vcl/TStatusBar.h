@@ -1,6 +1,7 @@
 // Status bars: the strip along the bottom of a form.
 //
-// Implements: a Qt status bar with a size grip as the control's window, aligned to
+// Implements: a status bar with a size grip as the control's window (Qt's on Linux,
+// the system's common control on Windows), aligned to
 // the bottom by default, 19 pixels high at 96 DPI, and an empty Panels list in the
 // form resource (`Panels = <>`).
 // Leaves out: panels, simple text and owner drawing; the program writes nothing to

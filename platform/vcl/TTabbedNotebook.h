@@ -5,7 +5,8 @@
 // the page's Caption as its text and TabFont as its font; the pages placed inside
 // the frame (4 pixels in from the left, right and bottom and 24 from the top, at
 // 96 DPI, scaled by the window's pixel ratio); PageIndex choosing the one page
-// shown; and a click on a tab making its page the active one.
+// shown; and a click on a tab making its page the active one. On Windows the
+// notebook is the system's tab control, and the pages fill its display area.
 // Leaves out: the page-name property ActivePage of the form resource, OnChange and
 // OnClick, several rows of tabs, and tabs at other edges.
 #pragma once

@@ -70,7 +70,7 @@ class TWinControl : public TControl {
   void PropertiesChanged() override;
   // Applies caption, colour and font to the native window.
   virtual void UpdateWindowLook();
-  // The Qt widget of the window, for subclasses in the stand-in that style it.
+  // The Qt widget of the window, for subclasses in the stand-in that style it (null on Windows).
   QWidget* Widget() const;
 
   HWND FHandle = nullptr;

@@ -56,5 +56,8 @@ constexpr int IDOK = 1;
 // Shows a modal message box and returns the button pressed.
 int MessageBox(HWND owner, const char* text, const char* caption, UINT type);
 
+// The calling convention of the window system's callbacks; one convention here.
+#define WINAPI
+
 // The program's entry point, called by the process entry with the program's module.
-int WinMain(HINSTANCE instance, HINSTANCE previousInstance, char* commandLine, int showCommand);
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE previousInstance, char* commandLine, int showCommand);

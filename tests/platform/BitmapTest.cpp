@@ -23,11 +23,23 @@ std::unique_ptr<Vcl::TMemoryStream> MemoryStreamOf(const Bytes& bytes) {
   return stream;
 }
 
-void ExpectPicture(const TBitmap& bitmap, int width, int height, const std::function<Bgr(int, int)>& expected) {
+// What of a decoded pixel a file determines: all of it, or for 16-bit files the top
+// five bits of each channel. Five bits widen to eight either as the top bits (31
+// becomes 248, Qt's reader) or with them repeated below (31 becomes 255, Wine's GDI).
+using Significant = Bgr (*)(Bgr);
+Bgr AllBits(Bgr c) { return c; }
+Bgr TopFiveBits(Bgr c) {
+  for (auto& channel : c) channel &= 0xF8;
+  return c;
+}
+
+void ExpectPicture(const TBitmap& bitmap, int width, int height, const std::function<Bgr(int, int)>& expected,
+                   Significant significant = AllBits) {
   ASSERT_EQ(bitmap.Width(), width);
   ASSERT_EQ(bitmap.Height(), height);
   for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) EXPECT_EQ(bmp::PixelAt(bitmap, x, y), expected(x, y)) << "at " << x << "," << y;
+    for (int x = 0; x < width; ++x)
+      EXPECT_EQ(significant(bmp::PixelAt(bitmap, x, y)), expected(x, y)) << "at " << x << "," << y;
   }
 }
 
@@ -36,19 +48,16 @@ struct ValidCase {
   std::string name;
   std::function<Bytes()> file;
   Vcl::TPixelFormat format;
-  bool rowsAsStored;  // read by hand rather than by Qt
+  bool rowsAsStored;  // read by hand rather than by the system's reader
   std::function<Bgr(int, int)> expected;
+  Significant significant = AllBits;
 };
 
 Bgr Reference(int x, int y) { return bmp::Color(x, y); }
 Bgr PaletteOf6(int x, int y) { return bmp::Palette()[bmp::Index(x, y, 6)]; }
 Bgr PaletteOf2(int x, int y) { return bmp::Palette()[bmp::Index(x, y, 2)]; }
-// Five bits a channel widen to eight as the top bits: 31 becomes 248.
-Bgr PaletteOf6In5Bits(int x, int y) {
-  Bgr c = PaletteOf6(x, y);
-  for (auto& channel : c) channel &= 0xF8;
-  return c;
-}
+// The palette's colours as five bits a channel hold them.
+Bgr PaletteOf6In5Bits(int x, int y) { return TopFiveBits(PaletteOf6(x, y)); }
 
 const std::vector<std::uint32_t> kStandardMasks = {0x00FF0000, 0x0000FF00, 0x000000FF};
 
@@ -69,7 +78,7 @@ std::vector<ValidCase> ValidCases() {
       {"Core_header_palette_8_bit", [] { return bmp::Paletted(8, 12); }, Vcl::pf32bit, false, PaletteOf6},
       {"Run_length_8_bit", [] { return bmp::RunLength(8); }, Vcl::pf32bit, false, PaletteOf6},
       {"Run_length_4_bit", [] { return bmp::RunLength(4); }, Vcl::pf32bit, false, PaletteOf6},
-      {"Highcolor_16_bit", bmp::Highcolor16, Vcl::pf32bit, false, PaletteOf6In5Bits},
+      {"Highcolor_16_bit", bmp::Highcolor16, Vcl::pf32bit, false, PaletteOf6In5Bits, TopFiveBits},
   };
 }
 
@@ -96,7 +105,7 @@ TEST_P(BitmapValidFile, DecodesExactPixelsFromEveryKindOfStream) {
     stream.reset();  // the copied rows outlive the stream
     EXPECT_EQ(bitmap.PixelFormat(), c.format);
     EXPECT_EQ(rows.bytesPerPixel, bytesPerPixel);
-    ExpectPicture(bitmap, 3, 2, c.expected);
+    ExpectPicture(bitmap, 3, 2, c.expected, c.significant);
   }
   {
     SCOPED_TRACE("memory that outlives the stream");
@@ -110,7 +119,7 @@ TEST_P(BitmapValidFile, DecodesExactPixelsFromEveryKindOfStream) {
     // lasts; a decoded copy keeps itself.
     EXPECT_EQ(rows.Outlive(), !c.rowsAsStored);
     EXPECT_FALSE(rows.inProgramImage);
-    ExpectPicture(bitmap, 3, 2, c.expected);
+    ExpectPicture(bitmap, 3, 2, c.expected, c.significant);
   }
   {
     SCOPED_TRACE("stream that is not over memory");
@@ -118,7 +127,7 @@ TEST_P(BitmapValidFile, DecodesExactPixelsFromEveryKindOfStream) {
     bmp::TrickleStream stream(file);
     bitmap.LoadFromStream(&stream);
     EXPECT_EQ(stream.Position(), static_cast<std::int64_t>(file.size()));
-    ExpectPicture(bitmap, 3, 2, c.expected);
+    ExpectPicture(bitmap, 3, 2, c.expected, c.significant);
   }
 }
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "../support/RecordingRenderTarget.h"
+#include "RecordingRenderTarget.h"
 #include "ViewRules.h"
 
 namespace {

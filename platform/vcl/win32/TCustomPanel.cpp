@@ -1,0 +1,38 @@
+#include "TCustomPanel.h"
+
+#include "NativeWindow.h"
+#include "Windows.h"
+
+namespace Vcl {
+
+TCustomPanel::TCustomPanel(TComponent* AOwner) : TCustomControl(AOwner) {
+  FCaptureMouse = true;
+  FWidth = 185;
+  FHeight = 41;
+}
+
+void TCustomPanel::WndProc(TMessage& Message) {
+  TCustomControl::WndProc(Message);
+  // A panel's look depends on its size all over, so any resize repaints all of it.
+  if (Message.Msg == WM_SIZE) Invalidate();
+}
+
+void TCustomPanel::Paint() {
+  HDC dc = Native::PaintDCOf(FHandle);
+  if (!dc) return;
+  RECT client{0, 0, ClientWidth(), ClientHeight()};
+  HBRUSH brush = CreateSolidBrush(static_cast<COLORREF>(ColorToRGB(FColor)));
+  FillRect(dc, &client, brush);
+  DeleteObject(brush);
+  // Raised bevel: light on the top and left edges, shadow on the bottom and right.
+  RECT bevel = client;
+  DrawEdge(dc, &bevel, BDR_RAISEDINNER, BF_RECT);
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, static_cast<COLORREF>(ColorToRGB(FFont.Color)));
+  HGDIOBJ oldFont = SelectObject(dc, Native::FontOf(FHandle));
+  const std::wstring caption = Native::Wide(FCaption);
+  DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &client, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  SelectObject(dc, oldFont);
+}
+
+}  // namespace Vcl

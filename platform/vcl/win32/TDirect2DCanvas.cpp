@@ -1,0 +1,145 @@
+#include "TDirect2DCanvas.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "TBitmap.h"
+
+namespace Vcl {
+
+namespace {
+
+String HexCode(HRESULT hr) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(hr));
+  return text;
+}
+
+String SizeText(long long width, long long height) {
+  return std::to_string(width) + " x " + std::to_string(height) + " pixels";
+}
+
+// The process's one Direct2D factory, made from d2d1.dll when first asked for; it
+// stays for the rest of the run, as the library that holds it does.
+ID2D1Factory* Factory() {
+  static ID2D1Factory* factory = [] {
+    HMODULE library = LoadLibraryW(L"d2d1.dll");
+    if (!library) throw EOSError("Direct2D is not available on this system (d2d1.dll not found)");
+    using TCreateFactory = HRESULT(WINAPI*)(D2D1_FACTORY_TYPE, REFIID, const D2D1_FACTORY_OPTIONS*, void**);
+    auto create = reinterpret_cast<TCreateFactory>(
+        reinterpret_cast<void*>(GetProcAddress(library, "D2D1CreateFactory")));
+    if (!create) throw EOSError("Direct2D is not available on this system (no D2D1CreateFactory)");
+    ID2D1Factory* made = nullptr;
+    const HRESULT hr = create(D2D1_FACTORY_TYPE_SINGLE_THREADED, IID_ID2D1Factory, nullptr,
+                              reinterpret_cast<void**>(&made));
+    if (FAILED(hr)) throw EOSError("Could not create the Direct2D factory (" + HexCode(hr) + ")");
+    return made;
+  }();
+  return factory;
+}
+
+}  // namespace
+
+TDirect2DCanvas::TDirect2DCanvas(HWND window) : FHandle(window) { FRenderTarget = CreateRenderTarget(); }
+
+TDirect2DCanvas::~TDirect2DCanvas() = default;
+
+_di_ID2D1HwndRenderTarget TDirect2DCanvas::CreateRenderTarget() {
+  RECT client{};
+  GetClientRect(FHandle, &client);
+  // Default properties: any pixel format, DPI 0 x 0 (the system's), hardware or software.
+  D2D1_RENDER_TARGET_PROPERTIES properties{};
+  properties.type = D2D1_RENDER_TARGET_TYPE_DEFAULT;
+  properties.pixelFormat = {DXGI_FORMAT_UNKNOWN, D2D1_ALPHA_MODE_UNKNOWN};
+  properties.usage = D2D1_RENDER_TARGET_USAGE_NONE;
+  properties.minLevel = D2D1_FEATURE_LEVEL_DEFAULT;
+  D2D1_HWND_RENDER_TARGET_PROPERTIES windowProperties{};
+  windowProperties.hwnd = FHandle;
+  windowProperties.pixelSize = {static_cast<UINT32>(client.right > 0 ? client.right : 0),
+                                static_cast<UINT32>(client.bottom > 0 ? client.bottom : 0)};
+  windowProperties.presentOptions = D2D1_PRESENT_OPTIONS_NONE;
+  _di_ID2D1HwndRenderTarget target;
+  const HRESULT hr = Factory()->CreateHwndRenderTarget(&properties, &windowProperties, &target);
+  if (FAILED(hr)) throw EOSError("Could not create the Direct2D render target (" + HexCode(hr) + ")");
+  // Every coordinate the program works in is a device pixel (it is per-monitor DPI
+  // aware), and its bitmap has Direct2D's default 96 DPI: at 96 DPI the target's units
+  // are device pixels at any screen density, so one picture pixel is one screen pixel
+  // and a dragged picture follows the cursor exactly.
+  target->SetDpi(96.0f, 96.0f);
+  return target;
+}
+
+_di_ID2D1RenderTarget TDirect2DCanvas::RenderTarget() {
+  if (!FRenderTarget) FRenderTarget = CreateRenderTarget();
+  ID2D1HwndRenderTarget* target = FRenderTarget;
+  return target;
+}
+
+void TDirect2DCanvas::BeginDraw() { RenderTarget()->BeginDraw(); }
+
+void TDirect2DCanvas::EndDraw() {
+  if (!FRenderTarget) return;
+  // Bitmaps of the lost target stay with their owners; they no longer draw.
+  if (FRenderTarget->EndDraw() == static_cast<HRESULT>(D2DERR_RECREATE_TARGET)) FRenderTarget = nullptr;
+}
+
+_di_ID2D1Bitmap TDirect2DCanvas::CreateBitmap(TBitmap* bitmap) {
+  if (!bitmap || bitmap->Empty()) {
+    FLastBitmapResult = E_INVALIDARG;
+    FLastBitmapError = "There is no picture to put on the graphics device.";
+    return nullptr;
+  }
+  const TBitmapRows rows = bitmap->Rows();
+  const UINT32 width = static_cast<UINT32>(rows.width);
+  const UINT32 height = static_cast<UINT32>(rows.height);
+  const UINT32 pitch = width * 4;
+
+  // The device takes 32-bit rows only, top row first: blue, green, red, and a fourth
+  // byte it ignores. Rows that are so already go as they lie.
+  std::unique_ptr<BYTE[]> converted;
+  const BYTE* first = rows.topRow;
+  if (rows.bytesPerPixel != 4 || rows.stride != static_cast<std::ptrdiff_t>(pitch)) {
+    converted.reset(new BYTE[static_cast<size_t>(pitch) * height]);
+    for (UINT32 y = 0; y < height; ++y) {
+      const BYTE* from = rows.topRow + static_cast<std::ptrdiff_t>(y) * rows.stride;
+      BYTE* to = converted.get() + static_cast<size_t>(y) * pitch;
+      if (rows.bytesPerPixel == 4) {
+        std::memcpy(to, from, pitch);
+        continue;
+      }
+      for (UINT32 x = 0; x < width; ++x, from += 3, to += 4) {
+        to[0] = from[0];
+        to[1] = from[1];
+        to[2] = from[2];
+        to[3] = 0xFF;
+      }
+    }
+    first = converted.get();
+  }
+
+  D2D1_BITMAP_PROPERTIES properties{};
+  properties.pixelFormat = {DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_IGNORE};
+  properties.dpiX = 0.0f;
+  properties.dpiY = 0.0f;
+  _di_ID2D1Bitmap result;
+  FLastBitmapResult = RenderTarget()->CreateBitmap(D2D1_SIZE_U{width, height}, first, pitch, &properties, &result);
+  // The buffer is freed when this returns: the device holds its own copy.
+  if (SUCCEEDED(FLastBitmapResult) && result) {
+    FLastBitmapError.clear();
+    return result;
+  }
+  const String picture = SizeText(width, height);
+  if (FLastBitmapResult == static_cast<HRESULT>(D2DERR_MAX_TEXTURE_SIZE_EXCEEDED)) {
+    const UINT32 largest = RenderTarget()->GetMaximumBitmapSize();
+    FLastBitmapError = "The picture is " + picture + ", larger than the graphics device can hold (at most " +
+                       SizeText(largest, largest) + ").";
+  } else {
+    FLastBitmapError =
+        "The graphics device could not take the picture of " + picture + " (" + HexCode(FLastBitmapResult) + ").";
+  }
+  return nullptr;
+}
+
+}  // namespace Vcl

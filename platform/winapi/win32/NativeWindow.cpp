@@ -1,0 +1,221 @@
+#include "NativeWindow.h"
+
+#include <memory>
+#include <utility>
+
+#include "SysUtils.h"
+
+namespace Native {
+
+namespace {
+
+constexpr wchar_t kWindowClass[] = L"PrynWindow";
+
+// What the library keeps for each of its windows, in the window's GWLP_USERDATA.
+struct TWindowRecord {
+  TWindowProc proc;
+  TNotifyProc notify;
+  WNDPROC original = DefWindowProcW;  // the class's own procedure: the default processing
+  HFONT font = nullptr;               // owned
+  HDC paintDC = nullptr;              // open paint session
+};
+
+std::function<void(std::exception_ptr)>& ExceptionHandler() {
+  static std::function<void(std::exception_ptr)> handler;
+  return handler;
+}
+
+// The window whose message is being handed to its procedure on this thread.
+thread_local HWND gDispatching = nullptr;
+
+TWindowRecord* RecordOf(HWND window) {
+  return window ? reinterpret_cast<TWindowRecord*>(GetWindowLongPtrW(window, GWLP_USERDATA)) : nullptr;
+}
+
+// Runs the window's procedure for one message. No exception may cross the system's
+// dispatch, so they stop here and go to the application's handler.
+LRESULT Route(HWND window, TWindowRecord* record, UINT msg, WPARAM wParam, LPARAM lParam) {
+  // A control's notification goes back to the control, as the library reflects it.
+  if (msg == WM_NOTIFY && lParam) {
+    auto* header = reinterpret_cast<NMHDR*>(lParam);
+    TWindowRecord* source = RecordOf(header->hwndFrom);
+    LRESULT result = 0;
+    if (source && source != record && source->notify && source->notify(header, result)) return result;
+  }
+  TMessage message{msg, wParam, lParam, 0};
+  const HWND outer = std::exchange(gDispatching, window);
+  try {
+    record->proc(message);
+  } catch (...) {
+    if (ExceptionHandler()) ExceptionHandler()(std::current_exception());
+  }
+  gDispatching = outer;
+  return message.Result;
+}
+
+LRESULT CALLBACK WindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_NCCREATE) {
+    auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+  }
+  TWindowRecord* record = RecordOf(window);
+  if (!record || !record->proc) return DefWindowProcW(window, msg, wParam, lParam);
+  if (msg == WM_NCDESTROY) {
+    const LRESULT result = CallWindowProcW(record->original, window, msg, wParam, lParam);
+    SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+    if (record->font) DeleteObject(record->font);
+    delete record;
+    return result;
+  }
+  return Route(window, record, msg, wParam, lParam);
+}
+
+void RegisterWindowClass() {
+  static const bool registered = [] {
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    // Redraw all of the window when it is sized: controls lay out on every edge.
+    windowClass.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
+    windowClass.lpfnWndProc = WindowProc;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.hIcon = LoadIconW(windowClass.hInstance, L"MAINICON");
+    windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+    // No class brush: WM_ERASEBKGND paints the control's Color.
+    windowClass.lpszClassName = kWindowClass;
+    return RegisterClassExW(&windowClass) != 0;
+  }();
+  (void)registered;
+}
+
+[[noreturn]] void RaiseLastError(const char* what) {
+  throw Vcl::EOSError(String("System error: ") + what + " failed, code " + std::to_string(GetLastError()));
+}
+
+}  // namespace
+
+HWND CreatePlainWindow(HWND parent, TWindowProc proc) {
+  RegisterWindowClass();
+  // From WM_NCCREATE on the window owns its record and deletes it at WM_NCDESTROY,
+  // which comes even when creation fails later; only a failure before the window
+  // exists at all leaves it behind.
+  auto* record = new TWindowRecord;
+  record->proc = std::move(proc);
+  const DWORD style = parent ? WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS : WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+  HWND window = CreateWindowExW(0, kWindowClass, L"", style, CW_USEDEFAULT, CW_USEDEFAULT, 0, 0, parent, nullptr,
+                                GetModuleHandleW(nullptr), record);
+  if (!window) RaiseLastError("CreateWindowEx");
+  return window;
+}
+
+HWND CreateControlWindow(const wchar_t* className, DWORD style, DWORD exStyle, HWND parent, TWindowProc proc) {
+  HWND window = CreateWindowExW(exStyle, className, L"", style | WS_CHILD | WS_CLIPSIBLINGS, 0, 0, 0, 0, parent,
+                                nullptr, GetModuleHandleW(nullptr), nullptr);
+  if (!window) RaiseLastError("CreateWindowEx");
+  // Subclass the control: its messages go through the control's WndProc first, and the
+  // class's procedure becomes the default processing.
+  auto* record = new TWindowRecord;
+  record->proc = std::move(proc);
+  SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(record));
+  record->original =
+      reinterpret_cast<WNDPROC>(SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(WindowProc)));
+  return window;
+}
+
+bool IsPlainWindow(HWND window) {
+  TWindowRecord* record = RecordOf(window);
+  return record && record->original == DefWindowProcW;
+}
+
+void SetNotifyProc(HWND window, TNotifyProc notify) {
+  if (TWindowRecord* record = RecordOf(window)) record->notify = std::move(notify);
+}
+
+void DefaultProcessing(HWND window, TMessage& Message) {
+  // While the window is being made its control has no handle yet; the message is the
+  // one in dispatch, so it is that window's.
+  if (!window) window = gDispatching;
+  if (!window) return;
+  TWindowRecord* record = RecordOf(window);
+  const WNDPROC original = record ? record->original : DefWindowProcW;
+  Message.Result = CallWindowProcW(original, window, Message.Msg, Message.WParam, Message.LParam);
+}
+
+void DestroyWindow(HWND window) {
+  if (window) ::DestroyWindow(window);
+}
+
+void SetBounds(HWND window, int left, int top, int width, int height) {
+  if (!(GetWindowLongW(window, GWL_STYLE) & WS_CHILD)) {
+    RECT outer{0, 0, width, height};
+    AdjustWindowRectEx(&outer, GetWindowLongW(window, GWL_STYLE), FALSE, GetWindowLongW(window, GWL_EXSTYLE));
+    width = outer.right - outer.left;
+    height = outer.bottom - outer.top;
+  }
+  SetWindowPos(window, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void GetClientSize(HWND window, int* width, int* height) {
+  RECT client{};
+  GetClientRect(window, &client);
+  *width = client.right;
+  *height = client.bottom;
+}
+
+void SetVisible(HWND window, bool visible) { ShowWindow(window, visible ? SW_SHOW : SW_HIDE); }
+
+void SetText(HWND window, const std::string& text) { SetWindowTextW(window, Wide(text).c_str()); }
+
+void SetFont(HWND window, int height, const std::string& name, bool bold, bool italic, bool underline,
+             bool strikeOut) {
+  TWindowRecord* record = RecordOf(window);
+  if (!record) return;
+  HFONT font = CreateFontW(height, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, italic, underline, strikeOut,
+                           DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                           DEFAULT_PITCH | FF_DONTCARE, Wide(name).c_str());
+  if (!font) return;
+  SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  if (record->font) DeleteObject(record->font);
+  record->font = font;
+}
+
+HFONT FontOf(HWND window) {
+  TWindowRecord* record = RecordOf(window);
+  return record && record->font ? record->font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+}
+
+double ScreenPixelRatio() {
+  HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+  ReleaseDC(nullptr, screen);
+  return dpi > 0 ? dpi / 96.0 : 1.0;
+}
+
+void SetPaintDC(HWND window, HDC dc) {
+  if (TWindowRecord* record = RecordOf(window)) record->paintDC = dc;
+}
+
+HDC PaintDCOf(HWND window) {
+  TWindowRecord* record = RecordOf(window);
+  return record ? record->paintDC : nullptr;
+}
+
+void SetExceptionHandler(std::function<void(std::exception_ptr)> handler) { ExceptionHandler() = std::move(handler); }
+
+std::wstring Wide(const std::string& utf8) {
+  if (utf8.empty()) return {};
+  const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring wide(static_cast<size_t>(length), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), length);
+  return wide;
+}
+
+std::string Utf8(const std::wstring& wide) {
+  if (wide.empty()) return {};
+  const int length =
+      WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+  std::string utf8(static_cast<size_t>(length), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), length, nullptr, nullptr);
+  return utf8;
+}
+
+}  // namespace Native

@@ -1,0 +1,86 @@
+// Inside the forms library only, on Windows: real windows whose messages reach the
+// controls' window procedures.
+//
+// Implements: plain windows of the library's own window class and common controls
+// adopted by subclassing, both routing every message into a TWindowProc (the
+// control's virtual WndProc); the default processing (the window class's own
+// procedure) for messages a procedure passes on; WM_NOTIFY reflected to the control
+// that sent it; the open paint session's device context; fonts owned by their window;
+// placement and size in device pixels (a top-level window's size is its client size,
+// as on the Linux backend); the screen's pixel density; and where exceptions that
+// escape a window procedure go (never through the system's dispatch).
+// Leaves out: window styles beyond what the controls need, non-client painting, and
+// dialogs.
+//
+// The program's code never includes this header.
+#pragma once
+
+#include <windows.h>
+
+#include <exception>
+#include <functional>
+#include <string>
+
+#include "Messages.h"
+
+namespace Native {
+
+using TWindowProc = std::function<void(TMessage&)>;
+// Handles a notification a control sent its parent; returns whether it took it.
+using TNotifyProc = std::function<bool(NMHDR* header, LRESULT& result)>;
+
+// Makes a plain window of the library's window class; a top-level one when parent is null.
+HWND CreatePlainWindow(HWND parent, TWindowProc proc);
+
+// Makes a window of a system window class (a common control) and routes its messages
+// into `proc`; what `proc` passes on goes to the class's own procedure.
+HWND CreateControlWindow(const wchar_t* className, DWORD style, DWORD exStyle, HWND parent, TWindowProc proc);
+
+// Whether the window is of the library's own class rather than a common control.
+bool IsPlainWindow(HWND window);
+
+// Sends the control's notifications to its parent back to `notify`.
+void SetNotifyProc(HWND window, TNotifyProc notify);
+
+// Hands the message to the window's class procedure; sets Message.Result. A null
+// window means the window whose message is being dispatched (one still being made).
+void DefaultProcessing(HWND window, TMessage& Message);
+
+// Destroys the window; its children go with it.
+void DestroyWindow(HWND window);
+
+// Places the window in its parent's client area, device pixels; for a top-level window
+// width and height are its client size.
+void SetBounds(HWND window, int left, int top, int width, int height);
+
+// Client area size in device pixels.
+void GetClientSize(HWND window, int* width, int* height);
+
+void SetVisible(HWND window, bool visible);
+
+// Sets the window's text from UTF-8.
+void SetText(HWND window, const std::string& text);
+
+// Gives the window a font (Height in device pixels, negative for the character
+// height); the window owns it and deletes it with the previous one or itself.
+void SetFont(HWND window, int height, const std::string& name, bool bold, bool italic, bool underline,
+             bool strikeOut);
+
+// The window's font, or the system's GUI font.
+HFONT FontOf(HWND window);
+
+// Device pixels per 96-DPI pixel of the screen; form resources scale by this.
+double ScreenPixelRatio();
+
+// Records the device context of the paint session open on the window (null when none).
+void SetPaintDC(HWND window, HDC dc);
+HDC PaintDCOf(HWND window);
+
+// Where exceptions that escape a window procedure go; the application sets it.
+void SetExceptionHandler(std::function<void(std::exception_ptr)> handler);
+
+// Text as UTF-16 for the system's wide calls, and back.
+std::wstring Wide(const std::string& utf8);
+std::string Utf8(const std::wstring& wide);
+
+}  // namespace Native
