@@ -7,10 +7,15 @@ PRYN_PACKAGES=(
   xvfb xauth libx11-dev libxtst-dev xdotool x11-utils
   fonts-nanum
 )
+# The fuzzing build: clang with libFuzzer and the sanitizer run-times (tests/fuzz).
+PRYN_FUZZ_PACKAGES=(clang-16 libclang-rt-16-dev)
 
+# Installs the packages named, or PRYN_PACKAGES when none are named.
 pryn_install_missing() {
+  local wanted=("$@")
+  [ ${#wanted[@]} -eq 0 ] && wanted=("${PRYN_PACKAGES[@]}")
   local missing=()
-  for p in "${PRYN_PACKAGES[@]}"; do
+  for p in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
