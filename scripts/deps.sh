@@ -7,8 +7,9 @@ PRYN_PACKAGES=(
   xvfb xauth libx11-dev libxtst-dev xdotool x11-utils
   fonts-nanum
 )
-# The fuzzing build: clang with libFuzzer and the sanitizer run-times (tests/fuzz).
-PRYN_FUZZ_PACKAGES=(clang-16 libclang-rt-16-dev)
+# The fuzzing build: clang with libFuzzer and the sanitizer run-times, and llvm-symbolizer
+# for readable reports (tests/fuzz).
+PRYN_FUZZ_PACKAGES=(clang-16 libclang-rt-16-dev llvm-16)
 
 # Installs the packages named, or PRYN_PACKAGES when none are named.
 pryn_install_missing() {
