@@ -8,10 +8,16 @@ PRYN_PACKAGES=(
   fonts-nanum
   weston qt6-wayland
 )
+# The fuzzing build: clang with libFuzzer and the sanitizer run-times, and llvm-symbolizer
+# for readable reports (tests/fuzz).
+PRYN_FUZZ_PACKAGES=(clang-16 libclang-rt-16-dev llvm-16)
 
+# Installs the packages named, or PRYN_PACKAGES when none are named.
 pryn_install_missing() {
+  local wanted=("$@")
+  [ ${#wanted[@]} -eq 0 ] && wanted=("${PRYN_PACKAGES[@]}")
   local missing=()
-  for p in "${PRYN_PACKAGES[@]}"; do
+  for p in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0

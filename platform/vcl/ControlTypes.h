@@ -15,6 +15,14 @@ class TObject;
 // right, then client, each taking its edge of the space left by the ones before.
 enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
 
+// The positions and sizes a form resource may give a control or a font, in pixels:
+// the window system carries client coordinates in 16 bits each, signed, so a control
+// larger or further out than that could not be told where the mouse is. Anything
+// beyond is an error in the resource, never a size that overflows the layout.
+constexpr int kMinControlPosition = -32768;
+constexpr int kMaxControlPosition = 32767;
+constexpr int kMaxControlSize = 32767;
+
 enum TMouseButton { mbLeft, mbRight, mbMiddle };
 
 enum TShiftStateItem { ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble };

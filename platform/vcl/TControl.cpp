@@ -1,5 +1,8 @@
 #include "TControl.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "TReader.h"
 #include "TWinControl.h"
 #include "Windows.h"
@@ -75,7 +78,11 @@ void TControl::Repaint() {}
 void TControl::Invalidate() {}
 
 void TControl::ChangeScale(int M, int D) {
-  const auto scale = [M, D](int v) { return static_cast<int>((static_cast<long long>(v) * M) / D); };
+  // Held to the 32-bit range: a small D (the resource's density) may scale a size past it.
+  const auto scale = [M, D](int v) {
+    const long long scaled = static_cast<long long>(v) * M / D;
+    return static_cast<int>(std::clamp<long long>(scaled, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+  };
   FLeft = scale(FLeft);
   FTop = scale(FTop);
   FWidth = scale(FWidth);
@@ -131,13 +138,13 @@ void TControl::MouseMove(TShiftState shift, int X, int Y) {
 
 void TControl::ReadProperty(const String& name, const TDfmValue& value, TReader& reader) {
   if (name == "Left") {
-    FLeft = reader.AsInteger(value);
+    FLeft = reader.AsIntegerIn(value, kMinControlPosition, kMaxControlPosition);
   } else if (name == "Top") {
-    FTop = reader.AsInteger(value);
+    FTop = reader.AsIntegerIn(value, kMinControlPosition, kMaxControlPosition);
   } else if (name == "Width") {
-    FWidth = reader.AsInteger(value);
+    FWidth = reader.AsIntegerIn(value, 0, kMaxControlSize);
   } else if (name == "Height") {
-    FHeight = reader.AsInteger(value);
+    FHeight = reader.AsIntegerIn(value, 0, kMaxControlSize);
   } else if (name == "Align") {
     FAlign = reader.AsEnum<TAlign>(value, {{"alNone", alNone}, {"alTop", alTop}, {"alBottom", alBottom},
                                             {"alLeft", alLeft}, {"alRight", alRight}, {"alClient", alClient}});

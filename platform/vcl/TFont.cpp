@@ -1,5 +1,6 @@
 #include "TFont.h"
 
+#include "ControlTypes.h"
 #include "TReader.h"
 
 namespace Vcl {
@@ -10,7 +11,7 @@ void TFont::ReadProperty(const String& name, const TDfmValue& value, TReader& re
   } else if (name == "Color") {
     Color = reader.AsColor(value);
   } else if (name == "Height") {
-    Height = reader.AsInteger(value);
+    Height = reader.AsIntegerIn(value, -kMaxControlSize, kMaxControlSize);
   } else if (name == "Name") {
     Name = reader.AsString(value);
   } else if (name == "Style") {

@@ -63,9 +63,9 @@ void TForm::WndProc(TMessage& Message) {
 
 void TForm::ReadProperty(const String& name, const TDfmValue& value, TReader& reader) {
   if (name == "ClientWidth") {
-    FWidth = reader.AsInteger(value);
+    FWidth = reader.AsIntegerIn(value, 0, kMaxControlSize);
   } else if (name == "ClientHeight") {
-    FHeight = reader.AsInteger(value);
+    FHeight = reader.AsIntegerIn(value, 0, kMaxControlSize);
   } else if (name == "OnCreate") {
     OnCreate = reader.AsEvent<TNotifyEvent>(value);
   } else if (name == "PixelsPerInch") {

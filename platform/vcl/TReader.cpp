@@ -97,6 +97,12 @@ int TReader::AsInteger(const TDfmValue& value) {
   return static_cast<int>(value.Integer);
 }
 
+int TReader::AsIntegerIn(const TDfmValue& value, int min, int max) {
+  const int result = AsInteger(value);
+  if (result < min || result > max) InvalidValue();
+  return result;
+}
+
 double TReader::AsFloat(const TDfmValue& value) {
   if (value.Kind == TDfmValueKind::Float) return value.Float;
   if (value.Kind == TDfmValueKind::Integer) return static_cast<double>(value.Integer);

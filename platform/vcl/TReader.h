@@ -70,6 +70,8 @@ class TReader {
 
   // A whole number in the range of a 32-bit signed integer.
   int AsInteger(const TDfmValue& value);
+  // A whole number from `min` to `max`.
+  int AsIntegerIn(const TDfmValue& value, int min, int max);
   // A float or a whole number.
   double AsFloat(const TDfmValue& value);
   // A string, as UTF-8.

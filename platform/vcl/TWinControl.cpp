@@ -5,6 +5,8 @@
 #include <QPalette>
 #include <QWidget>
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 #include "NativeWindow.h"
 #include "QtLook.h"

@@ -1,5 +1,7 @@
 // Alignment of a windowed control's children, the same on every backend.
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "TWinControl.h"
@@ -7,6 +9,11 @@
 namespace Vcl {
 
 void TWinControl::AlignControls(TRect r) {
+  // Sums of positions and sizes in 64 bits, held to the 32-bit range: the edges move by
+  // every aligned child's size, and scaling may have made those sizes large.
+  const auto at = [](std::int64_t v) {
+    return static_cast<int>(std::clamp<std::int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+  };
   // Each edge in turn; among children of one alignment, the one nearest the edge goes first.
   for (TAlign align : {alTop, alBottom, alLeft, alRight, alClient}) {
     std::vector<TControl*> group;
@@ -15,22 +22,34 @@ void TWinControl::AlignControls(TRect r) {
     std::stable_sort(group.begin(), group.end(), [align](TControl* a, TControl* b) {
       switch (align) {
         case alTop: return a->Top() < b->Top();
-        case alBottom: return a->Top() + a->Height() > b->Top() + b->Height();
+        case alBottom: return std::int64_t{a->Top()} + a->Height() > std::int64_t{b->Top()} + b->Height();
         case alLeft: return a->Left() < b->Left();
-        case alRight: return a->Left() + a->Width() > b->Left() + b->Width();
+        case alRight: return std::int64_t{a->Left()} + a->Width() > std::int64_t{b->Left()} + b->Width();
         default: return false;
       }
     });
     for (TControl* c : group) {
       auto* windowed = dynamic_cast<TWinControl*>(c);
       if (windowed) ++windowed->FPlacedByParent;
-      const int w = std::max(0, r.Width());
-      const int h = std::max(0, r.Height());
+      const int w = at(std::max<std::int64_t>(0, std::int64_t{r.Right} - r.Left));
+      const int h = at(std::max<std::int64_t>(0, std::int64_t{r.Bottom} - r.Top));
       switch (align) {
-        case alTop: c->SetBounds(r.Left, r.Top, w, c->Height()); r.Top += c->Height(); break;
-        case alBottom: c->SetBounds(r.Left, r.Bottom - c->Height(), w, c->Height()); r.Bottom -= c->Height(); break;
-        case alLeft: c->SetBounds(r.Left, r.Top, c->Width(), h); r.Left += c->Width(); break;
-        case alRight: c->SetBounds(r.Right - c->Width(), r.Top, c->Width(), h); r.Right -= c->Width(); break;
+        case alTop:
+          c->SetBounds(r.Left, r.Top, w, c->Height());
+          r.Top = at(std::int64_t{r.Top} + c->Height());
+          break;
+        case alBottom:
+          c->SetBounds(r.Left, at(std::int64_t{r.Bottom} - c->Height()), w, c->Height());
+          r.Bottom = at(std::int64_t{r.Bottom} - c->Height());
+          break;
+        case alLeft:
+          c->SetBounds(r.Left, r.Top, c->Width(), h);
+          r.Left = at(std::int64_t{r.Left} + c->Width());
+          break;
+        case alRight:
+          c->SetBounds(at(std::int64_t{r.Right} - c->Width()), r.Top, c->Width(), h);
+          r.Right = at(std::int64_t{r.Right} - c->Width());
+          break;
         default: c->SetBounds(r.Left, r.Top, w, h); break;
       }
       if (windowed) --windowed->FPlacedByParent;

@@ -3,11 +3,15 @@
 // resource's name and line for every fault, with nothing leaked.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "TForm.h"
 #include "TReader.h"
+#include "TStatusBar.h"
 
 using Vcl::EParserError;
 using Vcl::EReadError;
@@ -467,6 +471,78 @@ TEST_F(FormReader, RegistryKeepsOneClassPerName) {
   EXPECT_NO_THROW(Vcl::RegisterClass<TTestWidget>());
   EXPECT_THROW(Vcl::RegisterClass<program::TTestWidget>(), Vcl::Exception);
   EXPECT_EQ(Vcl::GetClass("TTestWidget"), &Vcl::CreateComponentOf<TTestWidget>);
+}
+
+// A form with the platform's controls, for the sizes a resource gives real controls.
+class TGeometryForm : public Vcl::TForm {
+ public:
+  VCL_CLASS_NAME(TGeometryForm)
+  using TForm::TForm;
+};
+
+// Reading lays controls out, which asks the screen for its density: on Linux, Qt's
+// offscreen platform answers without a display; the Windows build asks the system.
+class ControlGeometry : public ::testing::Test {
+ protected:
+  void SetUp() override {
+#ifndef _WIN32
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+#endif
+    Vcl::RegisterClasses<Vcl::TStatusBar>();
+  }
+  void TearDown() override { delete form; }
+
+  void Read(const std::string& text) { ReadComponentResource(form, "TGEOMETRYFORM", text); }
+
+  TGeometryForm* form = new TGeometryForm(nullptr);
+};
+
+// Positions and sizes beyond what the window system's 16-bit client coordinates hold
+// are errors of the resource, not sizes that overflow the layout further on.
+TEST_F(ControlGeometry, OutOfRangeSizesAndPositionsAreErrorsAtTheirLine) {
+  struct Case {
+    const char* property;
+    const char* object;  // "form" or "bar"
+  };
+  const Case cases[] = {
+      {"ClientHeight = -2147483647", "form"}, {"ClientHeight = -1", "form"},   {"ClientWidth = 32768", "form"},
+      {"Width = -1", "form"},                  {"Height = 2147483647", "bar"}, {"Top = -32769", "bar"},
+      {"Left = 32768", "bar"},                 {"Font.Height = 32768", "bar"}, {"Font.Height = -32768", "form"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.property);
+    delete form;
+    form = new TGeometryForm(nullptr);
+    const bool onForm = std::string(c.object) == "form";
+    const std::string text = std::string("object F: TGeometryForm\n  ClientWidth = 100\n") +
+                             (onForm ? std::string("  ") + c.property + "\n" : "") +
+                             "  object Bar: TStatusBar\n    Height = 19\n" +
+                             (onForm ? "" : std::string("    ") + c.property + "\n") + "  end\nend\n";
+    const std::string name = std::string(c.property).substr(0, std::string(c.property).find(' '));
+    try {
+      Read(text);
+      ADD_FAILURE() << "read without error";
+    } catch (const EReadError& e) {
+      EXPECT_EQ(e.Message, "Error in form resource TGEOMETRYFORM, line " + std::to_string(onForm ? 3 : 5) +
+                               ": Invalid property value for " + name);
+    }
+  }
+}
+
+// The largest sizes a resource may give, scaled up from a density of 1 pixel per inch
+// and stacked by alignment far past the 32-bit range: every bar still lies above the
+// form's bottom edge, where the sums would otherwise wrap round to far below it.
+TEST_F(ControlGeometry, AlignmentOfHugeScaledSizesDoesNotWrap) {
+  std::string text = "object F: TGeometryForm\n  ClientWidth = 32767\n  ClientHeight = 32767\n  PixelsPerInch = 1\n";
+  constexpr int kBars = 1000;  // 1000 x 32767 x 96 is about 3.1e9 pixels
+  for (int i = 0; i < kBars; ++i) text += "  object TStatusBar\n    Height = 32767\n  end\n";
+  Read(text + "end\n");
+  ASSERT_EQ(form->ComponentCount(), kBars);
+  for (int i = 0; i < kBars; ++i) {
+    const auto* bar = static_cast<Vcl::TControl*>(form->Components(i));
+    ASSERT_GT(bar->Height(), 32767);  // scaled to the screen's density
+    ASSERT_LE(std::int64_t{bar->Top()} + bar->Height(), form->ClientHeight()) << "bar " << i;
+  }
 }
 
 }  // namespace

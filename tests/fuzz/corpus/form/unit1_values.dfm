@@ -1,0 +1,71 @@
+object Form3: TForm3
+  Left = 0
+  Top = 0
+  Caption = 'Pryn Direct2D (zandr)'
+  ClientHeight = 571
+  ClientWidth = 912
+  Color = $00FF8000
+  Visible = False
+  ParentFont = True
+  Font.Charset = HANGEUL_CHARSET
+  Font.Color = clWindowText
+  Font.Height = -11
+  Font.Name = 'Tahoma'
+  Font.Style = [fsBold, fsItalic, fsUnderline, fsStrikeOut]
+  OldCreateOrder = False
+  OnCreate = FormCreate
+  PixelsPerInch = 96
+  TextHeight = 13
+  object Panel1: TPanel
+    Left = 0
+    Top = 0
+    Width = 667
+    Height = 552
+    Align = alClient
+    Caption = 'Pa'#$6E'el'#49 +
+      ' '''#44032'''
+    TabOrder = 0
+    OnMouseDown = Panel1MouseDown
+    OnMouseMove = Panel1MouseMove
+    OnMouseUp = Panel1MouseUp
+  end
+  object StatusBar1: TStatusBar
+    Left = 0
+    Top = 552
+    Width = 912
+    Height = 19
+    Panels = <>
+  end
+  object TabbedNotebook1: TTabbedNotebook
+    Left = 667
+    Top = 0
+    Width = 245
+    Height = 552
+    Align = alRight
+    TabFont.Charset = DEFAULT_CHARSET
+    TabFont.Color = clBtnText
+    TabFont.Height = -11
+    TabFont.Name = 'Tahoma'
+    TabFont.Style = []
+    TabOrder = 2
+    PageIndex = 0
+    Visible = True
+    object TTabPage
+      Left = 4
+      Top = 24
+      Caption = 'Default'
+      object Memo1: TMemo
+        Left = 0
+        Top = 0
+        Width = 237
+        Height = 524
+        Align = alClient
+        Lines.Strings = (
+          'Memo1'
+          ''
+          'Mouse L button + move('#46300#47001') : '#51060#48120#51648' '#51060#46041'.')
+        TabOrder = 0
+      end
+    end
+  end
+end
