@@ -11,7 +11,7 @@
 set(PRYN_SHARED_VCL
   BmpLayout DfmParser StandardControls SystemTypes TBitmap TComponent TControl
   TCustomControl TFont TForm TMemoStrings TPersistent TReader TResourceStream TStream
-  TStrings TTabPage TWinControlAlign Utf16)
+  TStrings TTabPage TWinControlChildren Utf16)
 list(TRANSFORM PRYN_SHARED_VCL PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/vcl/)
 list(TRANSFORM PRYN_SHARED_VCL APPEND .cpp)
 

@@ -71,55 +71,6 @@ void TWinControl::RecreateWnd() {
   if (visible) Native::SetVisible(FHandle, true);
 }
 
-void TWinControl::InsertControl(TControl* control) {
-  FControls.push_back(control);
-  control->FParent = this;
-  if (FHandle) {
-    if (auto* windowed = dynamic_cast<TWinControl*>(control)) windowed->HandleNeeded();
-  }
-  Realign();
-}
-
-void TWinControl::RemoveControl(TControl* control) {
-  FControls.erase(std::remove(FControls.begin(), FControls.end(), control), FControls.end());
-  if (control->FParent == this) control->FParent = nullptr;
-  Realign();
-}
-
-void TWinControl::SetBounds(int left, int top, int width, int height) {
-  const bool resized = width != FWidth || height != FHeight;
-  FLeft = left;
-  FTop = top;
-  FWidth = width;
-  FHeight = height;
-  PushBounds();
-  if (resized) Realign();
-  if (FPlacedByParent == 0) RequestAlign();
-}
-
-void TWinControl::PushBounds() {
-  if (FHandle) Native::SetBounds(FHandle, FLeft, FTop, FWidth, FHeight);
-}
-
-TRect TWinControl::AlignRect() { return TRect{0, 0, ClientWidth(), ClientHeight()}; }
-
-void TWinControl::Realign() {
-  if (FAlignLevel > 0) return;
-  ++FAlignLevel;
-  AlignControls(AlignRect());
-  --FAlignLevel;
-}
-
-void TWinControl::Repaint() {
-  if (!FHandle) return;
-  InvalidateRect(FHandle, nullptr, TRUE);
-  UpdateWindow(FHandle);
-}
-
-void TWinControl::Invalidate() {
-  if (FHandle) InvalidateRect(FHandle, nullptr, TRUE);
-}
-
 void TWinControl::WndProc(TMessage& Message) {
   switch (Message.Msg) {
     case WM_SIZE:

@@ -1,12 +1,64 @@
-// Alignment of a windowed control's children, the same on every backend.
+// A windowed control's children: adding and removing them, bounds, alignment and
+// repainting, the same on every backend.
 #include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <vector>
 
+#include "NativeWindow.h"
 #include "TWinControl.h"
+#include "Windows.h"
 
 namespace Vcl {
+
+void TWinControl::InsertControl(TControl* control) {
+  FControls.push_back(control);
+  control->FParent = this;
+  if (FHandle) {
+    if (auto* windowed = dynamic_cast<TWinControl*>(control)) windowed->HandleNeeded();
+  }
+  Realign();
+}
+
+void TWinControl::RemoveControl(TControl* control) {
+  FControls.erase(std::remove(FControls.begin(), FControls.end(), control), FControls.end());
+  if (control->FParent == this) control->FParent = nullptr;
+  Realign();
+}
+
+void TWinControl::SetBounds(int left, int top, int width, int height) {
+  const bool resized = width != FWidth || height != FHeight;
+  FLeft = left;
+  FTop = top;
+  FWidth = width;
+  FHeight = height;
+  PushBounds();
+  if (resized) Realign();
+  if (FPlacedByParent == 0) RequestAlign();
+}
+
+void TWinControl::PushBounds() {
+  if (FHandle) Native::SetBounds(FHandle, FLeft, FTop, FWidth, FHeight);
+}
+
+TRect TWinControl::AlignRect() { return TRect{0, 0, ClientWidth(), ClientHeight()}; }
+
+void TWinControl::Realign() {
+  if (FAlignLevel > 0) return;
+  ++FAlignLevel;
+  AlignControls(AlignRect());
+  --FAlignLevel;
+}
+
+void TWinControl::Repaint() {
+  if (!FHandle) return;
+  InvalidateRect(FHandle, nullptr, TRUE);
+  UpdateWindow(FHandle);
+}
+
+void TWinControl::Invalidate() {
+  if (FHandle) InvalidateRect(FHandle, nullptr, TRUE);
+}
 
 void TWinControl::AlignControls(TRect r) {
   // Sums of positions and sizes in 64 bits, held to the 32-bit range: the edges move by
