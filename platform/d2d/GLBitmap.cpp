@@ -219,8 +219,8 @@ void GLBitmap::Draw(GLDevice& device, const D2D1_RECT_F& destination, const D2D1
   const FLOAT toWorldX = (destination.right - destination.left) / (source.right - source.left);
   const FLOAT toWorldY = (destination.bottom - destination.top) / (source.bottom - source.top);
   // One texel per device pixel, without rotation or mirroring.
-  const bool oneToOne = device.Shortcuts() && transform._12 == 0 && transform._21 == 0 && transform._11 * toWorldX / pxX == 1.0f &&
-                        transform._22 * toWorldY / pxY == 1.0f;
+  const bool oneToOne = device.Shortcuts() && transform._12 == 0 && transform._21 == 0 &&
+                        transform._11 * toWorldX / pxX == 1.0f && transform._22 * toWorldY / pxY == 1.0f;
   bool nearSet = false;
   lastFrame_ = std::chrono::steady_clock::now();
 
@@ -251,8 +251,8 @@ void GLBitmap::Draw(GLDevice& device, const D2D1_RECT_F& destination, const D2D1
                          IsWhole(to.top * transform._22 + transform._32);
     const D2D1_BITMAP_INTERPOLATION_MODE filter = aligned ? D2D1_BITMAP_INTERPOLATION_MODE_NEAREST_NEIGHBOR : mode;
     Tile& tile = tiles_[static_cast<std::size_t>(i)];
-    gl->glBindTexture(GL_TEXTURE_2D, tile.texture);
-    if (tile.filter != filter) {
+    if (tile.filter != filter) {  // the quad program binds the texture for drawing
+      gl->glBindTexture(GL_TEXTURE_2D, tile.texture);
       SetFilter(gl, filter);
       tile.filter = filter;
     }
