@@ -5,7 +5,7 @@
 # Each script line names one resource: `name type language source` (see
 # resources/Pryn.rc). The scripts become one assembler file that pulls every source in
 # with `.incbin` (no giant generated arrays; 59 MB assemble in a moment) and defines the
-# table `pryn_resources` that platform/winapi/Resources.cpp searches. The assembled
+# table `pryn_resources` that platform/winapi/qt/Resources.cpp searches. The assembled
 # object is linked straight into <target>; the table's layout is fixed by
 # TResourceEntry in Resources.cpp, for 64-bit targets.
 #

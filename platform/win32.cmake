@@ -1,26 +1,15 @@
 # The Windows backend of platform/: the real window system (winapi/win32/), our forms
-# library on real windows and common controls (vcl/ shared, vcl/win32/ for what
-# touches the system), and the system's Direct2D (d2d/win32/). Included by
-# CMakeLists.txt when the target system is Windows.
-#
-# The headers in the win32/ folders carry the same names as the Linux ones and come
-# first on the include path. Of the Linux folders only d2d/ is on it, last, for the
-# drawing layer's shared BitmapRows.h; winapi/ is not on it at all.
-
-# The forms library's parts that are the same on both systems.
-set(PRYN_SHARED_VCL
-  BmpLayout DfmParser StandardControls SystemTypes TBitmap TComponent TControl
-  TCustomControl TFont TForm TMemoStrings TPersistent TReader TResourceStream TStream
-  TStrings TTabPage TWinControlChildren Utf16)
-list(TRANSFORM PRYN_SHARED_VCL PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/vcl/)
-list(TRANSFORM PRYN_SHARED_VCL APPEND .cpp)
-
-file(GLOB PRYN_WIN32_SOURCES CONFIGURE_DEPENDS
+# library on real windows and common controls (vcl/win32/), and the system's Direct2D
+# (d2d/win32/), with the shared files at the top of each folder. Included by
+# platform/CMakeLists.txt when the target system is Windows.
+file(GLOB PRYN_PLATFORM_SOURCES CONFIGURE_DEPENDS
+  ${CMAKE_CURRENT_SOURCE_DIR}/vcl/*.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/d2d/*.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/winapi/win32/*.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/vcl/win32/*.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/d2d/win32/*.cpp)
-add_library(pryn_platform STATIC ${PRYN_SHARED_VCL} ${PRYN_WIN32_SOURCES})
-target_include_directories(pryn_platform PUBLIC winapi/win32 d2d/win32 vcl/win32 vcl d2d)
+add_library(pryn_platform STATIC ${PRYN_PLATFORM_SOURCES})
+target_include_directories(pryn_platform PUBLIC winapi/win32 d2d/win32 vcl/win32 winapi vcl d2d)
 # NOMINMAX: windows.h must not define min and max over the standard library's.
 target_compile_definitions(pryn_platform PUBLIC NOMINMAX WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0601)
 # d2d1.dll is loaded when the first drawing surface is made, so it is not linked here.

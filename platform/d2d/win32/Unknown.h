@@ -5,4 +5,4 @@
 
 #include <unknwn.h>
 
-#include "../DelphiInterface.h"
+#include "DelphiInterface.h"
