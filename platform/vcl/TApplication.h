@@ -54,6 +54,11 @@ class TApplication : public TComponent {
 
  private:
   void AddForm(TForm* form);
+  // The system's side: making the window system ready, the message loop and its end,
+  // and the modal error box.
+  void InitializeSystem();
+  void RunMessageLoop();
+  void ShowErrorBox(const String& message);
 
   TForm* FMainForm = nullptr;
 };

@@ -40,6 +40,9 @@ class TMemo : public TWinControl {
 
   std::vector<String> ReadLines() const;
   void WriteLines(const std::vector<String>& lines);
+  // The lines in the window, and setting them there; the window exists.
+  std::vector<String> WindowLines() const;
+  void SetWindowLines(const std::vector<String>& lines);
 
   TMemoStrings FLines;
   std::vector<String> FKeptLines;  // the lines while there is no window

@@ -57,6 +57,10 @@ class TTabbedNotebook : public TWinControl {
 
   // Brings the tabs in step with the pages and shows only the active page.
   void UpdateTabs();
+  // The native side of the tabs: placing the row of tabs in the client area, and
+  // giving it one tab per page with the page's caption, the active one selected.
+  void PlaceTabRow();
+  void UpdateNativeTabs(int count);
 
   int FPageIndex = 0;
   TFont FTabFont;

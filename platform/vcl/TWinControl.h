@@ -14,8 +14,6 @@
 #include "TControl.h"
 #include "Windows.h"
 
-class QWidget;
-
 namespace Vcl {
 
 class TWinControl : public TControl {
@@ -55,7 +53,7 @@ class TWinControl : public TControl {
  protected:
   // Makes the native window (calls CreateWindowHandle) and applies the control's state to it.
   virtual void CreateWnd();
-  // Makes the native window itself; classes with a Qt control widget adopt it here.
+  // Makes the native window itself; classes whose window is a system or toolkit control make it here.
   virtual HWND CreateWindowHandle(HWND parentWindow);
   // Destroys the native window; the children's are gone already.
   virtual void DestroyWnd();
@@ -70,8 +68,6 @@ class TWinControl : public TControl {
   void PropertiesChanged() override;
   // Applies caption, colour and font to the native window.
   virtual void UpdateWindowLook();
-  // The Qt widget of the window, for subclasses in the stand-in that style it (null on Windows).
-  QWidget* Widget() const;
 
   HWND FHandle = nullptr;
   std::vector<TControl*> FControls;
@@ -80,6 +76,11 @@ class TWinControl : public TControl {
   void CreateHandle();
   void DestroyHandle();
   void PushBounds();
+  // The paint session and the background, as the backend's system has them; each
+  // returns whether the message is fully handled (true) or goes on to the default
+  // processing (false).
+  bool WMPaint(TMessage& Message);
+  bool WMEraseBkgnd(TMessage& Message);
 
   int FAlignLevel = 0;      // nesting of Realign
   int FPlacedByParent = 0;  // the parent is placing this control: no need to tell it of the move

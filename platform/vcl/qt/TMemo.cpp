@@ -1,3 +1,4 @@
+// The memo on Qt: a QPlainTextEdit.
 #include "TMemo.h"
 
 #include <QPalette>
@@ -6,27 +7,12 @@
 
 #include "NativeWindow.h"
 #include "QtLook.h"
-#include "TReader.h"
 
 namespace Vcl {
 
 namespace {
 
-QPlainTextEdit* EditorOf(QWidget* widget) { return static_cast<QPlainTextEdit*>(widget); }
-
-// The editor's text split into lines. Raw text keeps no-break spaces, which the
-// plain-text form would turn into spaces; a final line break ends the last line.
-std::vector<String> LinesOf(const QPlainTextEdit* editor) {
-  QString text = editor->document()->toRawText();
-  text.replace(QChar::ParagraphSeparator, u'\n');
-  text.replace(QChar::LineSeparator, u'\n');
-  QStringList parts = text.split(u'\n');
-  if (!parts.isEmpty() && parts.last().isEmpty()) parts.removeLast();
-  std::vector<String> lines;
-  lines.reserve(parts.size());
-  for (const QString& part : parts) lines.push_back(part.toStdString());
-  return lines;
-}
+QPlainTextEdit* EditorOf(HWND window) { return static_cast<QPlainTextEdit*>(Native::WidgetOf(window)); }
 
 // The editor's text for `lines`: each line ends with a line break, so the caret can
 // go below the last line, as in the platform's memo after its lines are set.
@@ -41,23 +27,24 @@ QString TextOf(const std::vector<String>& lines) {
 
 }  // namespace
 
-TMemo::TMemo(TComponent* AOwner) : TWinControl(AOwner), FLines(*this) {
-  FWidth = 185;
-  FHeight = 89;
-  FColor = clWindow;
+// The editor's text split into lines. Raw text keeps no-break spaces, which the
+// plain-text form would turn into spaces; a final line break ends the last line.
+std::vector<String> TMemo::WindowLines() const {
+  const QPlainTextEdit* editor = EditorOf(FHandle);
+  if (!editor) return {};
+  QString text = editor->document()->toRawText();
+  text.replace(QChar::ParagraphSeparator, u'\n');
+  text.replace(QChar::LineSeparator, u'\n');
+  QStringList parts = text.split(u'\n');
+  if (!parts.isEmpty() && parts.last().isEmpty()) parts.removeLast();
+  std::vector<String> lines;
+  lines.reserve(parts.size());
+  for (const QString& part : parts) lines.push_back(part.toStdString());
+  return lines;
 }
 
-std::vector<String> TMemo::ReadLines() const {
-  if (QWidget* widget = Widget()) return LinesOf(EditorOf(widget));
-  return FKeptLines;
-}
-
-void TMemo::WriteLines(const std::vector<String>& lines) {
-  if (QWidget* widget = Widget()) {
-    EditorOf(widget)->setPlainText(TextOf(lines));
-  } else {
-    FKeptLines = lines;
-  }
+void TMemo::SetWindowLines(const std::vector<String>& lines) {
+  if (QPlainTextEdit* editor = EditorOf(FHandle)) editor->setPlainText(TextOf(lines));
 }
 
 HWND TMemo::CreateWindowHandle(HWND parentWindow) {
@@ -70,28 +57,15 @@ HWND TMemo::CreateWindowHandle(HWND parentWindow) {
   return Native::AdoptWidget(editor, parentWindow, [this](TMessage& m) { WndProc(m); });
 }
 
-void TMemo::DestroyWnd() {
-  if (QWidget* widget = Widget()) FKeptLines = LinesOf(EditorOf(widget));
-  TWinControl::DestroyWnd();
-}
-
 void TMemo::UpdateWindowLook() {
   TWinControl::UpdateWindowLook();
-  QWidget* widget = Widget();
+  QWidget* widget = Native::WidgetOf(FHandle);
   if (!widget) return;
   // The editor paints its text area with the Base and Text roles, not Window.
   QPalette palette = widget->palette();
   palette.setColor(QPalette::Base, QColorOf(FColor));
   palette.setColor(QPalette::Text, QColorOf(FFont.Color));
   widget->setPalette(palette);
-}
-
-void TMemo::ReadProperty(const String& name, const TDfmValue& value, TReader& reader) {
-  if (name == "Lines.Strings") {
-    FLines.Assign(reader.AsStrings(value));
-  } else {
-    TWinControl::ReadProperty(name, value, reader);
-  }
 }
 
 }  // namespace Vcl

@@ -1,3 +1,5 @@
+// The notebook on Qt: a plain window that paints a raised frame, with a QTabBar (a
+// child widget that is not a control) for the row of tabs.
 #include "TTabbedNotebook.h"
 
 #include <QObject>
@@ -9,7 +11,6 @@
 
 #include "NativeWindow.h"
 #include "QtLook.h"
-#include "TReader.h"
 #include "TTabPage.h"
 
 namespace Vcl {
@@ -27,38 +28,12 @@ constexpr int kFrameTop = 20;
 
 int Scaled(int pixels96, double ratio) { return static_cast<int>(std::lround(pixels96 * ratio)); }
 
-QTabBar* TabBarOf(QWidget* widget) {
+QTabBar* TabBarOf(HWND window) {
+  QWidget* widget = Native::WidgetOf(window);
   return widget ? widget->findChild<QTabBar*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
 }  // namespace
-
-TTabbedNotebook::TTabbedNotebook(TComponent* AOwner) : TWinControl(AOwner) {
-  FWidth = 300;
-  FHeight = 250;
-  FTabFont.Color = clBtnText;
-}
-
-int TTabbedNotebook::PageCount() const {
-  return static_cast<int>(std::count_if(FControls.begin(), FControls.end(),
-                                        [](TControl* c) { return dynamic_cast<TTabPage*>(c) != nullptr; }));
-}
-
-TTabPage* TTabbedNotebook::Pages(int index) const {
-  int seen = 0;
-  for (TControl* child : FControls) {
-    if (auto* page = dynamic_cast<TTabPage*>(child)) {
-      if (seen++ == index) return page;
-    }
-  }
-  return nullptr;
-}
-
-void TTabbedNotebook::SetPageIndex(int index) {
-  if (index < 0 || index >= PageCount()) return;
-  FPageIndex = index;
-  UpdateTabs();
-}
 
 HWND TTabbedNotebook::CreateWindowHandle(HWND parentWindow) {
   const HWND window = TWinControl::CreateWindowHandle(parentWindow);
@@ -78,61 +53,33 @@ TRect TTabbedNotebook::AlignRect() {
   return TRect{side, Scaled(kPageInsetTop, ratio), ClientWidth() - side, ClientHeight() - side};
 }
 
-void TTabbedNotebook::AlignControls(TRect rect) {
-  if (QTabBar* bar = TabBarOf(Widget())) {
+void TTabbedNotebook::PlaceTabRow() {
+  if (QTabBar* bar = TabBarOf(FHandle)) {
     // Qt places child widgets in logical pixels, which are 96-DPI pixels.
     const double ratio = Native::PixelRatio(FHandle);
     const int logicalWidth = static_cast<int>(std::lround(ClientWidth() / ratio));
     bar->setGeometry(kTabRowLeft, 0, std::max(0, logicalWidth - 2 * kTabRowLeft), kTabRowHeight);
   }
-  for (TControl* child : FControls) {
-    if (dynamic_cast<TTabPage*>(child)) {
-      child->SetBounds(rect.Left, rect.Top, std::max(0, rect.Width()), std::max(0, rect.Height()));
-    }
-  }
-  UpdateTabs();
 }
 
-void TTabbedNotebook::UpdateTabs() {
-  if (FUpdatingTabs) return;
-  FUpdatingTabs = true;
-  const int count = PageCount();
+void TTabbedNotebook::UpdateNativeTabs(int count) {
+  QTabBar* bar = TabBarOf(FHandle);
+  if (!bar) return;
+  // Changes made here are not clicks; the bar must not report them back.
+  const QSignalBlocker blocker(bar);
+  while (bar->count() > count) bar->removeTab(bar->count() - 1);
+  while (bar->count() < count) bar->addTab(QString());
   for (int i = 0; i < count; ++i) {
-    TTabPage* page = Pages(i);
-    const bool shown = i == FPageIndex;
-    if (page->Visible() != shown) page->SetVisible(shown);
-    if (page->HandleAllocated()) Native::SetVisible(page->Handle(), shown);
+    bar->setTabText(i, QString::fromStdString(Pages(i)->Caption()));
+    bar->setTabTextColor(i, QColorOf(FTabFont.Color));
   }
-  if (QTabBar* bar = TabBarOf(Widget())) {
-    // Changes made here are not clicks; the bar must not report them back.
-    const QSignalBlocker blocker(bar);
-    while (bar->count() > count) bar->removeTab(bar->count() - 1);
-    while (bar->count() < count) bar->addTab(QString());
-    for (int i = 0; i < count; ++i) {
-      bar->setTabText(i, QString::fromStdString(Pages(i)->Caption()));
-      bar->setTabTextColor(i, QColorOf(FTabFont.Color));
-    }
-    if (FPageIndex >= 0 && FPageIndex < count) bar->setCurrentIndex(FPageIndex);
-  }
-  FUpdatingTabs = false;
+  if (FPageIndex >= 0 && FPageIndex < count) bar->setCurrentIndex(FPageIndex);
 }
 
 void TTabbedNotebook::UpdateWindowLook() {
   TWinControl::UpdateWindowLook();
-  if (QTabBar* bar = TabBarOf(Widget())) bar->setFont(QFontOf(FTabFont, Native::PixelRatio(FHandle)));
+  if (QTabBar* bar = TabBarOf(FHandle)) bar->setFont(QFontOf(FTabFont, Native::PixelRatio(FHandle)));
   UpdateTabs();
-}
-
-void TTabbedNotebook::WndProc(TMessage& Message) {
-  TWinControl::WndProc(Message);
-  switch (Message.Msg) {
-    case WM_SIZE:
-      // The frame runs along every edge, so a resize repaints all of it.
-      Invalidate();
-      break;
-    default:
-      break;
-  }
 }
 
 void TTabbedNotebook::PaintWindow(const RECT&) {
@@ -153,21 +100,6 @@ void TTabbedNotebook::PaintWindow(const RECT&) {
   painter->fillRect(w - line, top, line, h - top, darkShadow);
   painter->fillRect(line, h - 2 * line, w - 2 * line, line, shadow);
   painter->fillRect(w - 2 * line, top + line, line, h - top - 2 * line, shadow);
-}
-
-void TTabbedNotebook::ChangeScale(int M, int D) {
-  TWinControl::ChangeScale(M, D);
-  FTabFont.Height = static_cast<int>((static_cast<long long>(FTabFont.Height) * M) / D);
-}
-
-void TTabbedNotebook::ReadProperty(const String& name, const TDfmValue& value, TReader& reader) {
-  if (name == "PageIndex") {
-    FPageIndex = reader.AsInteger(value);
-  } else if (name.rfind("TabFont.", 0) == 0) {
-    FTabFont.ReadProperty(name.substr(8), value, reader);
-  } else {
-    TWinControl::ReadProperty(name, value, reader);
-  }
 }
 
 }  // namespace Vcl

@@ -1,25 +1,12 @@
+// The drawing surface on Windows: the system's Direct2D.
 #include "TDirect2DCanvas.h"
 
-#include <cstdio>
 #include <cstring>
 #include <memory>
-#include <string>
-
-#include "TBitmap.h"
 
 namespace Vcl {
 
 namespace {
-
-String HexCode(HRESULT hr) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(hr));
-  return text;
-}
-
-String SizeText(long long width, long long height) {
-  return std::to_string(width) + " x " + std::to_string(height) + " pixels";
-}
 
 // The process's one Direct2D factory, made from d2d1.dll when first asked for; it
 // stays for the rest of the run, as the library that holds it does.
@@ -34,17 +21,13 @@ ID2D1Factory* Factory() {
     ID2D1Factory* made = nullptr;
     const HRESULT hr = create(D2D1_FACTORY_TYPE_SINGLE_THREADED, IID_ID2D1Factory, nullptr,
                               reinterpret_cast<void**>(&made));
-    if (FAILED(hr)) throw EOSError("Could not create the Direct2D factory (" + HexCode(hr) + ")");
+    if (FAILED(hr)) throw EOSError("Could not create the Direct2D factory (" + HResultText(hr) + ")");
     return made;
   }();
   return factory;
 }
 
 }  // namespace
-
-TDirect2DCanvas::TDirect2DCanvas(HWND window) : FHandle(window) { FRenderTarget = CreateRenderTarget(); }
-
-TDirect2DCanvas::~TDirect2DCanvas() = default;
 
 _di_ID2D1HwndRenderTarget TDirect2DCanvas::CreateRenderTarget() {
   RECT client{};
@@ -62,7 +45,7 @@ _di_ID2D1HwndRenderTarget TDirect2DCanvas::CreateRenderTarget() {
   windowProperties.presentOptions = D2D1_PRESENT_OPTIONS_NONE;
   _di_ID2D1HwndRenderTarget target;
   const HRESULT hr = Factory()->CreateHwndRenderTarget(&properties, &windowProperties, &target);
-  if (FAILED(hr)) throw EOSError("Could not create the Direct2D render target (" + HexCode(hr) + ")");
+  if (FAILED(hr)) throw EOSError("Could not create the Direct2D render target (" + HResultText(hr) + ")");
   // Every coordinate the program works in is a device pixel (it is per-monitor DPI
   // aware), and its bitmap has Direct2D's default 96 DPI: at 96 DPI the target's units
   // are device pixels at any screen density, so one picture pixel is one screen pixel
@@ -71,27 +54,7 @@ _di_ID2D1HwndRenderTarget TDirect2DCanvas::CreateRenderTarget() {
   return target;
 }
 
-_di_ID2D1RenderTarget TDirect2DCanvas::RenderTarget() {
-  if (!FRenderTarget) FRenderTarget = CreateRenderTarget();
-  ID2D1HwndRenderTarget* target = FRenderTarget;
-  return target;
-}
-
-void TDirect2DCanvas::BeginDraw() { RenderTarget()->BeginDraw(); }
-
-void TDirect2DCanvas::EndDraw() {
-  if (!FRenderTarget) return;
-  // Bitmaps of the lost target stay with their owners; they no longer draw.
-  if (FRenderTarget->EndDraw() == static_cast<HRESULT>(D2DERR_RECREATE_TARGET)) FRenderTarget = nullptr;
-}
-
-_di_ID2D1Bitmap TDirect2DCanvas::CreateBitmap(TBitmap* bitmap) {
-  if (!bitmap || bitmap->Empty()) {
-    FLastBitmapResult = E_INVALIDARG;
-    FLastBitmapError = "There is no picture to put on the graphics device.";
-    return nullptr;
-  }
-  const TBitmapRows rows = bitmap->Rows();
+HRESULT TDirect2DCanvas::MakeDeviceBitmap(const TBitmapRows& rows, _di_ID2D1Bitmap& bitmap) {
   const UINT32 width = static_cast<UINT32>(rows.width);
   const UINT32 height = static_cast<UINT32>(rows.height);
   const UINT32 pitch = width * 4;
@@ -123,23 +86,10 @@ _di_ID2D1Bitmap TDirect2DCanvas::CreateBitmap(TBitmap* bitmap) {
   properties.pixelFormat = {DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_IGNORE};
   properties.dpiX = 0.0f;
   properties.dpiY = 0.0f;
-  _di_ID2D1Bitmap result;
-  FLastBitmapResult = RenderTarget()->CreateBitmap(D2D1_SIZE_U{width, height}, first, pitch, &properties, &result);
   // The buffer is freed when this returns: the device holds its own copy.
-  if (SUCCEEDED(FLastBitmapResult) && result) {
-    FLastBitmapError.clear();
-    return result;
-  }
-  const String picture = SizeText(width, height);
-  if (FLastBitmapResult == static_cast<HRESULT>(D2DERR_MAX_TEXTURE_SIZE_EXCEEDED)) {
-    const UINT32 largest = RenderTarget()->GetMaximumBitmapSize();
-    FLastBitmapError = "The picture is " + picture + ", larger than the graphics device can hold (at most " +
-                       SizeText(largest, largest) + ").";
-  } else {
-    FLastBitmapError =
-        "The graphics device could not take the picture of " + picture + " (" + HexCode(FLastBitmapResult) + ").";
-  }
-  return nullptr;
+  return RenderTarget()->CreateBitmap(D2D1_SIZE_U{width, height}, first, pitch, &properties, &bitmap);
 }
+
+UINT32 TDirect2DCanvas::LargestBitmap() { return RenderTarget()->GetMaximumBitmapSize(); }
 
 }  // namespace Vcl

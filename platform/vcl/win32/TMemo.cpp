@@ -1,18 +1,28 @@
+// The memo on Windows: the system's multi-line edit control.
 #include "TMemo.h"
 
 #include "NativeWindow.h"
-#include "TReader.h"
 
 namespace Vcl {
 
 namespace {
 
+// The control's text for `lines`: each line ends with a line break, so the caret can
+// go below the last line, as in the platform's memo after its lines are set.
+std::wstring TextOf(const std::vector<String>& lines) {
+  std::wstring text;
+  for (const String& line : lines) text += Native::Wide(line) + L"\r\n";
+  return text;
+}
+
+}  // namespace
+
 // The edit control's text split into lines at its CR LF line breaks; a final line
 // break ends the last line.
-std::vector<String> LinesOf(HWND editor) {
-  const int length = GetWindowTextLengthW(editor);
+std::vector<String> TMemo::WindowLines() const {
+  const int length = GetWindowTextLengthW(FHandle);
   std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-  GetWindowTextW(editor, text.data(), length + 1);
+  GetWindowTextW(FHandle, text.data(), length + 1);
   text.resize(static_cast<size_t>(length));
   std::vector<String> lines;
   size_t start = 0;
@@ -25,34 +35,7 @@ std::vector<String> LinesOf(HWND editor) {
   return lines;
 }
 
-// The control's text for `lines`: each line ends with a line break, so the caret can
-// go below the last line, as in the platform's memo after its lines are set.
-std::wstring TextOf(const std::vector<String>& lines) {
-  std::wstring text;
-  for (const String& line : lines) text += Native::Wide(line) + L"\r\n";
-  return text;
-}
-
-}  // namespace
-
-TMemo::TMemo(TComponent* AOwner) : TWinControl(AOwner), FLines(*this) {
-  FWidth = 185;
-  FHeight = 89;
-  FColor = clWindow;
-}
-
-std::vector<String> TMemo::ReadLines() const {
-  if (FHandle) return LinesOf(FHandle);
-  return FKeptLines;
-}
-
-void TMemo::WriteLines(const std::vector<String>& lines) {
-  if (FHandle) {
-    SetWindowTextW(FHandle, TextOf(lines).c_str());
-  } else {
-    FKeptLines = lines;
-  }
-}
+void TMemo::SetWindowLines(const std::vector<String>& lines) { SetWindowTextW(FHandle, TextOf(lines).c_str()); }
 
 HWND TMemo::CreateWindowHandle(HWND parentWindow) {
   // Multi-line, wrapped at the memo's width (no horizontal scrolling), no scroll bars,
@@ -64,19 +47,6 @@ HWND TMemo::CreateWindowHandle(HWND parentWindow) {
   return editor;
 }
 
-void TMemo::DestroyWnd() {
-  if (FHandle) FKeptLines = LinesOf(FHandle);
-  TWinControl::DestroyWnd();
-}
-
 void TMemo::UpdateWindowLook() { TWinControl::UpdateWindowLook(); }
-
-void TMemo::ReadProperty(const String& name, const TDfmValue& value, TReader& reader) {
-  if (name == "Lines.Strings") {
-    FLines.Assign(reader.AsStrings(value));
-  } else {
-    TWinControl::ReadProperty(name, value, reader);
-  }
-}
 
 }  // namespace Vcl

@@ -166,7 +166,7 @@ double ScreenPixelRatio() {
   return screen ? screen->devicePixelRatio() : 1.0;
 }
 
-void DefaultProcessing(HWND w) {
+void DefaultProcessing(HWND w, TMessage&) {
   if (Alive(w)) w->defaultReached = true;
 }
 

@@ -73,8 +73,9 @@ double PixelRatio(HWND window);
 double ScreenPixelRatio();
 
 // Marks the message being dispatched to `window` as passed on to the default
-// processing, so Qt's own handling of the event that made it runs as well.
-void DefaultProcessing(HWND window);
+// processing, so Qt's own handling of the event that made it runs as well. A null
+// window is left alone.
+void DefaultProcessing(HWND window, TMessage& Message);
 
 // The painter of the current paint session, or null when the window is painted by
 // its GPU surface or no paint session is open.

@@ -77,3 +77,5 @@ BOOL GetClientRect(HWND w, RECT* rect) {
   *rect = RECT{0, 0, width, height};
   return Alive(w) ? TRUE : FALSE;
 }
+
+BOOL IsWindowVisible(HWND w) { return Alive(w) && w->widget && w->widget->isVisible() ? TRUE : FALSE; }

@@ -44,6 +44,9 @@ BOOL UpdateWindow(HWND window);
 // The client area, in client pixels: left and top are 0.
 BOOL GetClientRect(HWND window, RECT* rect);
 
+// Whether the window and all its parents are shown.
+BOOL IsWindowVisible(HWND window);
+
 // Routes mouse input to `window` even outside it until ReleaseCapture; returns the previous capture.
 HWND SetCapture(HWND window);
 BOOL ReleaseCapture();

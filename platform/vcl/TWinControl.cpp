@@ -1,15 +1,126 @@
-// A windowed control's children: adding and removing them, bounds, alignment and
-// repainting, the same on every backend.
+// Windowed controls, the same on every backend: the window's life, children, bounds,
+// alignment, repainting and the messages every windowed control handles. The backends'
+// TWinControl.cpp hold the calls into their system: the paint session, the background
+// and the window's look.
+#include "TWinControl.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <vector>
 
 #include "NativeWindow.h"
-#include "TWinControl.h"
+#include "TReader.h"
 #include "Windows.h"
 
 namespace Vcl {
+
+TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner) {}
+
+TWinControl::~TWinControl() {
+  while (!FControls.empty()) delete FControls.back();  // their destructors unlink them
+  DestroyHandle();
+}
+
+HWND TWinControl::Handle() {
+  if (!FHandle) {
+    if (FParent) FParent->Handle();
+    CreateHandle();
+  }
+  return FHandle;
+}
+
+void TWinControl::HandleNeeded() {
+  Handle();
+  for (TControl* child : FControls) {
+    if (auto* windowed = dynamic_cast<TWinControl*>(child)) windowed->HandleNeeded();
+  }
+}
+
+void TWinControl::CreateHandle() {
+  CreateWnd();
+  Realign();
+}
+
+void TWinControl::CreateWnd() {
+  // The parent's window, made first, has settled its own font already.
+  if (FParentFont && FParent) FFont = FParent->Font();
+  FHandle = CreateWindowHandle(FParent ? FParent->Handle() : nullptr);
+  PushBounds();
+  UpdateWindowLook();
+  if (FParent) Native::SetVisible(FHandle, FVisible);
+}
+
+HWND TWinControl::CreateWindowHandle(HWND parentWindow) {
+  return Native::CreatePlainWindow(parentWindow, [this](TMessage& m) { WndProc(m); });
+}
+
+void TWinControl::DestroyHandle() {
+  if (!FHandle) return;
+  for (TControl* child : FControls) {
+    if (auto* windowed = dynamic_cast<TWinControl*>(child)) windowed->DestroyHandle();
+  }
+  DestroyWnd();
+}
+
+void TWinControl::DestroyWnd() {
+  // The handle goes first: messages the window sends while it is destroyed find none.
+  HWND window = FHandle;
+  FHandle = nullptr;
+  Native::DestroyWindow(window);
+}
+
+void TWinControl::RecreateWnd() {
+  if (!FHandle) return;
+  const bool visible = IsWindowVisible(FHandle);
+  DestroyHandle();
+  HandleNeeded();
+  if (visible) Native::SetVisible(FHandle, true);
+}
+
+void TWinControl::WndProc(TMessage& Message) {
+  switch (Message.Msg) {
+    case WM_SIZE:
+      if (!FParent && FHandle) {
+        // A top-level window is sized by the user; take the size the window now has.
+        Native::GetClientSize(FHandle, &FWidth, &FHeight);
+      }
+      Realign();
+      break;
+    case WM_PAINT:
+      if (WMPaint(Message)) return;
+      break;
+    case WM_ERASEBKGND:
+      if (WMEraseBkgnd(Message)) return;
+      break;
+    default:
+      break;
+  }
+  TControl::WndProc(Message);
+}
+
+void TWinControl::PaintWindow(const RECT&) {}
+
+void TWinControl::DefaultHandler(TMessage& Message) { Native::DefaultProcessing(FHandle, Message); }
+
+void TWinControl::ChangeScale(int M, int D) {
+  TControl::ChangeScale(M, D);
+  for (TControl* child : FControls) child->ChangeScale(M, D);
+}
+
+void TWinControl::PropertiesChanged() {
+  if (!FHandle) return;
+  UpdateWindowLook();
+  if (FParent) Native::SetVisible(FHandle, FVisible);
+}
+
+void TWinControl::ReadProperty(const String& name, const TDfmValue& value, TReader& reader) {
+  if (name == "TabOrder") {
+    TabOrder = reader.AsInteger(value);
+  } else {
+    TControl::ReadProperty(name, value, reader);
+  }
+}
 
 void TWinControl::InsertControl(TControl* control) {
   FControls.push_back(control);

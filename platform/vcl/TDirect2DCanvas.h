@@ -2,22 +2,29 @@
 // device bitmaps made from decoded bitmaps.
 //
 // Implements: construction for a window handle (the render target is made at once, at
-// the window's client size in device pixels), RenderTarget, BeginDraw, EndDraw (which
-// presents the frame and drops a lost render target, made anew when next asked) and
-// CreateBitmap from a TBitmap, uploading its rows where they lie; the reason the device
-// refused the last bitmap, so the program's owner can tell the user.
-// Leaves out: the canvas drawing methods (pens, brushes, text, shapes), the Direct2D
-// factory, and render-target properties other than the defaults.
+// the window's client size in device pixels, with the default properties and its
+// units set to device pixels), RenderTarget, BeginDraw, EndDraw (which presents the
+// frame and drops a lost render target, made anew when next asked) and CreateBitmap
+// from a TBitmap; the reason the device refused the last bitmap, so the program's
+// owner can tell the user. On Linux the render target is our OpenGL one and the
+// bitmap's rows go up where they lie, a tile at a time; on Windows it is the system's
+// Direct2D (d2d1.dll, loaded when the first surface is made) and the rows become one
+// 32-bit, top-row-first buffer (BGRA, alpha ignored) that is freed at once.
+// Leaves out: the canvas drawing methods (pens, brushes, text, shapes), render-target
+// properties other than the defaults, and binding to a device context.
 #pragma once
 
 #include "BitmapRows.h"
 #include "D2D1.h"
 #include "SysUtils.h"
-#include "WinTypes.h"
+#include "Windows.h"
 
 namespace Vcl {
 
 class TBitmap;
+
+// A result code as messages to the user show it: "0x8899000C".
+String HResultText(HRESULT hr);
 
 class TDirect2DCanvas {
  public:
@@ -46,19 +53,24 @@ class TDirect2DCanvas {
   // the device refuses it (LastBitmapError says why).
   _di_ID2D1Bitmap CreateBitmap(TBitmap* bitmap);
 
-  // As CreateBitmap, from rows of a decoded bitmap; the stand-in's own glue.
+  // As CreateBitmap, from rows of a decoded bitmap.
   _di_ID2D1Bitmap CreateBitmapFromRows(const TBitmapRows& rows);
 
   // The result of the last CreateBitmap: S_OK, or why the device made no bitmap
-  // (E_OUTOFMEMORY when it has not the memory for the picture).
+  // (E_OUTOFMEMORY when it has not the memory for the picture,
+  // D2DERR_MAX_TEXTURE_SIZE_EXCEEDED when the picture is larger than it can hold).
   HRESULT LastBitmapResult() const { return FLastBitmapResult; }
 
   // For the user when the last CreateBitmap made no bitmap, naming the picture's size
-  // and why; empty after a success.
+  // and why (and the device's largest, when that was the reason); empty after a success.
   const String& LastBitmapError() const { return FLastBitmapError; }
 
  private:
+  // The system's side: making the window's render target (raising EOSError naming the
+  // cause), making a device bitmap from rows, and the device's largest bitmap.
   _di_ID2D1HwndRenderTarget CreateRenderTarget();
+  HRESULT MakeDeviceBitmap(const TBitmapRows& rows, _di_ID2D1Bitmap& bitmap);
+  UINT32 LargestBitmap();
 
   HWND FHandle;
   _di_ID2D1HwndRenderTarget FRenderTarget;

@@ -1,0 +1,57 @@
+#include "TApplication.h"
+
+#include <cstdio>
+
+#include "NativeWindow.h"
+#include "StandardControls.h"
+#include "TForm.h"
+
+namespace Vcl {
+
+// Lives as long as the process and is never destroyed: the forms go when Run ends,
+// and nothing of the window system may be torn down during static destruction.
+TApplication* Application = new TApplication(nullptr);
+
+TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner), Title("Pryn") {}
+
+void TApplication::Initialize() {
+  InitializeSystem();
+  RegisterStandardControls();
+  Native::SetExceptionHandler([this](std::exception_ptr error) { HandleException(error); });
+}
+
+void TApplication::AddForm(TForm* form) {
+  if (!FMainForm) FMainForm = form;
+  form->AfterConstruction();
+  form->HandleNeeded();
+}
+
+void TApplication::Run() {
+  if (FMainForm) {
+    FMainForm->Show();
+    RunMessageLoop();
+  }
+  FMainForm = nullptr;
+  DestroyComponents();
+}
+
+void TApplication::ShowException(const Exception* E) {
+  const String message = E ? E->Message : String();
+  std::fprintf(stderr, "%s\n", message.c_str());
+  std::fflush(stderr);
+  ShowErrorBox(message);
+}
+
+void TApplication::HandleException(std::exception_ptr error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const EAbort&) {
+  } catch (const Exception& e) {
+    ShowException(&e);
+  } catch (...) {
+    const Exception empty("");
+    ShowException(&empty);
+  }
+}
+
+}  // namespace Vcl
