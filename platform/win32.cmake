@@ -1,7 +1,8 @@
-# The Windows backend of platform/: the real window system (winapi/win32/), our forms
-# library on real windows and common controls (vcl/win32/), and the system's Direct2D
-# (d2d/win32/), with the shared files at the top of each folder. Included by
-# platform/CMakeLists.txt when the target system is Windows.
+# The Windows backend of platform/: the real window system (winapi/win32/ holds only
+# thin headers over the system's), our forms library on real windows and common
+# controls (vcl/win32/, whose NativeWindow routes the windows' messages into the
+# controls), and the system's Direct2D (d2d/win32/), with the shared files at the top
+# of each folder. Included by platform/CMakeLists.txt when the target system is Windows.
 file(GLOB PRYN_PLATFORM_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_CURRENT_SOURCE_DIR}/vcl/*.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/d2d/*.cpp
