@@ -1,11 +1,20 @@
 // The built program, end to end: started on a private X server, driven with real
-// pointer events (XTest), and checked by reading back what the screen shows.
+// pointer events (XTest), and checked by reading back what the screen shows. One table
+// of cases runs against each system's program: the Linux build on Xvfb, and, when a
+// Windows build tree is given, Pryn.exe under Wine on Xvfb (ProgramSystem.h says how
+// each is started).
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <iostream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ProgramHarness.h"
+#include "ProgramSystem.h"
 #include "Screen.h"
 #include "XInput.h"
 #include "Xvfb.h"
@@ -13,39 +22,50 @@
 namespace {
 
 constexpr const char* kCaption = "Pryn Direct2D (zandr)";
-constexpr int kStartTimeoutMs = 30000;
-constexpr int kFrameTimeoutMs = 5000;
-// Where the tests place the main window on the screen, as a window manager would,
-// so that positions left of and above the window exist.
-constexpr int kWindowX = 200;
-constexpr int kWindowY = 150;
 
-const ReferencePicture& Picture() {
-  static const ReferencePicture picture(PRYN_PICTURE);
-  return picture;
-}
-
-// One program on its own X server, its main window placed and showing.
-class ProgramTest : public ::testing::Test {
+// One program on its own X server, its main window showing.
+class ProgramTest : public ::testing::TestWithParam<const ProgramSystem*> {
  protected:
-  void Start(int screenWidth = 1600, int screenHeight = 1200, std::vector<std::string> environment = {}) {
-    server_ = std::make_unique<XvfbServer>(screenWidth, screenHeight);
-    screen_ = std::make_unique<XScreen>(server_->Display().c_str());
-    input_ = std::make_unique<XInput>(server_->Display().c_str());
-    input_->MoveTo(screenWidth - 1, screenHeight - 1);  // out of the way
-    program_ = std::make_unique<RunningProgram>(PRYN_EXE, server_->Display(), environment);
-    window_ = WaitForWindow(*screen_, kCaption, kStartTimeoutMs);
-    ASSERT_NE(window_, 0u) << "no main window; the program said: " << program_->StandardError();
-    XMoveWindowTo(kWindowX, kWindowY);
+  const ProgramSystem& System() const { return *GetParam(); }
+
+  void TearDown() override {
+    program_.reset();
+    System().AfterRun();
   }
 
-  void XMoveWindowTo(int x, int y);
+  void StartServer(int width = 1600, int height = 1200) {
+    server_ = std::make_unique<XvfbServer>(width, height);
+    screen_ = std::make_unique<XScreen>(server_->Display().c_str());
+    input_ = std::make_unique<XInput>(server_->Display().c_str());
+    input_->MoveTo(width - 1, height - 1);  // out of the way
+  }
+
+  void Start(int screenWidth = 1600, int screenHeight = 1200, double scale = 1.0) {
+    StartServer(screenWidth, screenHeight);
+    launched_ = std::chrono::steady_clock::now();
+    program_ = System().Launch(System().program, server_->Display(), scale);
+    window_ = WaitForWindow(*screen_, kCaption, System().startTimeoutMs);
+    ASSERT_NE(window_, 0u) << "no main window; the program said: " << program_->StandardError();
+    if (System().placesWindow) MoveWindowTo(200, 150);
+  }
+
+  // Places the main window as a window manager would, so that positions left of and
+  // above the window exist.
+  void MoveWindowTo(int x, int y) {
+    XMoveWindow(screen_->Display(), window_, x, y);
+    screen_->Sync();
+    for (int i = 0; i < 100; ++i) {
+      const RootPoint origin = screen_->ClientOrigin(window_);
+      if (origin.x == x && origin.y == y) return;
+      SleepMs(20);
+    }
+  }
 
   // Waits for the panel (w x h at the client's top-left) to show the picture at the offset.
   void ExpectPicture(int offsetX, int offsetY, int w = 667, int h = 552) {
     std::string first;
-    const int differences =
-        WaitForPicture(*screen_, window_, 0, 0, w, h, Picture(), offsetX, offsetY, kFrameTimeoutMs, &first);
+    const int differences = WaitForPicture(*screen_, window_, 0, 0, w, h, System().Picture(), offsetX, offsetY,
+                                           System().frameTimeoutMs, &first);
     EXPECT_EQ(differences, 0) << "picture at offset (" << offsetX << "," << offsetY << "): " << first;
   }
 
@@ -65,47 +85,39 @@ class ProgramTest : public ::testing::Test {
 
   int CloseAndWait() {
     RequestClose(*screen_, window_);
-    return program_->WaitForExit(10000);
+    return program_->WaitForExit(20000);
   }
+
+  std::string Shot(const std::string& name) const { return "pryn-" + System().name + "-" + name + ".png"; }
 
   std::unique_ptr<XvfbServer> server_;
   std::unique_ptr<XScreen> screen_;
   std::unique_ptr<XInput> input_;
   std::unique_ptr<RunningProgram> program_;
+  std::chrono::steady_clock::time_point launched_;
   unsigned long window_ = 0;
 };
 
-}  // namespace
+std::string SystemName(const ::testing::TestParamInfo<const ProgramSystem*>& info) { return info.param->name; }
 
-#include <X11/Xlib.h>
-
-void ProgramTest::XMoveWindowTo(int x, int y) {
-  XMoveWindow(screen_->Display(), window_, x, y);
-  screen_->Sync();
-  for (int i = 0; i < 100; ++i) {
-    const RootPoint origin = screen_->ClientOrigin(window_);
-    if (origin.x == x && origin.y == y) return;
-    SleepMs(20);
-  }
-}
-
-namespace {
-
-TEST_F(ProgramTest, StartsLaidOutWithThePictureAtTheTopLeft) {
+TEST_P(ProgramTest, StartsLaidOutWithThePictureAtTheTopLeft) {
   ASSERT_NO_FATAL_FAILURE(Start());
   const RootSize client = screen_->ClientSize(window_);
   EXPECT_EQ(client.width, 912);
   EXPECT_EQ(client.height, 571);
   ExpectPicture(0, 0);
+  const auto firstFrame =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - launched_);
+  std::cout << "Launch to the first exact frame: " << firstFrame.count() << " ms\n";
 
   const auto grab = screen_->GrabWindow(window_);
-  SavePng(grab, client.width, client.height, "pryn-start.png");
+  SavePng(grab, client.width, client.height, Shot("start"));
   const auto at = [&](int x, int y) { return grab[static_cast<std::size_t>(y) * client.width + x]; };
   // The picture stops at the panel's edges: the notebook begins at x = 667 and the
   // status bar at y = 552, and neither shows the picture.
   int notebookMatches = 0, statusMatches = 0;
-  for (int y = 0; y < 552; ++y) notebookMatches += at(667, y) == Picture().At(667, y);
-  for (int x = 0; x < 667; ++x) statusMatches += at(x, 560) == Picture().At(x, 560);
+  for (int y = 0; y < 552; ++y) notebookMatches += at(667, y) == System().Picture().At(667, y);
+  for (int x = 0; x < 667; ++x) statusMatches += at(x, 560) == System().Picture().At(x, 560);
   EXPECT_LT(notebookMatches, 50);
   EXPECT_LT(statusMatches, 50);
   // The notebook shows its tab and the memo's text: dark glyph pixels in both.
@@ -123,12 +135,14 @@ TEST_F(ProgramTest, StartsLaidOutWithThePictureAtTheTopLeft) {
   EXPECT_EQ(CloseAndWait(), 0);
 }
 
-TEST_F(ProgramTest, DraggingMovesThePictureExactly) {
+TEST_P(ProgramTest, DraggingMovesThePictureExactly) {
   ASSERT_NO_FATAL_FAILURE(Start());
   ExpectPicture(0, 0);
 
   Drag(1, 100, 100, 130, 90);
   ExpectPicture(30, -10);
+  const RootSize client = screen_->ClientSize(window_);
+  SavePng(screen_->GrabWindow(window_), client.width, client.height, Shot("after-drag"));
 
   MoveTo(300, 300);  // no button: nothing moves
   MoveTo(200, 400);
@@ -147,11 +161,12 @@ TEST_F(ProgramTest, DraggingMovesThePictureExactly) {
   ExpectPicture(20, 20);
 
   // With the left button the drag goes on outside the panel, at negative positions
-  // too, and a release out there ends it.
+  // too (as far left as the screen reaches), and a release out there ends it.
+  const int left = System().leftmostX;
   MoveTo(10, 10);
   input_->Press(1);
-  MoveTo(-5, 5);
-  ExpectPicture(5, 15);
+  MoveTo(left, 5);
+  ExpectPicture(20 + left - 10, 15);
   MoveTo(700, 5);
   ExpectPicture(710, 15);
   input_->Release(1);
@@ -165,9 +180,9 @@ TEST_F(ProgramTest, DraggingMovesThePictureExactly) {
   EXPECT_EQ(CloseAndWait(), 0);
 }
 
-// Right after the first frame most of the picture is still on its way to the device;
-// dragging straight to its far corner must show it exactly all the same.
-TEST_F(ProgramTest, DraggingToTheFarCornerRightAfterStartShowsThePictureExactly) {
+// Right after the first frame most of the picture may still be on its way to the
+// device; dragging straight to its far corner must show it exactly all the same.
+TEST_P(ProgramTest, DraggingToTheFarCornerRightAfterStartShowsThePictureExactly) {
   ASSERT_NO_FATAL_FAILURE(Start());
   ExpectPicture(0, 0);
   // Eight drags of (-596, -384) bring the picture's bottom-right corner to the panel's.
@@ -176,7 +191,7 @@ TEST_F(ProgramTest, DraggingToTheFarCornerRightAfterStartShowsThePictureExactly)
   EXPECT_EQ(CloseAndWait(), 0);
 }
 
-TEST_F(ProgramTest, WideningTheWindowShowsMoreOfThePicture) {
+TEST_P(ProgramTest, WideningTheWindowShowsMoreOfThePicture) {
   ASSERT_NO_FATAL_FAILURE(Start());
   ExpectPicture(0, 0);
   ResizeWindow(*screen_, window_, 1012, 571);
@@ -186,8 +201,11 @@ TEST_F(ProgramTest, WideningTheWindowShowsMoreOfThePicture) {
   EXPECT_EQ(CloseAndWait(), 0);
 }
 
-TEST_F(ProgramTest, AtScaleFactorTwoOnePicturePixelIsOneDevicePixel) {
-  ASSERT_NO_FATAL_FAILURE(Start(2400, 1600, {"QT_SCALE_FACTOR=2"}));
+// On a screen of twice the density (Qt's scale factor on Linux, 192 DPI on Windows) the
+// form and its controls scale by two, and one picture pixel is still one device pixel,
+// so a drag follows the cursor exactly.
+TEST_P(ProgramTest, AtTwiceTheDensityOnePicturePixelIsOneDevicePixel) {
+  ASSERT_NO_FATAL_FAILURE(Start(2400, 1600, 2.0));
   const RootSize client = screen_->ClientSize(window_);
   EXPECT_EQ(client.width, 1824);
   EXPECT_EQ(client.height, 1142);
@@ -199,10 +217,15 @@ TEST_F(ProgramTest, AtScaleFactorTwoOnePicturePixelIsOneDevicePixel) {
   EXPECT_EQ(CloseAndWait(), 0);
 }
 
+INSTANTIATE_TEST_SUITE_P(Program, ProgramTest, ::testing::ValuesIn(ProgramSystems()), SystemName);
+
 // At a scale factor of 1.5 the form's sizes are not whole device pixels; the panel
-// still shows one picture pixel per device pixel, and drags follow the pointer.
-TEST_F(ProgramTest, AtScaleFactorOneAndAHalfOnePicturePixelIsOneDevicePixel) {
-  ASSERT_NO_FATAL_FAILURE(Start(2400, 1600, {"QT_SCALE_FACTOR=1.5"}));
+// still shows one picture pixel per device pixel, and drags follow the pointer. Only
+// Qt has fractional scale factors.
+class FractionalScaleTest : public ProgramTest {};
+
+TEST_P(FractionalScaleTest, AtOneAndAHalfOnePicturePixelIsOneDevicePixel) {
+  ASSERT_NO_FATAL_FAILURE(Start(2400, 1600, 1.5));
   // The panel is 667 x 552 units, 1000.5 x 828 device pixels: test the whole ones.
   ExpectPicture(0, 0, 1000, 828);
   Drag(1, 100, 100, 130, 90);
@@ -212,42 +235,44 @@ TEST_F(ProgramTest, AtScaleFactorOneAndAHalfOnePicturePixelIsOneDevicePixel) {
   EXPECT_EQ(CloseAndWait(), 0);
 }
 
-struct StartupErrorCase {
-  const char* name;
-  const char* executable;
-  const char* message;  // the error box's text, also the line on standard error
+INSTANTIATE_TEST_SUITE_P(Program, FractionalScaleTest, ::testing::ValuesIn(FractionalScaleSystems()), SystemName);
+
+// A start-up error: the error box (titled with the application's title) shows the
+// message, the message is one line on standard error, the main window never shows,
+// and closing the box ends the program with exit code 0.
+class StartupErrors : public ::testing::TestWithParam<StartupErrorCase> {
+ protected:
+  void TearDown() override { GetParam().system->AfterRun(); }
 };
 
-void PrintTo(const StartupErrorCase& c, std::ostream* os) { *os << c.name; }
-
-class StartupErrors : public ::testing::TestWithParam<StartupErrorCase> {};
-
-// The error box (titled with the application's title) shows the message, the message
-// is one line on standard error, the main window never shows, and closing the box
-// ends the program with exit code 0.
 TEST_P(StartupErrors, AreShownAndTheProgramEndsWithZero) {
   const StartupErrorCase& c = GetParam();
+  const ProgramSystem& system = *c.system;
   XvfbServer server(1600, 1200);
   XScreen screen(server.Display().c_str());
-  RunningProgram program(c.executable, server.Display());
-  const unsigned long box = WaitForWindow(screen, "Pryn", kStartTimeoutMs);
-  ASSERT_NE(box, 0u) << program.StandardError();
+  std::unique_ptr<RunningProgram> program = system.Launch(c.executable, server.Display(), 1.0);
+  const unsigned long box = WaitForWindow(screen, "Pryn", system.startTimeoutMs);
+  ASSERT_NE(box, 0u) << program->StandardError();
   EXPECT_EQ(screen.FindWindowByTitle(kCaption), 0u) << "the main window never shows";
-  EXPECT_NE(program.StandardError().find(std::string(c.message) + "\n"), std::string::npos)
-      << program.StandardError();
+  // The box paints its icon, its text and its button after it appears: wait for text.
+  int dark = 0;
+  for (int waited = 0; waited < system.frameTimeoutMs && dark < 100; waited += 100) {
+    SleepMs(100);
+    dark = 0;
+    for (std::uint32_t p : screen.GrabWindow(box))
+      dark += ((p >> 16) & 0xFF) < 80 && ((p >> 8) & 0xFF) < 80 && (p & 0xFF) < 80;
+  }
+  EXPECT_GE(dark, 100) << "no text in the error box";
   const RootSize size = screen.ClientSize(box);
-  SavePng(screen.GrabWindow(box), size.width, size.height, std::string("pryn-") + c.name + ".png");
+  SavePng(screen.GrabWindow(box), size.width, size.height, "pryn-" + system.name + "-" + c.name + ".png");
   RequestClose(screen, box);
-  EXPECT_EQ(program.WaitForExit(10000), 0);
+  EXPECT_EQ(program->WaitForExit(20000), 0);
+  EXPECT_NE(program->StandardError().find(c.message + system.lineEnd), std::string::npos)
+      << program->StandardError();
   EXPECT_EQ(screen.FindWindowByTitle(kCaption), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Program, StartupErrors,
-    ::testing::Values(
-        StartupErrorCase{"MissingPicture", PRYN_EXE_WITHOUT_PICTURE, "Resource PRYNIMG not found"},
-        StartupErrorCase{"UnknownFormProperty", PRYN_EXE_BAD_FORM,
-                         "Error in form resource TFORM3, line 24: Property Wobble does not exist"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Program, StartupErrors, ::testing::ValuesIn(StartupErrorCases()),
+                         [](const auto& info) { return info.param.system->name + "_" + info.param.name; });
 
 }  // namespace

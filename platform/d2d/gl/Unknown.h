@@ -8,6 +8,9 @@
 #include "DelphiInterface.h"
 #include "WinTypes.h"
 
+// The calling convention of interface methods; there is one convention here.
+#define STDMETHODCALLTYPE
+
 // The root of every counted interface. A new object starts with one reference,
 // owned by whoever created it.
 struct IUnknown {

@@ -1,35 +1,20 @@
-// A render target that records the drawing commands it receives, for tests that
-// check what a frame draws without a window or a device; on Windows, over the
-// system's Direct2D interfaces. Commands a frame must not issue are recorded as
-// "Unexpected <name>", so a test comparing the names sees them.
+// The rest of Direct2D's window render target for RecordingRenderTarget.h, on Windows:
+// IUnknown, and every command a frame must not issue, recorded as "Unexpected <name>"
+// so that a test comparing the names sees it.
 #pragma once
 
-#include <string>
 #include <vector>
 
 #include "D2D1.h"
 
-struct RecordedCommand {
-  std::string name;  // "Clear", "SetTransform", "DrawBitmap", "Resize", "BeginDraw", "EndDraw"
-  D2D1_COLOR_F color{};
-  D2D1_MATRIX_3X2_F transform{};
-  ID2D1Bitmap* bitmap = nullptr;
-  bool hasDestination = false;
-  bool hasSource = false;
-  FLOAT opacity = 0.0f;
-  D2D1_BITMAP_INTERPOLATION_MODE interpolation = D2D1_BITMAP_INTERPOLATION_MODE_NEAREST_NEIGHBOR;
-  D2D1_SIZE_U size{};
-};
-
 #define PRYN_UNEXPECTED(what) commands.push_back({.name = "Unexpected " #what})
 
-class RecordingRenderTarget : public ID2D1HwndRenderTarget {
+class RecordingTargetBase : public ID2D1HwndRenderTarget {
  public:
   std::vector<RecordedCommand> commands;
 
-  virtual ~RecordingRenderTarget() = default;
+  virtual ~RecordingTargetBase() = default;
 
-  // IUnknown
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
     if (riid == IID_IUnknown || riid == IID_ID2D1Resource || riid == IID_ID2D1RenderTarget ||
         riid == IID_ID2D1HwndRenderTarget) {
@@ -47,53 +32,8 @@ class RecordingRenderTarget : public ID2D1HwndRenderTarget {
     return left;
   }
 
-  // The commands a frame and a resize issue.
-  void STDMETHODCALLTYPE Clear(const D2D1_COLOR_F* color) override {
-    commands.push_back({.name = "Clear", .color = color ? *color : D2D1_COLOR_F{}});
-  }
-  void STDMETHODCALLTYPE SetTransform(const D2D1_MATRIX_3X2_F* transform) override {
-    transform_ = *transform;
-    commands.push_back({.name = "SetTransform", .transform = *transform});
-  }
-  void STDMETHODCALLTYPE GetTransform(D2D1_MATRIX_3X2_F* transform) const override { *transform = transform_; }
-  void STDMETHODCALLTYPE DrawBitmap(ID2D1Bitmap* bitmap, const D2D1_RECT_F* destination, FLOAT opacity,
-                                    D2D1_BITMAP_INTERPOLATION_MODE interpolation,
-                                    const D2D1_RECT_F* source) override {
-    commands.push_back({.name = "DrawBitmap",
-                        .bitmap = bitmap,
-                        .hasDestination = destination != nullptr,
-                        .hasSource = source != nullptr,
-                        .opacity = opacity,
-                        .interpolation = interpolation});
-  }
-  void STDMETHODCALLTYPE BeginDraw() override { commands.push_back({.name = "BeginDraw"}); }
-  HRESULT STDMETHODCALLTYPE EndDraw(D2D1_TAG*, D2D1_TAG*) override {
-    commands.push_back({.name = "EndDraw"});
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE Resize(const D2D1_SIZE_U* size) override {
-    size_ = *size;
-    commands.push_back({.name = "Resize", .size = *size});
-    return S_OK;
-  }
-  using ID2D1RenderTarget::SetTransform;
-  using ID2D1RenderTarget::Clear;
-  using ID2D1RenderTarget::DrawBitmap;
-  using ID2D1HwndRenderTarget::Resize;
-
-  std::vector<std::string> Names() const {
-    std::vector<std::string> names;
-    for (const auto& c : commands) names.push_back(c.name);
-    return names;
-  }
-
   // Everything else Direct2D has; none of it belongs in a frame.
   void STDMETHODCALLTYPE GetFactory(ID2D1Factory** factory) const override { *factory = nullptr; }
-  HRESULT STDMETHODCALLTYPE CreateBitmap(D2D1_SIZE_U, const void*, UINT32, const D2D1_BITMAP_PROPERTIES*,
-                                         ID2D1Bitmap** bitmap) override {
-    *bitmap = nullptr;
-    return E_FAIL;
-  }
   HRESULT STDMETHODCALLTYPE CreateBitmapFromWicBitmap(IWICBitmapSource*, const D2D1_BITMAP_PROPERTIES*,
                                                       ID2D1Bitmap**) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE CreateSharedBitmap(REFIID, void*, const D2D1_BITMAP_PROPERTIES*, ID2D1Bitmap**) override {
@@ -206,10 +146,11 @@ class RecordingRenderTarget : public ID2D1HwndRenderTarget {
   D2D1_WINDOW_STATE STDMETHODCALLTYPE CheckWindowState() override { return D2D1_WINDOW_STATE_NONE; }
   HWND STDMETHODCALLTYPE GetHwnd() const override { return nullptr; }
 
+ protected:
+  D2D1_SIZE_U size_{};
+
  private:
   ULONG refs_ = 1;
-  D2D1_MATRIX_3X2_F transform_{1, 0, 0, 1, 0, 0};
-  D2D1_SIZE_U size_{};
 };
 
 #undef PRYN_UNEXPECTED
