@@ -3,20 +3,20 @@
 #   pryn_add_resources(<target> <script>... [EXCLUDE <name>...])
 #
 # Each script line names one resource: `name type language source` (see
-# resources/Pryn.rc). The scripts become one assembler file that pulls every source in
-# with `.incbin` (no giant generated arrays; 59 MB assemble in a moment) and defines the
-# table `pryn_resources` that platform/winapi/qt/Resources.cpp searches. The assembled
-# object is linked straight into <target>; the table's layout is fixed by
-# TResourceEntry in Resources.cpp, for 64-bit targets.
+# resources/Pryn.rc). The scripts are read here, once for both systems; each system's
+# emitter then puts the resources into the executable its own way:
+#   PrynResourcesElf.cmake    Linux: the bytes pulled in with `.incbin` and a table
+#                             that platform/winapi/qt/Resources.cpp searches
+#   PrynResourcesWin32.cmake  Windows: real resources, through the resource compiler
 #
 # EXCLUDE leaves the named resources out, e.g. to build a program without its picture.
-# Editing a script re-runs CMake; changing a source file re-assembles the table.
+# Editing a script re-runs CMake; changing a source file rebuilds the resources.
 include_guard(GLOBAL)
 
-# Windows programs carry real resources instead: PrynResourcesWin32.cmake.
 if(WIN32)
   include(${CMAKE_CURRENT_LIST_DIR}/PrynResourcesWin32.cmake)
-  return()
+else()
+  include(${CMAKE_CURRENT_LIST_DIR}/PrynResourcesElf.cmake)
 endif()
 
 # Checks that `value` is a decimal number from 0 to 65535, naming `what` otherwise.
@@ -26,14 +26,12 @@ function(_pryn_check_word value what where)
   endif()
 endfunction()
 
-# Escapes a path for a quoted assembler string.
-function(_pryn_asm_string value out)
-  string(REPLACE "\\" "\\\\" value "${value}")
-  string(REPLACE "\"" "\\\"" value "${value}")
-  set(${out} "\"${value}\"" PARENT_SCOPE)
-endfunction()
-
-function(pryn_add_resources target)
+# Reads the scripts into the lists <out>_names, <out>_types (numbers), <out>_languages
+# and <out>_sources (absolute paths), one item per resource that is not excluded, in
+# the scripts' order; <out>_count counts them.
+#
+#   _pryn_read_resource_scripts(<out> <script>... [EXCLUDE <name>...])
+function(_pryn_read_resource_scripts out)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "EXCLUDE")
   set(scripts ${arg_UNPARSED_ARGUMENTS})
   # Numeric ids of the resource types a script may name. Set here, not beside the
@@ -44,7 +42,7 @@ function(pryn_add_resources target)
   set(_PRYN_RT_VERSION 16)
   set(_PRYN_RT_MANIFEST 24)
   if(NOT scripts)
-    message(FATAL_ERROR "pryn_add_resources(${target}): no resource script given")
+    message(FATAL_ERROR "pryn_add_resources: no resource script given")
   endif()
   set(excluded "")
   foreach(name IN LISTS arg_EXCLUDE)
@@ -53,12 +51,11 @@ function(pryn_add_resources target)
   endforeach()
   set(unused_exclusions ${excluded})
 
-  set(data "")
   set(names "")
-  set(entries "")
+  set(types "")
+  set(languages "")
   set(sources "")
   set(seen "")
-  set(count 0)
   foreach(script IN LISTS scripts)
     get_filename_component(script "${script}" ABSOLUTE)
     get_filename_component(script_dir "${script}" DIRECTORY)
@@ -94,9 +91,6 @@ function(pryn_add_resources target)
       _pryn_check_word("${language}" "language" "${where}")
       if(name MATCHES "^[0-9]+$")
         _pryn_check_word("${name}" "numeric resource name" "${where}")
-        set(name_id ${name})
-      else()
-        set(name_id 0)
       endif()
       if("${type}/${name}/${language}" IN_LIST seen)
         message(FATAL_ERROR "${where}: resource ${name} of type ${type}, language ${language}, is named twice")
@@ -113,71 +107,24 @@ function(pryn_add_resources target)
                             "resources/ must be added before the targets that embed it)")
       endif()
       get_filename_component(source "${source}" ABSOLUTE BASE_DIR "${script_dir}")
+      list(APPEND names "${name}")
+      list(APPEND types "${type}")
+      list(APPEND languages "${language}")
       list(APPEND sources "${source}")
-      _pryn_asm_string("${source}" quoted_source)
-
-      set(label ".Lpryn_res${count}")
-      string(APPEND data
-        "  .balign 16\n"
-        "${label}_data:\n"
-        "  .incbin ${quoted_source}\n"
-        "${label}_end:\n")
-      if(name_id EQUAL 0)
-        string(APPEND names "${label}_name:\n  .asciz \"${name}\"\n")
-        set(name_ref "${label}_name")
-      else()
-        set(name_ref "0")
-      endif()
-      string(APPEND entries
-        "  /* ${name}, type ${type}, language ${language} */\n"
-        "  .quad ${name_ref}\n"
-        "  .quad ${label}_data\n"
-        "  .quad ${label}_end - ${label}_data\n"
-        "  .long ${type}\n"
-        "  .short ${name_id}\n"
-        "  .short ${language}\n")
-      math(EXPR count "${count} + 1")
     endforeach()
   endforeach()
   if(unused_exclusions)
-    message(FATAL_ERROR "pryn_add_resources(${target}): EXCLUDE names no resource: ${unused_exclusions}")
+    message(FATAL_ERROR "pryn_add_resources: EXCLUDE names no resource: ${unused_exclusions}")
   endif()
+  list(LENGTH names count)
+  set(${out}_names "${names}" PARENT_SCOPE)
+  set(${out}_types "${types}" PARENT_SCOPE)
+  set(${out}_languages "${languages}" PARENT_SCOPE)
+  set(${out}_sources "${sources}" PARENT_SCOPE)
+  set(${out}_count ${count} PARENT_SCOPE)
+endfunction()
 
-  # The bytes sit in a read-only section of the executable and are paged in from the
-  # file when first read; the table holds addresses, so it lives in relocated read-only
-  # data (position-independent executables).
-  set(asm_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.s")
-  string(JOIN "\n" script_list ${scripts})
-  file(GENERATE OUTPUT "${asm_file}" CONTENT
-"/* Made by cmake/PrynResources.cmake from the resource scripts below; do not edit.
-${script_list}
-*/
-  .section .rodata.pryn_resource_data,\"a\",@progbits
-${data}
-  .section .rodata.pryn_resource_names,\"a\",@progbits
-${names}
-  .section .data.rel.ro.pryn_resources,\"aw\",@progbits
-  .balign 8
-  .globl pryn_resources
-  .hidden pryn_resources
-  .type pryn_resources, @object
-pryn_resources:
-  .quad ${count}
-  .quad .Lpryn_entries
-.Lpryn_entries:
-${entries}
-  .size pryn_resources, . - pryn_resources
-  .section .note.GNU-stack,\"\",@progbits
-")
-
-  set_source_files_properties("${asm_file}" PROPERTIES GENERATED TRUE OBJECT_DEPENDS "${sources}")
-  add_library(${target}_resources OBJECT "${asm_file}")
-  # The picture is made by the build and must exist before it is assembled in (the
-  # target may be defined after this call; dependencies resolve at generation).
-  if(DEFINED PRYN_PICTURE AND PRYN_PICTURE IN_LIST sources)
-    add_dependencies(${target}_resources pryn_picture)
-  endif()
-  # Linking an object library adds its object to the executable itself, so the
-  # table's definition is always seen by the lookup's weak reference.
-  target_link_libraries(${target} PRIVATE ${target}_resources)
+function(pryn_add_resources target)
+  _pryn_read_resource_scripts(resources ${ARGN})
+  _pryn_emit_resources(${target} resources)
 endfunction()
