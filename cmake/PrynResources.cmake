@@ -124,6 +124,15 @@ function(_pryn_read_resource_scripts out)
   set(${out}_count ${count} PARENT_SCOPE)
 endfunction()
 
+# Sets name, type, language and source in the caller to those of resource <index>
+# of the <res>_* lists.
+macro(_pryn_resource_at res index)
+  list(GET ${res}_names ${index} name)
+  list(GET ${res}_types ${index} type)
+  list(GET ${res}_languages ${index} language)
+  list(GET ${res}_sources ${index} source)
+endmacro()
+
 function(pryn_add_resources target)
   _pryn_read_resource_scripts(resources ${ARGN})
   _pryn_emit_resources(${target} resources)

@@ -32,14 +32,9 @@ TBitmapRows DecodeOtherBmp(const BYTE* file, const TBmpLayout& layout) {
   auto converted = std::make_shared<QImage>(image.convertToFormat(QImage::Format_RGB32));
   if (converted->isNull()) RaiseInvalidBitmap();
 
-  TBitmapRows decoded;
-  decoded.topRow = converted->constBits();
-  decoded.stride = converted->bytesPerLine();
-  decoded.width = layout.width;
-  decoded.height = layout.height;
-  decoded.bytesPerPixel = 4;
-  decoded.owner = std::move(converted);
-  return decoded;
+  const BYTE* topRow = converted->constBits();
+  const std::ptrdiff_t stride = converted->bytesPerLine();
+  return DecodedRows(topRow, stride, layout, std::move(converted));
 }
 
 }  // namespace Vcl

@@ -66,14 +66,8 @@ TBitmapRows DecodeOtherBmp(const BYTE* file, const TBmpLayout& layout) {
   auto pixels = std::make_shared_for_overwrite<BYTE[]>(bytes);
   std::memcpy(pixels.get(), target.Bits(), bytes);
 
-  TBitmapRows decoded;
-  decoded.topRow = pixels.get();
-  decoded.stride = static_cast<std::ptrdiff_t>(stride);
-  decoded.width = layout.width;
-  decoded.height = layout.height;
-  decoded.bytesPerPixel = 4;
-  decoded.owner = std::move(pixels);
-  return decoded;
+  const BYTE* topRow = pixels.get();
+  return DecodedRows(topRow, static_cast<std::ptrdiff_t>(stride), layout, std::move(pixels));
 }
 
 }  // namespace Vcl
