@@ -207,6 +207,7 @@ int main(int argc, char** argv) {
     }
 
     std::vector<std::string> names;
+    names.reserve(contenders.size());
     for (const Contender& contender : contenders) names.push_back(contender.name);
     ResultTable table(names);
     const auto median = [](const Summary& s) { return s.median; };

@@ -71,7 +71,7 @@ std::array<std::uint8_t, kPixelOffset> FileHeader() {
 // The fully saturated colour of each column, blue/green/red, hue 0 to 300 degrees so
 // that the left and right edges differ.
 std::vector<std::uint16_t> ColumnHues() {
-  std::vector<std::uint16_t> bgr(3 * kWidth);
+  std::vector<std::uint16_t> bgr(std::size_t{3} * kWidth);
   for (int x = 0; x < kWidth; ++x) {
     const double h = 300.0 * x / (kWidth - 1) / 60.0;  // sextant of the colour wheel
     const double f = h - std::floor(h);
@@ -125,7 +125,7 @@ void DrawRow(int y, const std::vector<std::uint16_t>& hues, std::uint8_t* row) {
   const std::uint32_t mul = static_cast<std::uint32_t>(std::lround(65536.0 * std::min(2 * l, 2 - 2 * l)));
   const std::uint32_t add = static_cast<std::uint32_t>(std::lround(65536.0 * 255.0 * std::max(0.0, 2 * l - 1)));
   for (int i = 0; i < 3 * kWidth; ++i) row[i] = static_cast<std::uint8_t>((hues[i] * mul + add) >> 16);
-  std::memset(row + 3 * kWidth, 0, kRowBytes - 3 * kWidth);
+  std::memset(row + std::ptrdiff_t{3} * kWidth, 0, kRowBytes - 3 * kWidth);
 
   if (y % kGrid == 0 || (y % kStrongGrid == 1)) {
     const unsigned factor = (y % kStrongGrid <= 1) ? 80 : 150;
@@ -152,7 +152,7 @@ void DrawRow(int y, const std::vector<std::uint16_t>& hues, std::uint8_t* row) {
         if (!(bits & (4 >> dot))) continue;
         for (int s = 0; s < kGlyphScale; ++s) {
           const int x = left + dot * kGlyphScale + s;
-          if (x < kWidth) std::memset(row + 3 * x, ink, 3);
+          if (x < kWidth) std::memset(row + std::ptrdiff_t{3} * x, ink, 3);
         }
       }
       left += kGlyphAdvance;
@@ -184,7 +184,7 @@ int main(int argc, char** argv) {
   // The file holds the bottom row first.
   for (int y = kHeight - 1; ok && y >= 0;) {
     int rows = 0;
-    for (; rows < kRowsPerWrite && y >= 0; ++rows, --y) DrawRow(y, hues, chunk.data() + rows * kRowBytes);
+    for (; rows < kRowsPerWrite && y >= 0; ++rows, --y) DrawRow(y, hues, chunk.data() + std::ptrdiff_t{rows} * kRowBytes);
     ok = std::fwrite(chunk.data(), kRowBytes, rows, out) == static_cast<std::size_t>(rows);
   }
   ok = (std::fclose(out) == 0) && ok;

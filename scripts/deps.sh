@@ -7,6 +7,7 @@ PRYN_PACKAGES=(
   xvfb xauth libx11-dev libxtst-dev xdotool x11-utils
   fonts-nanum
   weston qt6-wayland
+  clang-format clang-tidy
 )
 # The fuzzing build: clang with libFuzzer and the sanitizer run-times, and llvm-symbolizer
 # for readable reports (tests/fuzz).

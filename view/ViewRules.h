@@ -52,7 +52,9 @@ bool DragMove(View& view, LPARAM lParam) {
 template <class View>
 D2D_MATRIX_3X2_F FrameTransform(const View& view, std::int32_t clientWidth,
                                 std::int32_t clientHeight) {
+  // NOLINTNEXTLINE(bugprone-integer-division): whole pixels on purpose, as above
   const double cx = static_cast<FLOAT>(clientWidth / 2);
+  // NOLINTNEXTLINE(bugprone-integer-division): whole pixels on purpose, as above
   const double cy = static_cast<FLOAT>(clientHeight / 2);
   const double sx = view.FScale.width;
   const double sy = view.FScale.height;

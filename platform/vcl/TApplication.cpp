@@ -1,6 +1,7 @@
 #include "TApplication.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "NativeWindow.h"
 #include "StandardControls.h"
@@ -17,7 +18,7 @@ TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner), Title("Pryn
 void TApplication::Initialize() {
   InitializeSystem();
   RegisterStandardControls();
-  Native::SetExceptionHandler([this](std::exception_ptr error) { HandleException(error); });
+  Native::SetExceptionHandler([this](std::exception_ptr error) { HandleException(std::move(error)); });
 }
 
 void TApplication::AddForm(TForm* form) {
@@ -44,7 +45,7 @@ void TApplication::ShowException(const Exception* E) {
 
 void TApplication::HandleException(std::exception_ptr error) {
   try {
-    std::rethrow_exception(error);
+    std::rethrow_exception(std::move(error));
   } catch (const EAbort&) {
   } catch (const Exception& e) {
     ShowException(&e);

@@ -77,6 +77,7 @@ RunningProgram::RunningProgram(const std::string& executable, const std::string&
       dup2(null, STDOUT_FILENO);
     }
     std::vector<char*> envp;
+    envp.reserve(env.size() + 1);
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
     std::vector<char*> argv{const_cast<char*>(executable.c_str())};
@@ -139,7 +140,7 @@ ReferencePicture::ReferencePicture(const std::string& bmpPath) {
 
 std::uint32_t ReferencePicture::At(int x, int y) const {
   // Rows are stored bottom row first.
-  const std::uint8_t* p = &bytes_[54 + static_cast<std::size_t>(height_ - 1 - y) * stride_ + x * 3];
+  const std::uint8_t* p = &bytes_[54 + static_cast<std::size_t>(height_ - 1 - y) * stride_ + static_cast<std::size_t>(x) * 3];
   return (p[2] << 16) | (p[1] << 8) | p[0];
 }
 

@@ -25,7 +25,7 @@ inline Mutation DropLast(std::size_t bytes) {
   return [=](Bytes& b) { b.resize(b.size() - bytes); };
 }
 
-inline Mutation Both(Mutation a, Mutation b) {
+inline Mutation Both(const Mutation& a, const Mutation& b) {
   return [=](Bytes& bytes) {
     a(bytes);
     b(bytes);

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "TBitmap.h"
@@ -151,7 +152,7 @@ inline Bytes Truecolor24(int width = 3, int height = 2) {
 // (`masks`); the unused fourth byte is 0x7F.
 inline Bytes Truecolor32(std::uint32_t compression, std::vector<std::uint32_t> masks = {}, int height = 2,
                          std::uint32_t infoSize = 40) {
-  Header header{.height = height, .bits = 32, .compression = compression, .infoSize = infoSize, .masks = masks};
+  Header header{.height = height, .bits = 32, .compression = compression, .infoSize = infoSize, .masks = std::move(masks)};
   return File(header, Rows(3, height, 32, [&](Bytes& row, int y) {
                 for (int x = 0; x < 3; ++x) {
                   const Bgr c = Color(x, y);
@@ -236,7 +237,8 @@ inline Bytes Truecolor24Header(std::uint32_t infoSize) {
 inline Bgr PixelAt(const Vcl::TBitmap& bitmap, int x, int y) {
   const auto* row = static_cast<const std::uint8_t*>(bitmap.ScanLine(y));
   const int step = bitmap.Rows().bytesPerPixel;
-  return {row[x * step], row[x * step + 1], row[x * step + 2]};
+  const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(x) * step;
+  return {row[at], row[at + 1], row[at + 2]};
 }
 
 // A stream over memory that it says outlives it, as a resource's does.

@@ -5,6 +5,7 @@
 
 #include <QWindow>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -27,7 +28,7 @@ constexpr D2D1_COLOR_F kClearWhite{1, 1, 1, 1};
 std::vector<std::uint8_t> PatternFile(int width, int height) {
   const TestPattern pattern(width, height, 3, true);
   const auto pixelBytes = static_cast<std::uint32_t>(pattern.Pitch() * height);
-  std::vector<std::uint8_t> file(54, 0);
+  std::vector<std::uint8_t> file(54 + pixelBytes, 0);
   auto put = [&](std::size_t at, std::uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) file[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
   };
@@ -43,7 +44,7 @@ std::vector<std::uint8_t> PatternFile(int width, int height) {
   put(34, pixelBytes, 4);
   put(38, 2835, 4);
   put(42, 2835, 4);
-  file.insert(file.end(), pattern.Data(), pattern.Data() + pixelBytes);
+  std::copy(pattern.Data(), pattern.Data() + pixelBytes, file.begin() + 54);
   return file;
 }
 
@@ -132,7 +133,7 @@ TEST_F(Direct2DCanvasTest, RefusesABitmapTheDeviceHasNoMemoryForAndSaysWhy) {
   Vcl::TDirect2DCanvas canvas(window_);
   _di_IGLHwndRenderTarget own;
   ASSERT_EQ(canvas.RenderTarget()->QueryInterface(IID_IGLHwndRenderTarget, reinterpret_cast<void**>(&own)), S_OK);
-  own->LimitDevice(0, 64 * 64 * 4);
+  own->LimitDevice(0, UINT64{64} * 64 * 4);
 
   Vcl::TBitmap decoded;
   Load(decoded, PatternFile(65, 64));

@@ -112,7 +112,7 @@ TEST_P(GLRenderTargetOffsets, EveryPixelIsThePicturePixelAtTheOffsetOrWhite) {
   const D2D1_MATRIX_3X2_F m{1, 0, 0, 1, offset.x, offset.y};
   DrawFrame(bitmap, m);
   EXPECT_EQ(ComparePixels(GrabWindow(), kWindowWidth, kWindowHeight,
-                          [&](int x, int y) { return Expected(m, layout.width, layout.height, x, y); }),
+                          [&m, w = layout.width, h = layout.height](int x, int y) { return Expected(m, w, h, x, y); }),
             "");
 }
 
@@ -273,7 +273,7 @@ TEST_F(GLRenderTargetPixels, PictureOfTheProgramsSizeIsExactAtItsFarCorners) {
     const D2D1_MATRIX_3X2_F m{1, 0, 0, 1, offset.x, offset.y};
     DrawFrame(bitmap, m);
     EXPECT_EQ(ComparePixels(GrabWindow(), kWindowWidth, kWindowHeight,
-                            [&](int x, int y) { return Expected(m, layout.width, layout.height, x, y); }),
+                            [&m, w = layout.width, h = layout.height](int x, int y) { return Expected(m, w, h, x, y); }),
               "")
         << "offset " << offset.x << ", " << offset.y;
   }

@@ -132,7 +132,7 @@ const LimitCase kLimits[] = {
     {"OddEdgeTiles", 2500, 1500, true, 0, S_OK, 3 * 2},
     {"MoreThanTheDevicesMemoryViaRows", 20, 20, true, 20 * 20 * 4 - 1, E_OUTOFMEMORY, 0},
     {"MoreThanTheDevicesMemoryViaCreateBitmap", 20, 20, false, 20 * 20 * 4 - 1, E_OUTOFMEMORY, 0},
-    {"AllTheDevicesMemory", 20, 20, true, 20 * 20 * 4, S_OK, 1},
+    {"AllTheDevicesMemory", 20, 20, true, UINT64{20} * 20 * 4, S_OK, 1},
 };
 
 class GLRenderTargetLimits : public GLRenderTargetTest, public ::testing::WithParamInterface<LimitCase> {};
@@ -157,7 +157,7 @@ TEST_P(GLRenderTargetLimits, LargeBitmapsAreTiledAndTooLargeOnesRefused) {
 }
 
 TEST_F(GLRenderTargetTest, MemoryOfReleasedBitmapsCanBeUsedAgain) {
-  own_->LimitDevice(0, 20 * 20 * 4);
+  own_->LimitDevice(0, UINT64{20} * 20 * 4);
   const TestPattern pattern(20, 20, 4, false);
   for (int i = 0; i < 3; ++i) {
     _di_ID2D1Bitmap bitmap;

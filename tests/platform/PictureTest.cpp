@@ -39,7 +39,7 @@ std::uint32_t Field(std::string_view file, std::size_t at, int width) {
 
 // The stored bytes of the pixel at (x, y), y = 0 the top row, read straight from the file.
 const std::uint8_t* FilePixel(std::string_view file, int x, int y) {
-  return reinterpret_cast<const std::uint8_t*>(file.data()) + kPixelOffset + (kHeight - 1 - y) * kRowBytes + 3 * x;
+  return reinterpret_cast<const std::uint8_t*>(file.data()) + kPixelOffset + std::ptrdiff_t{kHeight - 1 - y} * kRowBytes + std::ptrdiff_t{3} * x;
 }
 
 TEST(PictureResource, IsTheGeneratedFileByteForByte) {
@@ -86,7 +86,7 @@ TEST(PictureResource, RowPaddingIsZero) {
   const std::string_view picture = Picture();
   ASSERT_EQ(picture.size(), kFileBytes);
   for (int stored = 0; stored < kHeight; ++stored) {
-    const std::string_view pad = picture.substr(kPixelOffset + stored * kRowBytes + 3 * kWidth, 3);
+    const std::string_view pad = picture.substr(kPixelOffset + static_cast<std::size_t>(stored) * kRowBytes + std::size_t{3} * kWidth, 3);
     ASSERT_EQ(pad, std::string_view("\0\0\0", 3)) << "stored row " << stored;
   }
 }
@@ -117,7 +117,7 @@ TEST(PictureBitmap, DecodesWithRowsBorrowedFromTheResource) {
   const int ys[] = {0, 1, 499, 500, 1812, 3000, 3622, kHeight - 1};
   for (int y : ys) {
     const auto* row = static_cast<const BYTE*>(bitmap.ScanLine(y));
-    for (int x : xs) EXPECT_EQ(std::memcmp(row + 3 * x, FilePixel(picture, x, y), 3), 0) << x << "," << y;
+    for (int x : xs) EXPECT_EQ(std::memcmp(row + std::ptrdiff_t{3} * x, FilePixel(picture, x, y), 3), 0) << x << "," << y;
   }
 }
 
@@ -137,9 +137,9 @@ TEST(PictureContent, NoTwoCellsAlikeAndEveryOnePixelShiftShows) {
       bool shiftDownShows = false;
       for (int y = top; y < top + kCell; ++y) {
         const auto* here = FilePixel(picture, left, y);
-        cell.append(reinterpret_cast<const char*>(here), 3 * kCell);
-        shiftRightShows = shiftRightShows || std::memcmp(here, FilePixel(picture, left + 1, y), 3 * kCell) != 0;
-        shiftDownShows = shiftDownShows || std::memcmp(here, FilePixel(picture, left, y + 1), 3 * kCell) != 0;
+        cell.append(reinterpret_cast<const char*>(here), std::size_t{3} * kCell);
+        shiftRightShows = shiftRightShows || std::memcmp(here, FilePixel(picture, left + 1, y), std::size_t{3} * kCell) != 0;
+        shiftDownShows = shiftDownShows || std::memcmp(here, FilePixel(picture, left, y + 1), std::size_t{3} * kCell) != 0;
       }
       EXPECT_TRUE(shiftRightShows && shiftDownShows) << "cell at " << left << "," << top;
       EXPECT_TRUE(seen.insert(std::hash<std::string>{}(cell)).second) << "cell at " << left << "," << top;

@@ -98,7 +98,7 @@ TEST(ProgramPages, OtherMemoryIsLeftAlone) {
     MappedFile file(PROT_READ);
     EXPECT_FALSE(ReturnProgramPages(file.Data(), file.Size() + file.Page()));
   }
-  EXPECT_FALSE(ReturnProgramPages(nullptr, 4096 * 4));
+  EXPECT_FALSE(ReturnProgramPages(nullptr, std::size_t{4096} * 4));
 }
 
 }  // namespace

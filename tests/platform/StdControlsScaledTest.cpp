@@ -24,8 +24,10 @@ using namespace Vcl;
 using namespace stdtest;
 
 std::string Text(int left, int top, int width, int height) {
-  return "(" + std::to_string(left) + "," + std::to_string(top) + " " + std::to_string(width) + "x" +
-         std::to_string(height) + ")";
+  std::string text = "(";
+  text += std::to_string(left) + "," + std::to_string(top) + " " + std::to_string(width) + "x";
+  text += std::to_string(height) + ")";
+  return text;
 }
 
 TEST(StdControlsScaled, LayoutAndFontsAtTwiceTheDensity) {

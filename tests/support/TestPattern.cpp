@@ -23,7 +23,7 @@ TestPattern::TestPattern(int width, int height, int bytesPerPixel, bool bottomUp
     std::uint8_t* row = bytes_->data() + memoryRow * pitch_;
     for (int x = 0; x < width; ++x) {
       const std::uint32_t c = PatternColor(x, y);
-      std::uint8_t* p = row + x * bytesPerPixel;
+      std::uint8_t* p = row + static_cast<std::ptrdiff_t>(x) * bytesPerPixel;
       p[0] = static_cast<std::uint8_t>(c);
       p[1] = static_cast<std::uint8_t>(c >> 8);
       p[2] = static_cast<std::uint8_t>(c >> 16);
@@ -48,7 +48,7 @@ TBitmapRows TestPattern::SharedRows() const {
 }
 
 TBitmapRows NoiseRows(int width, int height, std::uint32_t seed) {
-  const std::ptrdiff_t pitch = (width * 3 + 3) / 4 * 4;
+  const std::ptrdiff_t pitch = (std::ptrdiff_t{width} * 3 + 3) / 4 * 4;
   auto bytes = std::make_shared<std::vector<std::uint8_t>>(static_cast<std::size_t>(pitch * height));
   std::uint32_t state = seed;
   for (std::uint8_t& b : *bytes) {

@@ -108,8 +108,12 @@ class GLRenderTarget final : public TInterfacedObject<IGLHwndRenderTarget> {
     const bool alphaOk = p.pixelFormat.alphaMode == D2D1_ALPHA_MODE_IGNORE ||
                          p.pixelFormat.alphaMode == D2D1_ALPHA_MODE_UNKNOWN;
     if (!formatOk || !alphaOk) return D2DERR_UNSUPPORTED_PIXEL_FORMAT;
-    const TBitmapRows rows{static_cast<const BYTE*>(srcData), static_cast<std::ptrdiff_t>(pitch),
-                           static_cast<int>(size.width), static_cast<int>(size.height), 4};
+    TBitmapRows rows;
+    rows.topRow = static_cast<const BYTE*>(srcData);
+    rows.stride = static_cast<std::ptrdiff_t>(pitch);
+    rows.width = static_cast<int>(size.width);
+    rows.height = static_cast<int>(size.height);
+    rows.bytesPerPixel = 4;
     return GLBitmap::Create(device_, rows, p.dpiX, p.dpiY, bitmap);
   }
 

@@ -14,7 +14,7 @@ namespace {
 static_assert(std::endian::native == std::endian::little);
 
 // What Qt's reader may allocate for one picture, in megabytes: kMaxBitmapPixels at 32 bits.
-constexpr int kQtAllocationLimitMB = static_cast<int>(kMaxBitmapPixels * 4 / (1024 * 1024));
+constexpr int kQtAllocationLimitMB = static_cast<int>(kMaxBitmapPixels * 4 / (1024LL * 1024));
 
 }  // namespace
 
