@@ -18,7 +18,7 @@ set(PRYN_VENDOR "The Pryn developers")
 set(PRYN_CONTACT "The Pryn developers <pryn@example.org>")
 # The AppStream component id (reverse domain name, then the program); the metadata file
 # is named after it.
-set(PRYN_APPSTREAM_ID org.example.Pryn)
+set(PRYN_APPSTREAM_ID org.example.pryn)
 # Where the AppStream screenshot is published (docs/screenshot.png).
 set(PRYN_SCREENSHOT_URL "https://example.org/pryn/screenshot.png")
 
