@@ -75,6 +75,11 @@ else()
   install(FILES ${generated}/copyright ${generated}/changelog.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/pryn)
 endif()
 
+# The packages are 64-bit; the 32-bit Windows build is a compile check only.
+if(NOT CMAKE_SIZEOF_VOID_P EQUAL 8)
+  return()
+endif()
+
 set(CPACK_PACKAGE_NAME Pryn)
 set(CPACK_PACKAGE_VENDOR "${PRYN_VENDOR}")
 set(CPACK_PACKAGE_CONTACT "${PRYN_CONTACT}")
