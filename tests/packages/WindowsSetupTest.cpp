@@ -142,15 +142,15 @@ class WindowsSetupTest : public ::testing::Test {
   }
 
   // Waits for a window titled `caption` and checks it is a message box, not a wizard
-  // page: a line or two of text and a button. Returns the window.
-  unsigned long ExpectMessageBox(const char* caption) {
+  // page: a line or two of text and a button. Saves what it shows as `screenshot`, and
+  // returns the window.
+  unsigned long ExpectMessageBox(const char* caption, const std::string& screenshot) {
     const unsigned long box = WaitForWindow(*screen_, caption, 60000);
     EXPECT_NE(box, 0u) << "no window titled " << caption;
     if (box == 0) return 0;
     const RootSize size = screen_->ClientSize(box);
     EXPECT_LT(size.height, 250) << "a wizard page, not a message box";
-    SavePng(screen_->GrabWindow(box), size.width, size.height,
-            std::string("pryn-") + (caption == kSetupCaption ? "setup" : "uninstall") + "-message.png");
+    SavePng(screen_->GrabWindow(box), size.width, size.height, screenshot);
     return box;
   }
 
@@ -235,7 +235,7 @@ TEST_F(WindowsSetupTest, SetupOverAnInstalledCopyAsksThenReplacesItThroughItsUni
   // Asked, the user cancels: nothing changes.
   {
     RunningProgram setup(PRYN_WINE_RUN, server_->Display(), {"PRYN_WINEPREFIX=" + Prefix().string()}, {kSetup});
-    const unsigned long box = ExpectMessageBox(kSetupCaption);
+    const unsigned long box = ExpectMessageBox(kSetupCaption, "pryn-setup-over-installed-copy.png");
     ASSERT_NE(box, 0u);
     RequestClose(*screen_, box);  // closing the question cancels
     EXPECT_EQ(setup.WaitForExit(20000), kStopped);
@@ -274,7 +274,7 @@ TEST_F(WindowsSetupTest, WhileTheProgramRunsSetupAndUninstallStopAndChangeNothin
   {
     RunningProgram uninstall(PRYN_WINE_RUN, server_->Display(), {"PRYN_WINEPREFIX=" + Prefix().string()},
                              {kInstallDir + "\\Uninstall.exe"});
-    const unsigned long box = ExpectMessageBox(kUninstallCaption);
+    const unsigned long box = ExpectMessageBox(kUninstallCaption, "pryn-uninstall-while-running.png");
     ASSERT_NE(box, 0u);
     RequestClose(*screen_, box);
     EXPECT_TRUE(WaitForNoWindow(kUninstallCaption)) << "the uninstaller went on";
@@ -310,6 +310,53 @@ TEST(PortableZip, HoldsOneFolderWithTheProgramAndAReadme) {
   const std::string program = RunCommand("unzip -p " + ShellQuote(kZip) + " '*/Pryn.exe'").output;
   EXPECT_EQ(program.rfind("MZ", 0), 0u);
   EXPECT_GT(program.size(), 59100246u) << "the program carries the picture";
+}
+
+// `text` as UTF-16 little-endian, as Windows resources store strings.
+std::string Utf16(const std::string& text) {
+  std::string wide;
+  for (char c : text) wide += std::string{c, '\0'};
+  return wide;
+}
+
+// The program in the zip carries its icon at 16, 24, 32, 48 and 256 px, and the
+// project's version in its version resource.
+TEST(PortableZip, ProgramCarriesItsIconAtEverySizeAndTheProjectsVersion) {
+  TemporaryFolder folder;
+  const std::string program = (folder.Path() / "Pryn.exe").string();
+  ASSERT_EQ(RunCommand("unzip -p " + ShellQuote(kZip) + " '*/Pryn.exe' > " + ShellQuote(program)).exitCode, 0);
+  const std::string icon = (folder.Path() / "MAINICON.ico").string();
+  const CommandResult extract =
+      RunCommand("wrestool -x --type=14 --name=MAINICON -o " + ShellQuote(icon) + " " + ShellQuote(program));
+  ASSERT_EQ(extract.exitCode, 0) << extract.output;
+  const CommandResult images = RunCommand("icotool -l " + ShellQuote(icon));
+  ASSERT_EQ(images.exitCode, 0) << images.output;
+  std::vector<std::string> sizes;
+  std::istringstream lines(images.output);
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t width = line.find("--width=");
+    const std::size_t height = line.find("--height=");
+    if (width == std::string::npos || height == std::string::npos) continue;
+    sizes.push_back(line.substr(width + 8, line.find(' ', width) - width - 8) + "x" +
+                    line.substr(height + 9, line.find(' ', height) - height - 9));
+  }
+  EXPECT_EQ(sizes, (std::vector<std::string>{"16x16", "24x24", "32x32", "48x48", "256x256"}));
+
+  // A string of the version resource: its key, a terminating NUL, padding to four
+  // bytes, then the value.
+  const std::string version = RunCommand("wrestool -x --raw --type=16 " + ShellQuote(program)).output;
+  const auto value = [&](const std::string& key) {
+    std::size_t at = version.find(Utf16(key) + std::string(2, '\0'));
+    if (at == std::string::npos) return std::string("(none)");
+    at += Utf16(key).size();
+    while (at + 1 < version.size() && version[at] == '\0' && version[at + 1] == '\0') at += 2;
+    std::string text;
+    for (; at + 1 < version.size() && (version[at] || version[at + 1]); at += 2) text += version[at];
+    return text;
+  };
+  EXPECT_EQ(value("FileVersion"), PRYN_VERSION);
+  EXPECT_EQ(value("ProductVersion"), PRYN_VERSION);
+  EXPECT_EQ(value("ProductName"), "Pryn");
 }
 
 }  // namespace
