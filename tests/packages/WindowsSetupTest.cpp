@@ -226,7 +226,8 @@ TEST_F(WindowsSetupTest, InstallsSilentlyStartsWithTheExactPictureAndUninstallsW
 }
 
 // Setup run again over an installed copy asks first; silently it takes the default
-// answer, removes the copy with its own uninstaller and installs afresh.
+// answer, removes the copy with its own uninstaller and installs afresh; a copy
+// without its uninstaller it installs over.
 TEST_F(WindowsSetupTest, SetupOverAnInstalledCopyAsksThenReplacesItThroughItsUninstaller) {
   ASSERT_EQ(RunSetupSilently(), kDone);
   const std::vector<std::string> installed = Snapshot();
@@ -250,6 +251,11 @@ TEST_F(WindowsSetupTest, SetupOverAnInstalledCopyAsksThenReplacesItThroughItsUni
   ASSERT_TRUE(Registered());
   EXPECT_EQ(Registration()->count("TestMark"), 0u) << "the old copy's entry was not removed first";
   EXPECT_EQ(Registration()->at("DisplayVersion").second, PRYN_VERSION);
+  EXPECT_EQ(Snapshot(), installed);
+
+  // A copy whose uninstaller was deleted by hand is installed over, whole again.
+  ASSERT_TRUE(fs::remove(InstallDir() / "Uninstall.exe"));
+  EXPECT_EQ(RunSetupSilently(), kDone);
   EXPECT_EQ(Snapshot(), installed);
 
   UninstallSilently();
