@@ -1,6 +1,7 @@
 # The Windows emitter of pryn_add_resources (PrynResources.cmake): the resources
-# become one resource-compiler script that windres turns into an object file: RT_RCDATA entries
-# as RCDATA, the icon (a PNG file) as an ICON whose image is that PNG, the version text
+# become one resource-compiler script that windres turns into an object file: RT_RCDATA
+# entries as RCDATA, the icon (an icon file as it is, or a PNG file as an ICON whose
+# image is that PNG), the version text
 # (key=value lines) as VERSIONINFO, and the manifest as RT_MANIFEST. Each entry keeps
 # its language.
 include_guard(GLOBAL)
@@ -58,7 +59,9 @@ function(_pryn_emit_resources target res)
     math(EXPR primary "${language} % 1024")
     math(EXPR sub "${language} / 1024")
     string(APPEND rc "\nLANGUAGE ${primary}, ${sub}\n")
-    if(type EQUAL 14)
+    if(type EQUAL 14 AND source MATCHES "\\.ico$")
+      string(APPEND rc "${name} ICON \"${source}\"\n")
+    elseif(type EQUAL 14)
       set(ico "${CMAKE_CURRENT_BINARY_DIR}/${target}_${name}.ico")
       _pryn_icon_from_png("${source}" "${ico}")
       list(APPEND sources "${ico}")

@@ -8,6 +8,7 @@ PRYN_PACKAGES=(
   fonts-nanum
   weston qt6-wayland
   clang-format clang-tidy
+  librsvg2-bin
 )
 # The fuzzing build: clang with libFuzzer and the sanitizer run-times, and llvm-symbolizer
 # for readable reports (tests/fuzz).
@@ -25,8 +26,10 @@ pryn_install_missing() {
   echo "Installing: ${missing[*]}"
   local sudo=""
   [ "$(id -u)" -ne 0 ] && sudo="sudo"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  # Other installs may hold the package lock for a while: wait for it.
+  $sudo apt-get -o DPkg::Lock::Timeout=900 update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=900 install -y -qq \
+    --no-install-recommends "${missing[@]}" >/dev/null
 }
 
 # Configures and builds one build tree: pryn_build DIR [cmake options...]

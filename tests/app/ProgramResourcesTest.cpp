@@ -19,7 +19,7 @@ TEST(ProgramResources, FormIconVersionAndManifest) {
   EXPECT_EQ(Text("TFORM3", RT_RCDATA).rfind("object Form3: TForm3", 0), 0u);
   EXPECT_EQ(Text("MAINICON", RT_GROUP_ICON).substr(1, 3), "PNG");
   const std::string version = Text(MAKEINTRESOURCE(1), RT_VERSION);
-  EXPECT_NE(version.find("FileVersion=1.0.0.0"), std::string::npos) << version;
+  EXPECT_NE(version.find("FileVersion=" PRYN_VERSION "\n"), std::string::npos) << version;
   EXPECT_NE(version.find("ProductName=Pryn"), std::string::npos) << version;
   const std::string manifest = Text(MAKEINTRESOURCE(1), RT_MANIFEST);
   EXPECT_NE(manifest.find(">PerMonitorV2<"), std::string::npos);

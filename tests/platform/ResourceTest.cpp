@@ -73,7 +73,7 @@ TEST(ResourceLookup, BytesAreTheSourceFilesExactly) {
   const std::vector<char> versionBytes = ResourceBytes(version);
   EXPECT_EQ(versionBytes, FileBytes(PRYN_RESOURCES_DIR "/Pryn.version"));
   const std::string text(versionBytes.begin(), versionBytes.end());
-  EXPECT_NE(text.find("FileVersion=1.0.0.0\n"), std::string::npos);
+  EXPECT_NE(text.find("FileVersion=" PRYN_VERSION "\n"), std::string::npos);
   EXPECT_NE(text.find("ProductName=Pryn\n"), std::string::npos);
 }
 
