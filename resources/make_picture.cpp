@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <string>
 #include <vector>
 
@@ -188,8 +190,12 @@ int main(int argc, char** argv) {
     ok = std::fwrite(chunk.data(), kRowBytes, rows, out) == static_cast<std::size_t>(rows);
   }
   ok = (std::fclose(out) == 0) && ok;
-  if (!ok || std::rename(partial.c_str(), target.c_str()) != 0) {
-    std::perror(target.c_str());
+  // std::filesystem's rename replaces a picture drawn before, on Windows too, where the
+  // C library's rename refuses to.
+  std::error_code renamed;
+  if (ok) std::filesystem::rename(partial, target, renamed);
+  if (!ok || renamed) {
+    std::fprintf(stderr, "%s: %s\n", target.c_str(), renamed ? renamed.message().c_str() : "could not write");
     std::remove(partial.c_str());
     return 1;
   }
