@@ -131,6 +131,7 @@ double MeasuredProgram::StartToFirstFrameMs() {
     counters_ = static_cast<const std::uint64_t*>(mapped);
     environment = {"LD_PRELOAD=" + allocationCounter_, "PRYN_ALLOC_COUNT=" + countFile_};
   }
+  if (contender_.reportsStartup) environment.push_back("QT_LOGGING_RULES=pryn.startup.debug=true");
   program_ = std::make_unique<RunningProgram>(contender_.executable, display_, environment, contender_.arguments);
   auto nextExitCheck = start;
   while (!(window_ && ProbesShowPicture())) {
@@ -232,6 +233,17 @@ std::vector<double> MeasuredProgram::PanStepsMs(int steps, const PanStrip& strip
   }
   input_.Release(1);
   return times;
+}
+
+std::vector<std::pair<std::string, double>> MeasuredProgram::StartupPhasesMs() {
+  std::vector<std::pair<std::string, double>> phases;
+  if (!program_) return phases;
+  // The driver's clock is the program's: both read the monotonic clock.
+  const double startMs =
+      std::chrono::duration<double, std::milli>(start_.time_since_epoch()).count();
+  for (const StartupReport& report : ParseStartupReports(program_->StandardError()))
+    phases.emplace_back(report.key, report.monotonicMs - startMs);
+  return phases;
 }
 
 int MeasuredProgram::Close() {

@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "ProgramPages.h"
+#include "StartupPhases.h"
 
 #ifndef GL_UNPACK_ROW_LENGTH
 #define GL_UNPACK_ROW_LENGTH 0x0CF2
@@ -270,6 +271,7 @@ void GLBitmap::Draw(GLDevice& device, const D2D1_RECT_F& destination, const D2D1
     device.Draw({tile.texture, to, {s0, t0, s1, t1}, transform, opacity,
                  filter == D2D1_BITMAP_INTERPOLATION_MODE_NEAREST_NEIGHBOR});
   }
+  Startup::Reached(Startup::TPhase::Tiles);
   if (pending_ > 0) ScheduleRest();
 }
 

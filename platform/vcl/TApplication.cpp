@@ -8,6 +8,7 @@
 #include "NativeWindow.h"
 #include "Resources.h"
 #include "StandardControls.h"
+#include "StartupPhases.h"
 #include "TForm.h"
 #include "Windows.h"
 
@@ -32,17 +33,20 @@ void TApplication::Initialize() {
     if (!pixmap.isNull()) QApplication::setWindowIcon(QIcon(pixmap));
   }
   Native::SetExceptionHandler([this](std::exception_ptr error) { HandleException(error); });
+  Startup::Reached(Startup::TPhase::Application);
 }
 
 void TApplication::AddForm(TForm* form) {
   if (!FMainForm) FMainForm = form;
   form->AfterConstruction();
   form->HandleNeeded();
+  if (form == FMainForm) Startup::Reached(Startup::TPhase::Form);
 }
 
 void TApplication::Run() {
   if (FMainForm) {
     FMainForm->Show();
+    Startup::Reached(Startup::TPhase::Shown);
     QApplication::exec();
   }
   FMainForm = nullptr;

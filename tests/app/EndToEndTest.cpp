@@ -2,8 +2,10 @@
 // pointer events (XTest), and checked by reading back what the screen shows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ProgramHarness.h"
 #include "Screen.h"
@@ -211,6 +213,60 @@ TEST_F(ProgramTest, AtScaleFactorOneAndAHalfOnePicturePixelIsOneDevicePixel) {
   ExpectPicture(-13, 21, 1000, 828);
   EXPECT_EQ(CloseAndWait(), 0);
 }
+
+// Where start-up time goes is reported through Qt's logging category "pryn.startup",
+// silent unless Qt's logging rules turn it on. Each phase is reported once, when it
+// ends, and the phases end in the order start-up runs through them.
+struct StartupLoggingCase {
+  const char* name;
+  const char* rules;  // QT_LOGGING_RULES; null leaves it unset
+  bool reported;
+};
+
+void PrintTo(const StartupLoggingCase& c, std::ostream* os) { *os << c.name; }
+
+class StartupLogging : public ProgramTest, public ::testing::WithParamInterface<StartupLoggingCase> {};
+
+TEST_P(StartupLogging, ReportsThePhasesOnlyWhenQtsRulesAskForThem) {
+  const StartupLoggingCase& c = GetParam();
+  std::vector<std::string> environment;
+  if (c.rules) environment.push_back(std::string("QT_LOGGING_RULES=") + c.rules);
+  ASSERT_NO_FATAL_FAILURE(Start(1600, 1200, environment));
+  ExpectPicture(0, 0);
+  EXPECT_EQ(CloseAndWait(), 0);
+  const std::string said = program_->StandardError();
+  const std::vector<StartupReport> reports = ParseStartupReports(said);
+  if (!c.reported) {
+    EXPECT_TRUE(reports.empty()) << said;
+    EXPECT_EQ(said.find("pryn.startup"), std::string::npos) << said;
+    return;
+  }
+  std::vector<std::string> keys;
+  for (const StartupReport& report : reports) keys.push_back(report.key);
+  // The window is asked to show once the form is made; the OpenGL context may come
+  // before or after that, but always before the tiles and the frame that uses it.
+  const auto at = [&keys](const char* key) {
+    return static_cast<int>(std::find(keys.begin(), keys.end(), key) - keys.begin());
+  };
+  ASSERT_EQ(keys.size(), 7u) << said;
+  for (const char* key : {"main", "application", "form", "shown", "device", "tiles", "frame"})
+    EXPECT_EQ(std::count(keys.begin(), keys.end(), key), 1) << key << " in " << said;
+  EXPECT_EQ(at("main"), 0) << said;
+  EXPECT_EQ(at("application"), 1) << said;
+  EXPECT_LT(at("form"), at("shown")) << said;
+  EXPECT_LT(at("device"), at("tiles")) << said;
+  EXPECT_LT(at("shown"), at("tiles")) << said;
+  EXPECT_EQ(at("frame"), 6) << said;
+  for (std::size_t i = 1; i < reports.size(); ++i)
+    EXPECT_LE(reports[i - 1].monotonicMs, reports[i].monotonicMs) << said;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, StartupLogging,
+                         ::testing::Values(StartupLoggingCase{"Unset", nullptr, false},
+                                           StartupLoggingCase{"Enabled", "pryn.startup.debug=true", true},
+                                           StartupLoggingCase{"Disabled", "pryn.startup.debug=false", false},
+                                           StartupLoggingCase{"OtherCategory", "qt.qpa.gl.debug=false", false}),
+                         [](const ::testing::TestParamInfo<StartupLoggingCase>& info) { return info.param.name; });
 
 struct StartupErrorCase {
   const char* name;
