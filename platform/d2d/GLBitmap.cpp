@@ -321,4 +321,8 @@ void GLBitmap::ReleaseRows() {
     ReturnProgramPages(lowest, static_cast<std::size_t>(step * rows_.height));
   }
   rows_ = {};
+  // Start-up is over once the whole picture is up. Software rasterisers (Mesa's
+  // llvmpipe) and some GPU drivers compile shaders with LLVM, whose code, tens of MiB,
+  // the first frames faulted in; the frames from here on reuse those shaders.
+  ReturnLibraryCode("libLLVM");
 }
