@@ -118,7 +118,7 @@ void MeasureOnce(const Contender& contender, const XvfbServer& server, const XSc
   std::vector<bool> uploading;
   const std::vector<double> earlyMs = early ? program.PanStepsMs(early, strip, 0, &uploading) : std::vector<double>{};
   const double allUploadedMs = program.StartToAllUploadedMs();
-  const double allUploadedMiB = program.ResidentMiB();
+  const double allUploadedMiB = program.SettledResidentMiB();
   const MeasuredProgram::Allocations before = program.AllocationsSoFar();
   const std::vector<double> panMs = steps ? program.PanStepsMs(steps, strip, early) : std::vector<double>{};
   const MeasuredProgram::Allocations after = program.AllocationsSoFar();

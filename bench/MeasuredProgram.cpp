@@ -48,6 +48,12 @@ constexpr RootPoint kDragStart = {kPanelWidth - 60, kPanelHeight - 60};
 constexpr double kGivenBackMiB = 40.0;
 constexpr auto kAllUploadedTimeout = std::chrono::seconds(20);
 
+// Resident memory has settled when it falls by less than this between two reads this
+// far apart; read at most this many times.
+constexpr double kSettledMiB = 0.5;
+constexpr auto kSettleInterval = std::chrono::milliseconds(20);
+constexpr int kSettleReads = 25;
+
 double MillisecondsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
@@ -192,6 +198,17 @@ double MeasuredProgram::StatusMiB(const std::string& field) const {
 }
 
 double MeasuredProgram::ResidentMiB() const { return StatusMiB("VmRSS"); }
+
+double MeasuredProgram::SettledResidentMiB() const {
+  double resident = ResidentMiB();
+  for (int i = 0; i < kSettleReads; ++i) {
+    std::this_thread::sleep_for(kSettleInterval);
+    const double now = ResidentMiB();
+    if (now > resident - kSettledMiB) return std::min(resident, now);
+    resident = now;
+  }
+  return resident;
+}
 
 double MeasuredProgram::PeakResidentMiB() const { return StatusMiB("VmHWM"); }
 

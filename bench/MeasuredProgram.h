@@ -75,6 +75,11 @@ class MeasuredProgram {
   // The program's resident memory now (VmRSS), in MiB.
   double ResidentMiB() const;
 
+  // The program's resident memory once it has settled: VmRSS read until it stops
+  // falling (a program may give back more than the picture's pages when the picture is
+  // up, one part after the other), at most a fraction of a second; in MiB.
+  double SettledResidentMiB() const;
+
   // Where the program shows the picture's top-left, in client pixels, before any pan.
   int BaseX() const { return baseX_; }
   int BaseY() const { return baseY_; }
