@@ -1,11 +1,8 @@
 #include "TApplication.h"
 
 #include <QApplication>
-#include <QFontDatabase>
 #include <QIcon>
-#include <QImage>
 #include <QPixmap>
-#include <QThreadPool>
 #include <cstdio>
 
 #include "NativeWindow.h"
@@ -28,22 +25,15 @@ void TApplication::Initialize() {
   QApplication::setQuitOnLastWindowClosed(false);  // the main form decides when the loop ends
   QApplication::setApplicationName(QString::fromStdString(Title));
   RegisterStandardControls();
-  // Work that start-up needs but the first frame does not goes to a pool thread, where
-  // it overlaps the making of the panel's OpenGL context:
-  // - Qt reads the system's font configuration on the first use of a font, several
-  //   milliseconds that the first control made would wait for. The font database is
-  //   thread-safe, and whoever uses it first fills it for all.
-  // - The main icon, as the program carries it, is decoded (Qt's image reader loads its
-  //   format plugins for that) and then put on every window back on this thread.
-  QThreadPool::globalInstance()->start([] {
-    QFontDatabase::families();
+  // The main icon, as the program carries it, on every window. Decoding it makes Qt's
+  // image reader load its format plugins first; the first frame does not need the icon.
+  Startup::AfterFirstFrame([] {
     HRSRC icon = FindResource(HInstance, "MAINICON", RT_GROUP_ICON);
     if (!icon) return;
-    const QImage image = QImage::fromData(static_cast<const uchar*>(LockResource(LoadResource(HInstance, icon))),
-                                          static_cast<int>(SizeofResource(HInstance, icon)));
-    if (image.isNull()) return;
-    QMetaObject::invokeMethod(
-        qApp, [image] { QApplication::setWindowIcon(QIcon(QPixmap::fromImage(image))); }, Qt::QueuedConnection);
+    QPixmap pixmap;
+    pixmap.loadFromData(static_cast<const uchar*>(LockResource(LoadResource(HInstance, icon))),
+                        SizeofResource(HInstance, icon));
+    if (!pixmap.isNull()) QApplication::setWindowIcon(QIcon(pixmap));
   });
   Native::SetExceptionHandler([this](std::exception_ptr error) { HandleException(error); });
   Startup::Reached(Startup::TPhase::Application);
@@ -62,8 +52,6 @@ void TApplication::Run() {
     Startup::Reached(Startup::TPhase::Shown);
     QApplication::exec();
   }
-  // Nothing of the start-up work may still run while the process ends.
-  QThreadPool::globalInstance()->waitForDone();
   FMainForm = nullptr;
   DestroyComponents();
 }
@@ -71,7 +59,6 @@ void TApplication::Run() {
 void TApplication::Terminate() { QApplication::quit(); }
 
 void TApplication::ShowException(const Exception* E) {
-  QThreadPool::globalInstance()->waitForDone();  // the process may end once the box is closed
   const String message = E ? E->Message : String();
   std::fprintf(stderr, "%s\n", message.c_str());
   std::fflush(stderr);

@@ -1,9 +1,13 @@
 #include "StartupPhases.h"
 
+#include <QCoreApplication>
 #include <QLoggingCategory>
+#include <QTimer>
 
 #include <chrono>
 #include <iterator>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -25,6 +29,16 @@ constexpr TPhaseName kPhases[] = {
     {"frame", "first frame presented"},
 };
 
+// Work waiting for the first frame, and whether that frame has been presented.
+std::vector<std::function<void()>> g_afterFirstFrame;
+bool g_framePresented = false;
+
+void RunAfterFirstFrame() {
+  std::vector<std::function<void()>> work;
+  work.swap(g_afterFirstFrame);
+  for (auto& w : work) w();
+}
+
 double MonotonicMs() {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
@@ -41,6 +55,12 @@ void Reached(TPhase phase) {
   reported[index] = true;
   const double now = MonotonicMs();
   if (phase == TPhase::Main) mainMs = now;
+  if (phase == TPhase::Frame) {
+    g_framePresented = true;
+    // From the event loop, so that the frame's presenting returns first.
+    if (!g_afterFirstFrame.empty() && QCoreApplication::instance())
+      QTimer::singleShot(0, QCoreApplication::instance(), RunAfterFirstFrame);
+  }
   if (!lcStartup().isDebugEnabled()) return;
   const TPhaseName& name = kPhases[index];
   if (mainMs >= 0)
@@ -52,3 +72,11 @@ void Reached(TPhase phase) {
 
 }  // namespace Startup
 
+namespace Startup {
+
+void AfterFirstFrame(std::function<void()> work) {
+  g_afterFirstFrame.push_back(std::move(work));
+  QTimer::singleShot(g_framePresented ? 0 : kLatestWaitMs, QCoreApplication::instance(), RunAfterFirstFrame);
+}
+
+}  // namespace Startup

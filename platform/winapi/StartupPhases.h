@@ -10,7 +10,11 @@
 //   pryn.startup: frame: first frame presented, 61.2 ms after main (monotonic 10234.567 ms)
 //
 // Phases are reported in the order they end; a phase reported again is ignored.
+//
+// Work that start-up needs but the first frame does not can wait for that frame here.
 #pragma once
+
+#include <functional>
 
 namespace Startup {
 
@@ -26,5 +30,11 @@ enum class TPhase {
 
 // Notes that `phase` has ended now; reports it when the category is on.
 void Reached(TPhase phase);
+
+// Runs `work` from the event loop once the first frame has been presented, or once
+// kLatestWaitMs have passed without one (a window that never shows a frame still gets
+// it done). Needs Qt's application object.
+void AfterFirstFrame(std::function<void()> work);
+constexpr int kLatestWaitMs = 1000;
 
 }  // namespace Startup

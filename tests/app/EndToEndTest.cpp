@@ -79,6 +79,7 @@ class ProgramTest : public ::testing::Test {
 
 }  // namespace
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 void ProgramTest::XMoveWindowTo(int x, int y) {
@@ -211,6 +212,34 @@ TEST_F(ProgramTest, AtScaleFactorOneAndAHalfOnePicturePixelIsOneDevicePixel) {
   ExpectPicture(30, -10, 1000, 828);
   Drag(1, 500, 500, 457, 531);
   ExpectPicture(-13, 21, 1000, 828);
+  EXPECT_EQ(CloseAndWait(), 0);
+}
+
+// The program's icon reaches its window; the first frame does not wait for it.
+TEST_F(ProgramTest, TheWindowCarriesTheProgramsIcon) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ExpectPicture(0, 0);
+  ::Display* display = screen_->Display();
+  const Atom icon = XInternAtom(display, "_NET_WM_ICON", False);
+  unsigned long width = 0, height = 0;
+  for (int i = 0; i < 100 && width == 0; ++i) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window_, icon, 0, 2, False, XA_CARDINAL, &type, &format, &count, &after, &data) ==
+            Success &&
+        data) {
+      if (format == 32 && count == 2) {
+        width = static_cast<unsigned long>(reinterpret_cast<long*>(data)[0]);
+        height = static_cast<unsigned long>(reinterpret_cast<long*>(data)[1]);
+      }
+      XFree(data);
+    }
+    if (width == 0) SleepMs(50);
+  }
+  EXPECT_GT(width, 0u) << "no _NET_WM_ICON on the main window";
+  EXPECT_EQ(width, height);
   EXPECT_EQ(CloseAndWait(), 0);
 }
 
