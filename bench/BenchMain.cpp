@@ -3,7 +3,10 @@
 // ratio: time from process start to the first frame, peak memory at that moment, and
 // time from a one-pixel mouse move to the frame that shows the picture moved.
 //
-//   pryn_bench [--runs N] [--warmups N] [--steps N]
+//   pryn_bench [--runs N] [--warmups N] [--steps N] [--before PROGRAM]
+//
+// --before adds another build of the program (of an earlier commit, say) as a fifth
+// column, measured in the same turns as the others.
 //
 // Progress goes to standard error, the table to standard output.
 #include <X11/Xlib.h>
@@ -35,6 +38,7 @@ struct Options {
   int runs = 9;     // measured starts of each program
   int warmups = 1;  // starts of each program before those, not counted
   int steps = 150;  // one-pixel pan steps in each measured start
+  std::string before;  // another build of the program to compare with, or empty
 };
 
 // The screen of the benchmark's X server, large enough for every window at (0, 0).
@@ -75,7 +79,7 @@ Options ParseOptions(int argc, char** argv) {
   Options options;
   for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i];
-    if (i + 1 >= argc) throw std::invalid_argument("usage: pryn_bench [--runs N] [--warmups N] [--steps N]");
+    if (i + 1 >= argc) throw std::invalid_argument("usage: pryn_bench [--runs N] [--warmups N] [--steps N] [--before PROGRAM]");
     const char* value = argv[++i];
     if (option == "--runs")
       options.runs = ParseCount(value, "--runs", 1, 100);
@@ -83,6 +87,8 @@ Options ParseOptions(int argc, char** argv) {
       options.warmups = ParseCount(value, "--warmups", 0, 10);
     else if (option == "--steps")
       options.steps = ParseCount(value, "--steps", 1, kMaxSteps);
+    else if (option == "--before")
+      options.before = value;
     else
       throw std::invalid_argument("unknown option " + option);
   }
@@ -230,7 +236,7 @@ int main(int argc, char** argv) {
   try {
     const Options options = ParseOptions(argc, argv);
     XSetErrorHandler(IgnoreXError);
-    const std::vector<Contender> contenders{
+    std::vector<Contender> contenders{
         {"Pryn", PRYN_EXE, "Pryn Direct2D (zandr)", {}, false, true, true, true},
         {"floor", PRYN_BENCH_FLOOR_EXE, "Pryn bench: OpenGL floor", {}, false, false},
         {"graphics view", PRYN_BENCH_GRAPHICS_VIEW_EXE, "Pryn bench: QGraphicsView", {}, false, false},
@@ -240,6 +246,9 @@ int main(int argc, char** argv) {
          {"--title", "Pryn bench: feh %o", "--geometry", "667x552+0+0", "--image-bg", "white", PRYN_PICTURE},
          true, false, false},
     };
+    // Another build of the program, e.g. of an earlier commit, measured in the same turns.
+    if (!options.before.empty())
+      contenders.push_back({"Pryn before", options.before, "Pryn Direct2D (zandr)", {}, false, true, true, true});
 
     std::cout << DescribeMachine();
     std::cout << "runs: " << options.runs << " measured starts of each program after " << options.warmups
