@@ -70,10 +70,6 @@ void Reached(TPhase phase) {
     qCDebug(lcStartup, "%s: %s (monotonic %.3f ms)", name.key, name.description, now);
 }
 
-}  // namespace Startup
-
-namespace Startup {
-
 void AfterFirstFrame(std::function<void()> work) {
   g_afterFirstFrame.push_back(std::move(work));
   QTimer::singleShot(g_framePresented ? 0 : kLatestWaitMs, QCoreApplication::instance(), RunAfterFirstFrame);
