@@ -3,7 +3,10 @@
 // ratio: time from process start to the first frame, peak memory at that moment, and
 // time from a one-pixel mouse move to the frame that shows the picture moved.
 //
-//   pryn_bench [--runs N] [--warmups N] [--steps N]
+//   pryn_bench [--runs N] [--warmups N] [--steps N] [--before PROGRAM]
+//
+// --before adds another build of the program (of an earlier commit, say) as a fifth
+// column, measured in the same turns as the others.
 //
 // Progress goes to standard error, the table to standard output.
 #include <X11/Xlib.h>
@@ -16,6 +19,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Machine.h"
@@ -34,6 +38,7 @@ struct Options {
   int runs = 9;     // measured starts of each program
   int warmups = 1;  // starts of each program before those, not counted
   int steps = 150;  // one-pixel pan steps in each measured start
+  std::string before;  // another build of the program to compare with, or empty
 };
 
 // The screen of the benchmark's X server, large enough for every window at (0, 0).
@@ -55,6 +60,9 @@ struct Samples {
   std::vector<double> earlyLongestMs;  // per start: the longest early step while uploading
   std::vector<double> allocationsPerStep;  // per start, over its pan once the picture is up
   std::vector<double> allocatedBytesPerStep;
+  // Per start: the start-up phases the program reported, each with the milliseconds
+  // from the start to its end, in the program's order.
+  std::vector<std::vector<std::pair<std::string, double>>> startupPhasesMs;
   std::string failure;  // why its figures are missing or not comparable
 };
 
@@ -71,7 +79,7 @@ Options ParseOptions(int argc, char** argv) {
   Options options;
   for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i];
-    if (i + 1 >= argc) throw std::invalid_argument("usage: pryn_bench [--runs N] [--warmups N] [--steps N]");
+    if (i + 1 >= argc) throw std::invalid_argument("usage: pryn_bench [--runs N] [--warmups N] [--steps N] [--before PROGRAM]");
     const char* value = argv[++i];
     if (option == "--runs")
       options.runs = ParseCount(value, "--runs", 1, 100);
@@ -79,6 +87,8 @@ Options ParseOptions(int argc, char** argv) {
       options.warmups = ParseCount(value, "--warmups", 0, 10);
     else if (option == "--steps")
       options.steps = ParseCount(value, "--steps", 1, kMaxSteps);
+    else if (option == "--before")
+      options.before = value;
     else
       throw std::invalid_argument("unknown option " + option);
   }
@@ -114,7 +124,7 @@ void MeasureOnce(const Contender& contender, const XvfbServer& server, const XSc
   std::vector<bool> uploading;
   const std::vector<double> earlyMs = early ? program.PanStepsMs(early, strip, 0, &uploading) : std::vector<double>{};
   const double allUploadedMs = program.StartToAllUploadedMs();
-  const double allUploadedMiB = program.ResidentMiB();
+  const double allUploadedMiB = program.SettledResidentMiB();
   const MeasuredProgram::Allocations before = program.AllocationsSoFar();
   const std::vector<double> panMs = steps ? program.PanStepsMs(steps, strip, early) : std::vector<double>{};
   const MeasuredProgram::Allocations after = program.AllocationsSoFar();
@@ -122,6 +132,9 @@ void MeasureOnce(const Contender& contender, const XvfbServer& server, const XSc
     throw std::runtime_error(contender.name + " does not show the picture exactly: " + difference);
   if (const int code = program.Close(); code != 0)
     throw std::runtime_error(contender.name + " ended with exit code " + std::to_string(code));
+  std::vector<std::pair<std::string, double>> phases = program.StartupPhasesMs();
+  if (contender.reportsStartup && phases.empty())
+    throw std::runtime_error(contender.name + " reported no start-up phases");
 
   // A program that has the whole picture up at its first frame pans with all of it:
   // its longest early step is the one to compare.
@@ -138,6 +151,7 @@ void MeasureOnce(const Contender& contender, const XvfbServer& server, const XSc
                earlyLongest.value_or(0.0), counted ? "" : " (warm-up)");
   if (!counted) return;
   samples.firstFrameMs.push_back(firstFrameMs);
+  if (!phases.empty()) samples.startupPhasesMs.push_back(std::move(phases));
   samples.peakMiB.push_back(peakMiB);
   samples.allUploadedMs.push_back(allUploadedMs);
   samples.allUploadedMiB.push_back(allUploadedMiB);
@@ -160,14 +174,70 @@ std::vector<std::optional<double>> Column(const std::vector<Samples>& all, doubl
   return values;
 }
 
+// What each phase key the program reports stands for, as the phase table names it.
+std::string PhaseName(const std::string& key) {
+  static const std::vector<std::pair<std::string, std::string>> names{
+      {"main", "process start to main"},
+      {"application", "the application object"},
+      {"form", "form resource read, controls made"},
+      {"shown", "the window shown"},
+      {"device", "the GL context and its shaders"},
+      {"tiles", "the tiles under the panel up"},
+      {"frame", "the first frame presented"},
+  };
+  for (const auto& [k, name] : names)
+    if (k == key) return name;
+  return key;
+}
+
+// Where the time to the first exact frame goes: the phases the program reported, in
+// the order of its first measured start, each with the median over the starts of when
+// it ended and of how long it took from the end of the phase before it; the last row
+// runs from the presented frame to the driver seeing it on the screen.
+void PrintStartupPhases(std::ostream& out, const std::string& program, const Samples& samples) {
+  if (samples.startupPhasesMs.empty() || !samples.failure.empty()) return;
+  std::vector<std::string> order;
+  for (const auto& phase : samples.startupPhasesMs.front()) order.push_back(phase.first);
+  order.push_back("");  // seen on the screen
+  std::vector<std::vector<double>> endsMs(order.size()), takesMs(order.size());
+  for (std::size_t run = 0; run < samples.startupPhasesMs.size(); ++run) {
+    const auto& phases = samples.startupPhasesMs[run];
+    const auto endOf = [&](const std::string& key) -> std::optional<double> {
+      if (key.empty()) return samples.firstFrameMs[run];
+      for (const auto& [k, ms] : phases)
+        if (k == key) return ms;
+      return std::nullopt;
+    };
+    double previous = 0;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+      const std::optional<double> end = endOf(order[i]);
+      if (!end) continue;
+      endsMs[i].push_back(*end);
+      takesMs[i].push_back(*end - previous);
+      previous = *end;
+    }
+  }
+  char line[160];
+  out << "\n" << program << "'s start-up, phase by phase (medians of " << samples.startupPhasesMs.size()
+      << " starts; a phase runs from the end of the one above it)\n";
+  std::snprintf(line, sizeof line, "%-42s %12s %11s\n", "phase", "ends at (ms)", "takes (ms)");
+  out << line;
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    const std::string name = order[i].empty() ? "the frame seen on the screen by the driver" : PhaseName(order[i]);
+    std::snprintf(line, sizeof line, "%-42s %12.1f %11.1f\n", name.c_str(), Summarise(endsMs[i]).median,
+                  Summarise(takesMs[i]).median);
+    out << line;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   try {
     const Options options = ParseOptions(argc, argv);
     XSetErrorHandler(IgnoreXError);
-    const std::vector<Contender> contenders{
-        {"Pryn", PRYN_EXE, "Pryn Direct2D (zandr)", {}, false, true},
+    std::vector<Contender> contenders{
+        {"Pryn", PRYN_EXE, "Pryn Direct2D (zandr)", {}, false, true, true, true},
         {"floor", PRYN_BENCH_FLOOR_EXE, "Pryn bench: OpenGL floor", {}, false, false},
         {"graphics view", PRYN_BENCH_GRAPHICS_VIEW_EXE, "Pryn bench: QGraphicsView", {}, false, false},
         // A picture viewer a user might pick instead, drawing on the processor. It
@@ -176,6 +246,9 @@ int main(int argc, char** argv) {
          {"--title", "Pryn bench: feh %o", "--geometry", "667x552+0+0", "--image-bg", "white", PRYN_PICTURE},
          true, false, false},
     };
+    // Another build of the program, e.g. of an earlier commit, measured in the same turns.
+    if (!options.before.empty())
+      contenders.push_back({"Pryn before", options.before, "Pryn Direct2D (zandr)", {}, false, true, true, true});
 
     std::cout << DescribeMachine();
     std::cout << "runs: " << options.runs << " measured starts of each program after " << options.warmups
@@ -226,6 +299,7 @@ int main(int argc, char** argv) {
     table.AddRow("heap bytes per pan step, median", Column(samples, median, &Samples::allocatedBytesPerStep), 0);
     std::cout << '\n';
     table.Print(std::cout);
+    for (std::size_t i = 0; i < contenders.size(); ++i) PrintStartupPhases(std::cout, contenders[i].name, samples[i]);
 
     bool failed = false;
     for (std::size_t i = 0; i < contenders.size(); ++i) {

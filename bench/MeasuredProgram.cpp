@@ -48,6 +48,12 @@ constexpr RootPoint kDragStart = {kPanelWidth - 60, kPanelHeight - 60};
 constexpr double kGivenBackMiB = 40.0;
 constexpr auto kAllUploadedTimeout = std::chrono::seconds(20);
 
+// Resident memory has settled when it falls by less than this between two reads this
+// far apart; read at most this many times.
+constexpr double kSettledMiB = 0.5;
+constexpr auto kSettleInterval = std::chrono::milliseconds(20);
+constexpr int kSettleReads = 25;
+
 double MillisecondsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
@@ -131,6 +137,7 @@ double MeasuredProgram::StartToFirstFrameMs() {
     counters_ = static_cast<const std::uint64_t*>(mapped);
     environment = {"LD_PRELOAD=" + allocationCounter_, "PRYN_ALLOC_COUNT=" + countFile_};
   }
+  if (contender_.reportsStartup) environment.push_back("QT_LOGGING_RULES=pryn.startup.debug=true");
   program_ = std::make_unique<RunningProgram>(contender_.executable, display_, environment, contender_.arguments);
   auto nextExitCheck = start;
   while (!(window_ && ProbesShowPicture())) {
@@ -192,6 +199,17 @@ double MeasuredProgram::StatusMiB(const std::string& field) const {
 
 double MeasuredProgram::ResidentMiB() const { return StatusMiB("VmRSS"); }
 
+double MeasuredProgram::SettledResidentMiB() const {
+  double resident = ResidentMiB();
+  for (int i = 0; i < kSettleReads; ++i) {
+    std::this_thread::sleep_for(kSettleInterval);
+    const double now = ResidentMiB();
+    if (now > resident - kSettledMiB) return std::min(resident, now);
+    resident = now;
+  }
+  return resident;
+}
+
 double MeasuredProgram::PeakResidentMiB() const { return StatusMiB("VmHWM"); }
 
 std::string MeasuredProgram::WholePanelDifference(int panned) const {
@@ -232,6 +250,17 @@ std::vector<double> MeasuredProgram::PanStepsMs(int steps, const PanStrip& strip
   }
   input_.Release(1);
   return times;
+}
+
+std::vector<std::pair<std::string, double>> MeasuredProgram::StartupPhasesMs() {
+  std::vector<std::pair<std::string, double>> phases;
+  if (!program_) return phases;
+  // The driver's clock is the program's: both read the monotonic clock.
+  const double startMs =
+      std::chrono::duration<double, std::milli>(start_.time_since_epoch()).count();
+  for (const StartupReport& report : ParseStartupReports(program_->StandardError()))
+    phases.emplace_back(report.key, report.monotonicMs - startMs);
+  return phases;
 }
 
 int MeasuredProgram::Close() {

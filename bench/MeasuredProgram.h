@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "PanStrip.h"
@@ -41,6 +42,9 @@ struct Contender {
   // Whether its pan can be timed: feh pans with the left button too, but under XTest
   // it takes up a drag only now and then, so its pan rows stay empty.
   bool pans = true;
+  // Whether it reports its start-up phases (Qt's logging category "pryn.startup"),
+  // which the driver then turns on.
+  bool reportsStartup = false;
 };
 
 // The image panel's size in client pixels: the part of each window the benchmark reads.
@@ -70,6 +74,11 @@ class MeasuredProgram {
 
   // The program's resident memory now (VmRSS), in MiB.
   double ResidentMiB() const;
+
+  // The program's resident memory once it has settled: VmRSS read until it stops
+  // falling (a program may give back more than the picture's pages when the picture is
+  // up, one part after the other), at most a fraction of a second; in MiB.
+  double SettledResidentMiB() const;
 
   // Where the program shows the picture's top-left, in client pixels, before any pan.
   int BaseX() const { return baseX_; }
@@ -103,6 +112,11 @@ class MeasuredProgram {
   // its picture's file pages go back to the system; for others, the first frame.
   // Throws std::runtime_error when that has not happened 20 s after the start.
   double StartToAllUploadedMs();
+
+  // The start-up phases the program reported, in its order, each with the milliseconds
+  // from the start to its end; empty for a program that reports none. Complete once
+  // the program has ended (Close).
+  std::vector<std::pair<std::string, double>> StartupPhasesMs();
 
   // Asks the window to close as a window manager would; the exit code, or -1 when the
   // program is still running after 10 s (it is then killed).

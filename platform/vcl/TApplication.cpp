@@ -5,6 +5,7 @@
 
 #include "NativeWindow.h"
 #include "StandardControls.h"
+#include "StartupPhases.h"
 #include "TForm.h"
 
 namespace Vcl {
@@ -19,17 +20,20 @@ void TApplication::Initialize() {
   InitializeSystem();
   RegisterStandardControls();
   Native::SetExceptionHandler([this](std::exception_ptr error) { HandleException(std::move(error)); });
+  Startup::Reached(Startup::TPhase::Application);
 }
 
 void TApplication::AddForm(TForm* form) {
   if (!FMainForm) FMainForm = form;
   form->AfterConstruction();
   form->HandleNeeded();
+  if (form == FMainForm) Startup::Reached(Startup::TPhase::Form);
 }
 
 void TApplication::Run() {
   if (FMainForm) {
     FMainForm->Show();
+    Startup::Reached(Startup::TPhase::Shown);
     RunMessageLoop();
   }
   FMainForm = nullptr;

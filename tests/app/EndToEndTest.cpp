@@ -5,8 +5,10 @@
 // each is started).
 #include <gtest/gtest.h>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <iostream>
 #include <memory>
@@ -33,6 +35,14 @@ class ProgramTest : public ::testing::TestWithParam<const ProgramSystem*> {
     System().AfterRun();
   }
 
+  // Ends the program and the server, for a test that starts another.
+  void Stop() {
+    program_.reset();
+    input_.reset();
+    screen_.reset();
+    server_.reset();
+  }
+
   void StartServer(int width = 1600, int height = 1200) {
     server_ = std::make_unique<XvfbServer>(width, height);
     screen_ = std::make_unique<XScreen>(server_->Display().c_str());
@@ -40,10 +50,11 @@ class ProgramTest : public ::testing::TestWithParam<const ProgramSystem*> {
     input_->MoveTo(width - 1, height - 1);  // out of the way
   }
 
-  void Start(int screenWidth = 1600, int screenHeight = 1200, double scale = 1.0) {
+  void Start(int screenWidth = 1600, int screenHeight = 1200, double scale = 1.0,
+             std::vector<std::string> environment = {}) {
     StartServer(screenWidth, screenHeight);
     launched_ = std::chrono::steady_clock::now();
-    program_ = System().Launch(System().program, server_->Display(), scale);
+    program_ = System().Launch(System().program, server_->Display(), scale, std::move(environment));
     window_ = WaitForWindow(*screen_, kCaption, System().startTimeoutMs);
     ASSERT_NE(window_, 0u) << "no main window; the program said: " << program_->StandardError();
     if (System().placesWindow) MoveWindowTo(200, 150);
@@ -219,12 +230,13 @@ TEST_P(ProgramTest, AtTwiceTheDensityOnePicturePixelIsOneDevicePixel) {
 
 INSTANTIATE_TEST_SUITE_P(Program, ProgramTest, ::testing::ValuesIn(ProgramSystems()), SystemName);
 
-// At a scale factor of 1.5 the form's sizes are not whole device pixels; the panel
-// still shows one picture pixel per device pixel, and drags follow the pointer. Only
-// Qt has fractional scale factors.
-class FractionalScaleTest : public ProgramTest {};
+// What only the Qt program has: fractional scale factors, Qt's logging rules, and an
+// icon the program sets on its window itself.
+class QtProgramTest : public ProgramTest {};
 
-TEST_P(FractionalScaleTest, AtOneAndAHalfOnePicturePixelIsOneDevicePixel) {
+// At a scale factor of 1.5 the form's sizes are not whole device pixels; the panel
+// still shows one picture pixel per device pixel, and drags follow the pointer.
+TEST_P(QtProgramTest, AtOneAndAHalfOnePicturePixelIsOneDevicePixel) {
   ASSERT_NO_FATAL_FAILURE(Start(2400, 1600, 1.5));
   // The panel is 667 x 552 units, 1000.5 x 828 device pixels: test the whole ones.
   ExpectPicture(0, 0, 1000, 828);
@@ -235,7 +247,81 @@ TEST_P(FractionalScaleTest, AtOneAndAHalfOnePicturePixelIsOneDevicePixel) {
   EXPECT_EQ(CloseAndWait(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Program, FractionalScaleTest, ::testing::ValuesIn(FractionalScaleSystems()), SystemName);
+TEST_P(QtProgramTest, TheWindowCarriesTheProgramsIcon) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ExpectPicture(0, 0);
+  ::Display* display = screen_->Display();
+  const Atom icon = XInternAtom(display, "_NET_WM_ICON", False);
+  unsigned long width = 0, height = 0;
+  for (int i = 0; i < 100 && width == 0; ++i) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window_, icon, 0, 2, False, XA_CARDINAL, &type, &format, &count, &after, &data) ==
+            Success &&
+        data) {
+      if (format == 32 && count == 2) {
+        width = static_cast<unsigned long>(reinterpret_cast<long*>(data)[0]);
+        height = static_cast<unsigned long>(reinterpret_cast<long*>(data)[1]);
+      }
+      XFree(data);
+    }
+    if (width == 0) SleepMs(50);
+  }
+  EXPECT_GT(width, 0u) << "no _NET_WM_ICON on the main window";
+  EXPECT_EQ(width, height);
+  EXPECT_EQ(CloseAndWait(), 0);
+}
+
+// Where start-up time goes is reported through Qt's logging category "pryn.startup",
+// silent unless Qt's logging rules turn it on. Each phase is reported once, when it
+// ends, and the phases end in the order start-up runs through them.
+TEST_P(QtProgramTest, ReportsTheStartupPhasesOnlyWhenQtsRulesAskForThem) {
+  struct Case {
+    const char* name;
+    const char* rules;  // QT_LOGGING_RULES; null leaves it unset
+    bool reported;
+  };
+  for (const Case& c : {Case{"Unset", nullptr, false}, Case{"Enabled", "pryn.startup.debug=true", true},
+                        Case{"Disabled", "pryn.startup.debug=false", false},
+                        Case{"OtherCategory", "qt.qpa.gl.debug=false", false}}) {
+    SCOPED_TRACE(c.name);
+    Stop();
+    std::vector<std::string> environment;
+    if (c.rules) environment.push_back(std::string("QT_LOGGING_RULES=") + c.rules);
+    ASSERT_NO_FATAL_FAILURE(Start(1600, 1200, 1.0, environment));
+    ExpectPicture(0, 0);
+    EXPECT_EQ(CloseAndWait(), 0);
+    const std::string said = program_->StandardError();
+    const std::vector<StartupReport> reports = ParseStartupReports(said);
+    if (!c.reported) {
+      EXPECT_TRUE(reports.empty()) << said;
+      EXPECT_EQ(said.find("pryn.startup"), std::string::npos) << said;
+      continue;
+    }
+    std::vector<std::string> keys;
+    for (const StartupReport& report : reports) keys.push_back(report.key);
+    // The window is asked to show once the form is made; the OpenGL context may come
+    // before or after that, but always before the tiles and the frame that uses it.
+    const auto at = [&keys](const char* key) {
+      return static_cast<int>(std::find(keys.begin(), keys.end(), key) - keys.begin());
+    };
+    ASSERT_EQ(keys.size(), 7u) << said;
+    for (const char* key : {"main", "application", "form", "shown", "device", "tiles", "frame"})
+      EXPECT_EQ(std::count(keys.begin(), keys.end(), key), 1) << key << " in " << said;
+    EXPECT_EQ(at("main"), 0) << said;
+    EXPECT_EQ(at("application"), 1) << said;
+    EXPECT_LT(at("form"), at("shown")) << said;
+    EXPECT_LT(at("device"), at("tiles")) << said;
+    EXPECT_LT(at("shown"), at("tiles")) << said;
+    EXPECT_EQ(at("frame"), 6) << said;
+    for (std::size_t i = 1; i < reports.size(); ++i)
+      EXPECT_LE(reports[i - 1].monotonicMs, reports[i].monotonicMs) << said;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Program, QtProgramTest, ::testing::ValuesIn(QtSystems()), SystemName);
 
 // A start-up error: the error box (titled with the application's title) shows the
 // message, the message is one line on standard error, the main window never shows,

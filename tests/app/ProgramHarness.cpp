@@ -190,6 +190,29 @@ int WaitForPicture(const XScreen& screen, unsigned long window, int x, int y, in
   return differences;
 }
 
+std::vector<StartupReport> ParseStartupReports(const std::string& standardError) {
+  // pryn.startup: KEY: what ended, N ms after main (monotonic T ms)
+  static constexpr char kPrefix[] = "pryn.startup: ";
+  static constexpr char kClock[] = "(monotonic ";
+  std::vector<StartupReport> reports;
+  std::istringstream lines(standardError);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.rfind(kPrefix, 0) != 0) continue;
+    const std::size_t keyEnd = line.find(':', sizeof kPrefix - 1);
+    const std::size_t clock = line.rfind(kClock);
+    if (keyEnd == std::string::npos || clock == std::string::npos) continue;
+    StartupReport report;
+    report.key = line.substr(sizeof kPrefix - 1, keyEnd - (sizeof kPrefix - 1));
+    char* end = nullptr;
+    const char* number = line.c_str() + clock + sizeof kClock - 1;
+    report.monotonicMs = std::strtod(number, &end);
+    if (end == number || std::strncmp(end, " ms)", 4) != 0) continue;
+    reports.push_back(report);
+  }
+  return reports;
+}
+
 void RequestClose(const XScreen& screen, unsigned long window) {
   ::Display* d = screen.Display();
   XEvent event{};

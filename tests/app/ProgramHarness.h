@@ -68,6 +68,18 @@ int WaitForPicture(const XScreen& screen, unsigned long window, int x, int y, in
                    const ReferencePicture& picture, int offsetX, int offsetY, int timeoutMs,
                    std::string* firstDifference = nullptr);
 
+// One start-up phase as the program reports it on standard error when Qt's logging
+// rules turn its "pryn.startup" category on: the phase's one-word key and when it
+// ended, in milliseconds on the monotonic clock (what std::chrono::steady_clock reads).
+struct StartupReport {
+  std::string key;
+  double monotonicMs = 0;
+};
+
+// The start-up reports in `standardError`, in the order the program wrote them; other
+// lines are skipped.
+std::vector<StartupReport> ParseStartupReports(const std::string& standardError);
+
 // Asks the window to close the way a window manager does (WM_DELETE_WINDOW).
 void RequestClose(const XScreen& screen, unsigned long window);
 

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -13,9 +14,8 @@ struct LinuxSystem : ProgramSystem {
     pictureFile = PRYN_PICTURE;
   }
 
-  std::unique_ptr<RunningProgram> Launch(const std::string& executable, const std::string& display,
-                                         double scale) const override {
-    std::vector<std::string> environment;
+  std::unique_ptr<RunningProgram> Launch(const std::string& executable, const std::string& display, double scale,
+                                         std::vector<std::string> environment) const override {
     if (scale != 1.0) {
       std::string factor = std::to_string(scale);
       factor.erase(factor.find_last_not_of('0') + 1);  // "1.500000" -> "1.5"
@@ -47,8 +47,8 @@ struct WineSystem : ProgramSystem {
     lineEnd = "\r\n";
   }
 
-  std::unique_ptr<RunningProgram> Launch(const std::string& executable, const std::string& display,
-                                         double scale) const override {
+  std::unique_ptr<RunningProgram> Launch(const std::string& executable, const std::string& display, double scale,
+                                         std::vector<std::string> environment) const override {
     // Wine processes left by programs run without a display (the prefix's set-up, the
     // unit tests) would give this test's programs a default screen size: they go first.
     static const bool prepared = WineRun("--prepare");
@@ -62,7 +62,7 @@ struct WineSystem : ProgramSystem {
       WineRun("--kill");
       densityChanged_ = true;
     }
-    return std::make_unique<RunningProgram>(PRYN_WINE_RUN, display, std::vector<std::string>{},
+    return std::make_unique<RunningProgram>(PRYN_WINE_RUN, display, std::move(environment),
                                             std::vector<std::string>{executable});
   }
 
@@ -106,7 +106,7 @@ const std::vector<const ProgramSystem*>& ProgramSystems() {
   return systems;
 }
 
-std::vector<const ProgramSystem*> FractionalScaleSystems() { return {&Linux()}; }
+std::vector<const ProgramSystem*> QtSystems() { return {&Linux()}; }
 
 std::vector<StartupErrorCase> StartupErrorCases() {
   std::vector<StartupErrorCase> cases;

@@ -13,9 +13,10 @@
 struct ProgramSystem {
   virtual ~ProgramSystem() = default;
 
-  // Starts `executable` on `display` at `scale` times the standard density (96 DPI).
+  // Starts `executable` on `display` at `scale` times the standard density (96 DPI),
+  // with the extra `environment` entries ("NAME=value").
   virtual std::unique_ptr<RunningProgram> Launch(const std::string& executable, const std::string& display,
-                                                 double scale) const = 0;
+                                                 double scale, std::vector<std::string> environment = {}) const = 0;
   // Puts back what a run changed outside the program and ends what it left running.
   virtual void AfterRun() const {}
   // The picture the program embeds, for comparing the screen with.
@@ -45,8 +46,8 @@ inline void PrintTo(const ProgramSystem* system, std::ostream* os) { *os << syst
 // Every system whose program this build has: Linux always, Windows when a Windows
 // build tree was given.
 const std::vector<const ProgramSystem*>& ProgramSystems();
-// Those with fractional scale factors (Qt's).
-std::vector<const ProgramSystem*> FractionalScaleSystems();
+// The Qt program's: fractional scale factors, Qt's logging rules, the X11 window icon.
+std::vector<const ProgramSystem*> QtSystems();
 
 struct StartupErrorCase {
   const ProgramSystem* system;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QTimer>
 #include <stdexcept>
@@ -16,6 +17,18 @@
 #include "TestApplication.h"
 
 namespace {
+
+// The icon waits for the first frame; without one it still comes, a moment later.
+TEST(ApplicationIcon, ComesWithoutAFrameToo) {
+  TestApplication();
+  Vcl::Application->Initialize();
+  QElapsedTimer waited;
+  waited.start();
+  while (QApplication::windowIcon().isNull() && waited.elapsed() < 5000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  }
+  EXPECT_FALSE(QApplication::windowIcon().isNull());
+}
 
 // A panel whose window procedure throws what the test asks for on WM_CLOSE.
 class ThrowingPanel : public Vcl::TPanel {

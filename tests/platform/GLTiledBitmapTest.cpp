@@ -193,10 +193,12 @@ TEST_F(GLTiledBitmap, FirstFrameIsExactWhileTilesWaitAndTheRestGoUpBetweenEvents
   EXPECT_EQ(tiled->GetPendingTileCount(), 12u) << "nothing goes up before a frame asks for it";
   EXPECT_EQ(pattern->StorageHolders(), 2) << "the bitmap holds the rows";
 
-  // The window's 640 x 480 pixels at this offset lie across four tiles.
+  // The window's 640 x 480 pixels at this offset lie across four tiles. The upper two
+  // are shown down to their bottom rows and go up whole; of the lower two only the rows
+  // the frame shows go up, the rest between events.
   const D2D1_MATRIX_3X2_F m = Translation(-998 + 320, -998 + 240);
   EXPECT_EQ(CompareExact(Frame(target, bitmap, m), m, width, height), "");
-  EXPECT_EQ(tiled->GetPendingTileCount(), 8u);
+  EXPECT_EQ(tiled->GetPendingTileCount(), 10u);
 
   ASSERT_TRUE(ProcessEventsUntil([&] { return tiled->GetPendingTileCount() == 0; }));
   EXPECT_EQ(pattern->StorageHolders(), 1) << "the rows are let go once every tile is up";
@@ -221,8 +223,8 @@ TEST_F(GLTiledBitmap, AFrameAtTheFarCornerRightAfterTheFirstIsExact) {
   EXPECT_GT(Tiled(bitmap)->GetPendingTileCount(), 0u) << "the tiles in between are still waiting";
 }
 
-// Tiles go up between events a band of rows at a time; a frame that needs a tile whose
-// upload has begun finishes it first.
+// Tiles go up between events a band of rows at a time; a frame that shows more rows of
+// a tile that is partly up puts those up first.
 TEST_F(GLTiledBitmap, AFrameFinishesATileThatIsPartlyUp) {
   const int width = 3000, height = 2000;
   const TestPattern pattern(width, height, 3, true);
@@ -232,17 +234,18 @@ TEST_F(GLTiledBitmap, AFrameFinishesATileThatIsPartlyUp) {
   ASSERT_EQ(target->CreateBitmapFromRows(pattern.SharedRows(), &bitmap), S_OK);
   const D2D1_MATRIX_3X2_F first = Translation(0, 0);
   EXPECT_EQ(CompareExact(Frame(target, bitmap, first), first, width, height), "");
-  // A few idle turns after a pause in the frames: the tile right of the first one is
-  // partly up.
+  EXPECT_EQ(Tiled(bitmap)->GetPendingTileCount(), 12u) << "the first tile is up as far as the frame shows it";
+  // A few idle turns after a pause in the frames: more of the first tile is up, not all.
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   for (int i = 0; i < 3; ++i) {
     QCoreApplication::processEvents();
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
   }
+  EXPECT_EQ(Tiled(bitmap)->GetPendingTileCount(), 12u);
+  // Down to the first tile's bottom row and into the tile below it.
+  const D2D1_MATRIX_3X2_F lower = Translation(0, -700);
+  EXPECT_EQ(CompareExact(Frame(target, bitmap, lower), lower, width, height), "");
   EXPECT_EQ(Tiled(bitmap)->GetPendingTileCount(), 11u);
-  const D2D1_MATRIX_3X2_F next = Translation(-998, 0);
-  EXPECT_EQ(CompareExact(Frame(target, bitmap, next), next, width, height), "");
-  EXPECT_EQ(Tiled(bitmap)->GetPendingTileCount(), 10u);
 }
 
 }  // namespace

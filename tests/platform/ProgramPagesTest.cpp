@@ -101,4 +101,67 @@ TEST(ProgramPages, OtherMemoryIsLeftAlone) {
   EXPECT_FALSE(ReturnProgramPages(nullptr, std::size_t{4096} * 4));
 }
 
+// A file of kPages pages mapped executable, as a library's code is; named so that
+// ReturnLibraryCode can pick it by its prefix. Made in the working folder: /tmp may
+// not allow executable mappings.
+class MappedCode {
+ public:
+  // `changedPage` >= 0: that page is written through a writable mapping first, as a
+  // debugger's breakpoint would be, and the mapping then made read-only and executable.
+  explicit MappedCode(int changedPage = -1) : page_(static_cast<std::size_t>(sysconf(_SC_PAGESIZE))) {
+    char path[] = "pryn-code-XXXXXX";
+    fd_ = mkstemp(path);
+    unlink(path);
+    bytes_.resize(page_ * kPages);
+    for (std::size_t i = 0; i < bytes_.size(); ++i) bytes_[i] = static_cast<char>(i * 13 + i / 4096);
+    if (write(fd_, bytes_.data(), bytes_.size()) != static_cast<ssize_t>(bytes_.size())) std::abort();
+    const int protection = changedPage >= 0 ? PROT_READ | PROT_WRITE : PROT_READ | PROT_EXEC;
+    void* data = mmap(nullptr, bytes_.size(), protection, MAP_PRIVATE, fd_, 0);
+    data_ = data == MAP_FAILED ? nullptr : static_cast<char*>(data);
+    if (data_ && changedPage >= 0) {
+      data_[page_ * static_cast<std::size_t>(changedPage)] = '!';
+      bytes_[page_ * static_cast<std::size_t>(changedPage)] = '!';
+      if (mprotect(data_, bytes_.size(), PROT_READ | PROT_EXEC) != 0) std::abort();
+    }
+  }
+  ~MappedCode() {
+    if (data_) munmap(data_, bytes_.size());
+    close(fd_);
+  }
+
+  char* Data() const { return data_; }
+  bool Same() const { return std::memcmp(data_, bytes_.data(), bytes_.size()) == 0; }
+
+ private:
+  std::size_t page_;
+  int fd_ = -1;
+  std::vector<char> bytes_;
+  char* data_ = nullptr;
+};
+
+TEST(LibraryCode, ResidentCodePagesOfTheNamedLibraryLeaveAndComeBackTheSame) {
+  MappedCode code;
+  ASSERT_NE(code.Data(), nullptr) << "no executable mapping of a file in the working folder";
+  ASSERT_TRUE(code.Same());  // every page touched, so resident
+  const long before = ResidentKb(code.Data());
+  ASSERT_GE(before, static_cast<long>(kPages * 4));
+
+  EXPECT_EQ(ReturnLibraryCode("pryn-code-other"), 0u) << "another name keeps its pages";
+  EXPECT_EQ(ResidentKb(code.Data()), before);
+
+  EXPECT_GE(ReturnLibraryCode("pryn-code-"), static_cast<std::size_t>(before) * 1024);
+  EXPECT_EQ(ResidentKb(code.Data()), 0);
+  EXPECT_TRUE(code.Same()) << "the pages are read again from the file";
+}
+
+TEST(LibraryCode, AMappingWithAChangedPageKeepsItsPages) {
+  MappedCode code(3);
+  ASSERT_NE(code.Data(), nullptr);
+  ASSERT_TRUE(code.Same());
+  ReturnLibraryCode("pryn-code-");
+  EXPECT_EQ(code.Data()[3 * sysconf(_SC_PAGESIZE)], '!');
+  EXPECT_TRUE(code.Same());
+  EXPECT_GT(ResidentKb(code.Data()), 0);
+}
+
 }  // namespace

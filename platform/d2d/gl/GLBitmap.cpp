@@ -7,8 +7,10 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "ProgramPages.h"
+#include "StartupPhases.h"
 
 #ifndef GL_UNPACK_ROW_LENGTH
 #define GL_UNPACK_ROW_LENGTH 0x0CF2
@@ -187,13 +189,18 @@ bool GLBitmap::Upload(GLDevice& device, int index, int maxRows) {
   }
 
   // The texture's row 0 is the tile's row at the lowest address: its bottom row when the
-  // rows are stored bottom-up. Draw flips the texture coordinates to match.
+  // rows are stored bottom-up. Draw flips the texture coordinates to match. Rows go up
+  // from the tile's top row down either way, so that a frame of the picture's top needs
+  // only the rows it shows.
   const int rows = std::min(maxRows, texels.Height() - tile.rowsUp);
   if (rows > 0 && gl->glGetError() == GL_NO_ERROR) {
-    const int lowestRow = rows_.stride < 0 ? texels.bottom - 1 - tile.rowsUp : texels.top + tile.rowsUp;
+    const bool bottomUp = rows_.stride < 0;
+    // The band's row at the lowest address, in bitmap rows, and where it goes in the texture.
+    const int lowestRow = bottomUp ? texels.top + tile.rowsUp + rows - 1 : texels.top + tile.rowsUp;
+    const int firstTextureRow = bottomUp ? texels.Height() - tile.rowsUp - rows : tile.rowsUp;
     const BYTE* lowest = rows_.topRow + static_cast<std::ptrdiff_t>(lowestRow) * rows_.stride +
                          static_cast<std::ptrdiff_t>(texels.left) * bpp;
-    UploadBand(gl, device.SupportsRowLength(), lowest, std::abs(rows_.stride), texels.Width(), tile.rowsUp, rows,
+    UploadBand(gl, device.SupportsRowLength(), lowest, std::abs(rows_.stride), texels.Width(), firstTextureRow, rows,
                bpp);
     tile.rowsUp += rows;
   }
@@ -222,6 +229,11 @@ void GLBitmap::Draw(GLDevice& device, const D2D1_RECT_F& destination, const D2D1
   const bool oneToOne = device.Shortcuts() && transform._12 == 0 && transform._21 == 0 &&
                         transform._11 * toWorldX / pxX == 1.0f && transform._22 * toWorldY / pxY == 1.0f;
   bool nearSet = false;
+  // The lowest world y the target shows: only an upright transform (no rotation, no
+  // mirroring) lets rows below it go unseen.
+  const FLOAT visibleBottom = transform._12 == 0 && transform._21 == 0 && transform._22 > 0
+                                  ? (static_cast<FLOAT>(target.height) - transform._32) / transform._22
+                                  : std::numeric_limits<FLOAT>::infinity();
   lastFrame_ = std::chrono::steady_clock::now();
 
   for (int i = 0; i < grid_.Count(); ++i) {
@@ -241,7 +253,13 @@ void GLBitmap::Draw(GLDevice& device, const D2D1_RECT_F& destination, const D2D1
       nearRow_ = i / grid_.Columns();
       nearSet = true;
     }
-    if (!Upload(device, i)) continue;
+    // The rows this quad samples, from the tile's top: down to the lowest it shows and
+    // one more, which linear filtering reads there. The others go up between events.
+    const FLOAT shownBottom = std::min(part.bottom, (visibleBottom - destination.top) / toWorldY + source.top);
+    const int rowsNeeded =
+        std::min(grid_.Texels(i).Height(), static_cast<int>(std::ceil(shownBottom * pxY)) - grid_.Texels(i).top + 1);
+    const Tile& wanted = tiles_[static_cast<std::size_t>(i)];
+    if (!Upload(device, i, std::max(0, rowsNeeded - wanted.rowsUp)) || wanted.texture == 0) continue;
 
     // Where texels land one to one on device pixels, edges on edges, every pixel centre
     // is a texel centre: linear filtering returns that texel exactly, and sampling the
@@ -270,6 +288,7 @@ void GLBitmap::Draw(GLDevice& device, const D2D1_RECT_F& destination, const D2D1
     device.Draw({tile.texture, to, {s0, t0, s1, t1}, transform, opacity,
                  filter == D2D1_BITMAP_INTERPOLATION_MODE_NEAREST_NEIGHBOR});
   }
+  Startup::Reached(Startup::TPhase::Tiles);
   if (pending_ > 0) ScheduleRest();
 }
 
@@ -319,4 +338,8 @@ void GLBitmap::ReleaseRows() {
     ReturnProgramPages(lowest, static_cast<std::size_t>(step * rows_.height));
   }
   rows_ = {};
+  // Start-up is over once the whole picture is up. Software rasterisers (Mesa's
+  // llvmpipe) and some GPU drivers compile shaders with LLVM, whose code, tens of MiB,
+  // the first frames faulted in; the frames from here on reuse those shaders.
+  ReturnLibraryCode("libLLVM");
 }

@@ -61,7 +61,7 @@ class GLBitmap final : public TInterfacedObject<IGLBitmap> {
  private:
   struct Tile {
     unsigned texture = 0;  // made with the tile's first rows
-    int rowsUp = 0;        // texture rows uploaded so far
+    int rowsUp = 0;        // rows uploaded so far, counted from the tile's top row down
     bool done = false;     // every row is up, or the device refused the tile
     bool failed = false;   // the device refused it; it draws nothing
     D2D1_BITMAP_INTERPOLATION_MODE filter = D2D1_BITMAP_INTERPOLATION_MODE_LINEAR;

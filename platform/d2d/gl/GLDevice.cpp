@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "NativeWindow.h"
+#include "StartupPhases.h"
 
 std::shared_ptr<GLDevice> GLDevice::Create(QWindow* window, std::string* error) {
   std::shared_ptr<GLDevice> device(new GLDevice);
@@ -46,6 +47,7 @@ std::shared_ptr<GLDevice> GLDevice::Create(QWindow* window, std::string* error) 
       !device->context_->isOpenGLES() || device->context_->format().majorVersion() >= 3;
   device->program_ = GLQuadProgram::Create(gl, device->context_->isOpenGLES(), error);
   if (!device->program_) return nullptr;
+  Startup::Reached(Startup::TPhase::Device);
   return device;
 }
 
@@ -125,9 +127,10 @@ bool GLDevice::Present() {
   if (frameOnWindow_) FlushClear();
   clearPending_ = false;
   lastFrame_ = frame_;
-  if (frameOnWindow_ && window_ && Native::ShowsFrames(window_))
+  if (frameOnWindow_ && window_ && Native::ShowsFrames(window_)) {
     context_->swapBuffers(window_);
-  else if (MakeCurrent())
+    Startup::Reached(Startup::TPhase::Frame);
+  } else if (MakeCurrent())
     Functions()->glFinish();
   frameOnWindow_ = false;
   return context_->isValid();

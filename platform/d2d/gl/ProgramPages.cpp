@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -40,4 +42,45 @@ bool ReturnProgramPages(const void* begin, std::size_t bytes) {
   const std::uintptr_t last = (start + bytes) / page * page;
   if (!begin || last <= first || !InReadOnlyFileMapping(start, start + bytes)) return false;
   return madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED) == 0;
+}
+
+std::size_t ReturnLibraryCode(std::string_view fileNamePrefix) {
+  struct TMapping {
+    std::uintptr_t low = 0, high = 0;
+    bool candidate = false;  // executable, private, of a file with the prefix
+    bool changed = false;    // holds pages that differ from the file
+    std::size_t residentBytes = 0;
+  };
+  std::vector<TMapping> mappings;
+  std::FILE* smaps = std::fopen("/proc/self/smaps", "r");
+  if (!smaps) return 0;
+  char line[768];
+  while (std::fgets(line, sizeof line, smaps)) {
+    unsigned long low = 0, high = 0;
+    char permissions[8] = {};
+    char path[512] = {};
+    // A mapping's first line: low-high perms offset dev inode [path]; its fields follow.
+    if (std::sscanf(line, "%lx-%lx %7s %*s %*s %*s %511s", &low, &high, permissions, path) >= 3 &&
+        std::strchr(line, '-') < std::strchr(line, ' ')) {
+      const char* slash = std::strrchr(path, '/');
+      const std::string_view name = slash ? std::string_view(slash + 1) : std::string_view();
+      const bool candidate =
+          std::strcmp(permissions, "r-xp") == 0 && name.substr(0, fileNamePrefix.size()) == fileNamePrefix;
+      mappings.push_back({low, high, candidate, false, 0});
+      continue;
+    }
+    if (mappings.empty() || !mappings.back().candidate) continue;
+    unsigned long kb = 0;
+    if (std::sscanf(line, "Rss: %lu kB", &kb) == 1) mappings.back().residentBytes = kb * 1024;
+    // A page written in a private file mapping is a copy of its own, counted as anonymous.
+    if (std::sscanf(line, "Anonymous: %lu kB", &kb) == 1 && kb > 0) mappings.back().changed = true;
+  }
+  std::fclose(smaps);
+
+  std::size_t returned = 0;
+  for (const TMapping& m : mappings) {
+    if (!m.candidate || m.changed || m.residentBytes == 0) continue;
+    if (madvise(reinterpret_cast<void*>(m.low), m.high - m.low, MADV_DONTNEED) == 0) returned += m.residentBytes;
+  }
+  return returned;
 }

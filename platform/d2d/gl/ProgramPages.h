@@ -4,12 +4,22 @@
 // Implements: ReturnProgramPages for a range of the executable's read-only, file-backed
 // pages (a resource): they leave the process's resident memory and are read again from
 // the file if touched later.
+// ReturnLibraryCode for the code of a shared library that start-up alone needed.
 // Leaves out: any other memory. Dropping written or anonymous pages would lose their
-// contents, so a range that is not wholly inside one read-only file mapping is left be.
+// contents, so a range that is not wholly inside one read-only file mapping is left be,
+// and so is a library's code mapping that holds a changed page.
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 // Returns the whole pages inside [begin, begin + bytes) to the system when they are
 // read-only pages of a file mapping; true when it did.
 bool ReturnProgramPages(const void* begin, std::size_t bytes);
+
+// Returns the resident pages of the executable file mappings of the libraries whose
+// file name begins with `fileNamePrefix` to the system; they stay in the page cache and
+// come back on the next call into that code. A mapping with a page that differs from
+// its file (a debugger's breakpoint) keeps all its pages. Returns the bytes that left
+// resident memory.
+std::size_t ReturnLibraryCode(std::string_view fileNamePrefix);

@@ -2,9 +2,11 @@
 // program's WinMain and makes its result the exit code. In a library of its own, so
 // only the program links it (test programs bring their own main).
 #include "Resources.h"
+#include "StartupPhases.h"
 #include "Windows.h"
 
 int main(int, char**) {
+  Startup::Reached(Startup::TPhase::Main);
   static char commandLine[] = "";
   return WinMain(HInstance, nullptr, commandLine, 10 /* SW_SHOWDEFAULT */);
 }

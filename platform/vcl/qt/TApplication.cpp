@@ -15,13 +15,16 @@ void TApplication::InitializeSystem() {
   Native::EnsureApplication();
   QApplication::setQuitOnLastWindowClosed(false);  // the main form decides when the loop ends
   QApplication::setApplicationName(QString::fromStdString(Title));
-  // The main icon, as the program carries it, on every window.
-  if (HRSRC icon = FindResource(HInstance, "MAINICON", RT_GROUP_ICON)) {
+  // The main icon, as the program carries it, on every window. Decoding it makes Qt's
+  // image reader load its format plugins first; the first frame does not need the icon.
+  Native::AfterFirstFrame([] {
+    HRSRC icon = FindResource(HInstance, "MAINICON", RT_GROUP_ICON);
+    if (!icon) return;
     QPixmap pixmap;
     pixmap.loadFromData(static_cast<const uchar*>(LockResource(LoadResource(HInstance, icon))),
                         SizeofResource(HInstance, icon));
     if (!pixmap.isNull()) QApplication::setWindowIcon(QIcon(pixmap));
-  }
+  });
 }
 
 void TApplication::RunMessageLoop() { QApplication::exec(); }

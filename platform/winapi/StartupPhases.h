@@ -1,0 +1,31 @@
+// Inside the platform only: where start-up time goes, phase by phase.
+//
+// Each phase is reported once, when it ends. On Linux the report goes through Qt's
+// logging category "pryn.startup", which like every Qt category is silent unless Qt's
+// logging rules turn it on, e.g. QT_LOGGING_RULES="pryn.startup.debug=true"; on Windows
+// it goes to the debugger's output when a debugger listens. The program has no switch
+// of its own. A report names the phase, the time since main, and the time on the monotonic
+// clock (steady_clock), so that whoever started the process and noted that clock just
+// before can tell how long the process took to reach main:
+//
+//   pryn.startup: frame: first frame presented, 61.2 ms after main (monotonic 10234.567 ms)
+//
+// Phases are reported in the order they end; a phase reported again is ignored.
+#pragma once
+
+namespace Startup {
+
+enum class TPhase {
+  Main,         // the process has reached main
+  Application,  // the application object is ready (Qt's application, the window system)
+  Form,         // the main form's resource is read and its controls and windows are made
+  Shown,        // the main form's window is asked to show
+  Device,       // the GPU surface's OpenGL context is made and its shaders compiled
+  Tiles,        // the tiles of the picture under the panel are on the device
+  Frame,        // the first frame that shows them is presented
+};
+
+// Notes that `phase` has ended now; reports it when the category is on.
+void Reached(TPhase phase);
+
+}  // namespace Startup
