@@ -5,11 +5,12 @@
 //
 // Implements: making the desktop ready, handling messages until a condition holds,
 // showing a top-level window and waiting until it is on screen, sending a message to
-// a window's procedure now, real pointer input at client positions, and watching for
+// a window's procedure now, reading a window's pixels from the screen, real pointer input at client positions, and watching for
 // the application's error box (each box is answered at once).
 // Leaves out: keyboard input and scroll wheels.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -35,6 +36,10 @@ bool IsOnScreen(HWND window);
 
 // Sends a message to the window's procedure now, as the window system would.
 LRESULT SendToWindow(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// The colours 0xRRGGBB of the top-left w x h pixels of the window's client area as the
+// screen shows them, row by row.
+std::vector<std::uint32_t> GrabClientArea(HWND window, int w, int h);
 
 // Whether the library's plain windows pass WM_PAINT and WM_ERASEBKGND on to the
 // system's default processing after their own handling. On Qt they do (Qt's own

@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "NativeWindow.h"
+#include "Screen.h"
 #include "TestApplication.h"
 #include "XInput.h"
 
@@ -39,6 +40,16 @@ bool IsOnScreen(HWND window) { return Native::WidgetOf(window)->isVisible(); }
 
 LRESULT SendToWindow(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
   return Native::SendMessage(window, msg, wParam, lParam);
+}
+
+std::vector<std::uint32_t> GrabClientArea(HWND window, int w, int h) {
+  QWidget* widget = Native::WidgetOf(window);
+  const double ratio = Native::PixelRatio(window);
+  const QPoint inTop = widget->mapTo(widget->window(), QPoint(0, 0));
+  XScreen screen;
+  const RootPoint origin = screen.ClientOrigin(widget->window()->winId());
+  return screen.GrabRoot(origin.x + static_cast<int>(std::lround(inTop.x() * ratio)),
+                         origin.y + static_cast<int>(std::lround(inTop.y() * ratio)), w, h);
 }
 
 struct TestPointer::Device {
