@@ -5,8 +5,9 @@
 //
 // Implements: making the desktop ready, handling messages until a condition holds,
 // showing a top-level window and waiting until it is on screen, sending a message to
-// a window's procedure now, reading a window's pixels from the screen, real pointer input at client positions, and watching for
-// the application's error box (each box is answered at once).
+// a window's procedure now, reading a window's pixels from the screen, real pointer
+// input at client positions, and watching for the application's error box (each box
+// is answered at once).
 // Leaves out: keyboard input and scroll wheels.
 #pragma once
 
