@@ -15,6 +15,9 @@ const bool kPlainWindowsPaintInDefault = false;
 void EnsureTestDesktop() {
   static const bool ready = [] {
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_BAR_CLASSES | ICC_TAB_CLASSES | ICC_STANDARD_CLASSES};
+    // The display outlives each test program, and so does the pointer's place: park it
+    // in the far corner, away from the windows the tests open at the top left.
+    SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
     return InitCommonControlsEx(&controls) != FALSE;
   }();
   (void)ready;
