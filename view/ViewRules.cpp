@@ -14,7 +14,9 @@ void DrawFrame(ID2D1RenderTarget& target, const D2D_MATRIX_3X2_F& transform,
   const D2D1_COLOR_F white = ColorF(clWhite);
   target.Clear(&white);
   target.SetTransform(&transform);
-  target.DrawBitmap(bitmap, nullptr, 1.0f, D2D1_BITMAP_INTERPOLATION_MODE_LINEAR, nullptr);
+  // Without a bitmap (the device refused the picture) the frame stays white: Direct2D
+  // takes no null bitmap, and would drop the whole frame.
+  if (bitmap) target.DrawBitmap(bitmap, nullptr, 1.0f, D2D1_BITMAP_INTERPOLATION_MODE_LINEAR, nullptr);
 }
 
 }  // namespace ViewRules

@@ -1,56 +1,52 @@
-// The picture set-up in the test process, on real windows under the test's Xvfb: the
-// embedded picture on screen pixel for pixel, running the set-up again, and its
-// failures (missing resource, broken picture, a picture the device refuses).
+// The picture set-up in the test process, on real windows: the embedded picture on
+// screen pixel for pixel, running the set-up again, and its failures (missing
+// resource, broken picture, a picture the device refuses).
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QMessageBox>
-#include <QTimer>
-#include <QWidget>
-#include <QWindow>
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "GLRenderTarget.h"
-#include "NativeWindow.h"
 #include "PictureSetup.h"
-#include "ProgramHarness.h"
-#include "Screen.h"
+#include "ReferencePicture.h"
 #include "TApplication.h"
-#include "TestApplication.h"
+#include "TestDesktop.h"
 #include "Unit1.h"
 
+#ifdef _WIN32
+#include "Windows.h"
 namespace {
+// The system's device holds bitmaps of at most 16384 pixels a side: it refuses a
+// picture one pixel wider as it is. Direct2D says the picture is too large; Wine's
+// says only that the argument is invalid, so the reason checked is what both name.
+void RefuseWidePictures() {}
+void AcceptPicturesAgain() {}
+constexpr const char* kRefusalReason = "graphics device";
+// The panel is shown before the set-up, and a new render target does not paint the
+// window by itself (the program sets the surface up before its window shows).
+void PaintAfterSetUp(TPanel* panel) { InvalidateRect(panel->Handle(), nullptr, FALSE); }
+}  // namespace
+#else
+#include "GLRenderTarget.h"
+namespace {
+// A device with less memory than the picture needs, made by each set-up.
+void RefuseWidePictures() { LimitNewGLDevices(0, 16385 * 4 - 1); }
+void AcceptPicturesAgain() { LimitNewGLDevices(0, 0); }
+constexpr const char* kRefusalReason = "too little memory";
+// A new surface is exposed, and so painted, by itself.
+void PaintAfterSetUp(TPanel*) {}
+}  // namespace
+#endif
 
-// The texts of the message boxes shown while it lives; each box is answered at once.
-class MessageBoxWatcher {
- public:
-  MessageBoxWatcher() {
-    timer_.setInterval(20);
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-        texts.push_back(box->text().toStdString());
-        box->accept();
-      }
-    });
-    timer_.start();
-  }
-  std::vector<std::string> texts;
-
- private:
-  QTimer timer_;
-};
+namespace {
 
 // Handles events until the panel's top-left w x h area on screen shows the picture at
 // offset (0, 0) (or, with no picture, is white); returns the differing pixel count.
 int ShownDifferences(TPanel* panel, const ReferencePicture* picture, int w, int h, std::string* first) {
-  XScreen screen;
-  const auto window = Native::WidgetOf(panel->Handle())->window()->winId();
   int differences = -1;
-  ProcessEventsUntil([&] {
-    const RootPoint origin = screen.ClientOrigin(window);
-    const auto grab = screen.GrabRoot(origin.x, origin.y, w, h);
+  PaintAfterSetUp(panel);
+  PumpUntil([&] {
+    const auto grab = GrabClientArea(panel->Handle(), w, h);
     if (picture) {
       differences = CountDifferences(grab, w, h, *picture, 0, 0, first);
     } else {
@@ -69,7 +65,7 @@ int References(IUnknown* object) {
 class PictureSetupTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    TestApplication();
+    EnsureTestDesktop();
     form_ = new Vcl::TPanel(nullptr);
     form_->SetBounds(0, 0, 667, 552);
     panel_ = new TPanel(form_);
@@ -77,9 +73,7 @@ class PictureSetupTest : public ::testing::Test {
     panel_->SetAlign(Vcl::alClient);
     panel_->FScale = {1, 1};
     form_->HandleNeeded();
-    Native::SetVisible(form_->Handle(), true);
-    QWidget* top = Native::WidgetOf(form_->Handle());
-    ASSERT_TRUE(ProcessEventsUntil([&] { return top->windowHandle() && top->windowHandle()->isExposed(); }));
+    ASSERT_TRUE(ShowAndWaitOnScreen(form_->Handle()));
   }
   void TearDown() override { delete form_; }
 
@@ -143,22 +137,21 @@ TEST_F(PictureSetupTest, MissingPictureChangesNothing) {
 }
 
 TEST_F(PictureSetupTest, PictureTheDeviceRefusesLeavesThePanelWhiteAndTellsTheUserOnce) {
-  MessageBoxWatcher boxes;
-  // A device with less memory than the picture needs, made by each set-up.
-  LimitNewGLDevices(0, 16385 * 4 - 1);
+  ErrorBoxWatcher boxes;
+  RefuseWidePictures();
   SetUpPictureSurface(*panel_, "WIDEIMG");
   SetUpPictureSurface(*panel_, "WIDEIMG");
-  LimitNewGLDevices(0, 0);
+  AcceptPicturesAgain();
   EXPECT_FALSE(panel_->FBitmap);
   ASSERT_EQ(boxes.texts.size(), 1u);
   EXPECT_NE(boxes.texts[0].find("16385 x 1 pixels"), std::string::npos) << boxes.texts[0];
-  EXPECT_NE(boxes.texts[0].find("too little memory"), std::string::npos) << boxes.texts[0];
+  EXPECT_NE(boxes.texts[0].find(kRefusalReason), std::string::npos) << boxes.texts[0];
 
   EXPECT_EQ(ShownDifferences(panel_, nullptr, 667, 552, nullptr), 0) << "the panel is white";
 }
 
 TEST(MainFormWindow, RecreatingTheFormsWindowBindsANewSurfaceAndUploadsAgain) {
-  TestApplication();
+  EnsureTestDesktop();
   Vcl::Application->Initialize();
   auto* form = new TForm3(nullptr);
   form->AfterConstruction();

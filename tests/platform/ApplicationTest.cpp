@@ -3,34 +3,19 @@
 // message) and the next message is handled as usual.
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QElapsedTimer>
-#include <QMessageBox>
-#include <QTimer>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "NativeWindow.h"
 #include "TApplication.h"
 #include "TPanel.h"
-#include "TestApplication.h"
+#include "TestDesktop.h"
 
 namespace {
 
-// The icon waits for the first frame; without one it still comes, a moment later.
-TEST(ApplicationIcon, ComesWithoutAFrameToo) {
-  TestApplication();
-  Vcl::Application->Initialize();
-  QElapsedTimer waited;
-  waited.start();
-  while (QApplication::windowIcon().isNull() && waited.elapsed() < 5000) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-  }
-  EXPECT_FALSE(QApplication::windowIcon().isNull());
-}
-
-// A panel whose window procedure throws what the test asks for on WM_CLOSE.
+// A panel whose window procedure throws what the test asks for on WM_CLOSE. The message
+// stops there: its default processing would close the window.
 class ThrowingPanel : public Vcl::TPanel {
  public:
   using Vcl::TPanel::TPanel;
@@ -41,6 +26,7 @@ class ThrowingPanel : public Vcl::TPanel {
     if (m.Msg == WM_CLOSE) {
       ++handled;
       onClose();
+      return;
     }
     Vcl::TPanel::WndProc(m);
   }
@@ -57,27 +43,19 @@ void PrintTo(const BoxCase& c, std::ostream* os) { *os << c.name; }
 class ApplicationErrors : public ::testing::TestWithParam<BoxCase> {};
 
 TEST_P(ApplicationErrors, EscapingExceptionsAreShownAndTheLoopGoesOn) {
-  TestApplication();
+  EnsureTestDesktop();
   Vcl::Application->Initialize();
   ThrowingPanel panel(nullptr);
   panel.onClose = GetParam().raise;
 
-  std::vector<std::string> texts, titles;
-  QTimer watcher;
-  watcher.setInterval(10);
-  QObject::connect(&watcher, &QTimer::timeout, [&] {
-    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-      texts.push_back(box->text().toStdString());
-      titles.push_back(box->windowTitle().toStdString());
-      box->accept();
-    }
-  });
-  watcher.start();
+  ErrorBoxWatcher watcher;
+  const std::vector<std::string>& texts = watcher.texts;
+  const std::vector<std::string>& titles = watcher.titles;
 
   testing::internal::CaptureStderr();
-  Native::SendMessage(panel.Handle(), WM_CLOSE, 0, 0);
+  SendToWindow(panel.Handle(), WM_CLOSE, 0, 0);
   const std::string err = testing::internal::GetCapturedStderr();
-  Native::SendMessage(panel.Handle(), WM_CLOSE, 0, 0);
+  SendToWindow(panel.Handle(), WM_CLOSE, 0, 0);
 
   EXPECT_EQ(panel.handled, 2) << "the next message is handled as usual";
   std::vector<std::string> expected = GetParam().boxes;

@@ -1,8 +1,9 @@
 // Resource lookup by type and name, and resource streams, in a program linked with
 // the resource script but without the picture (as the build that checks the error
-// for a missing picture is).
+// for a missing picture is). The same on both systems but for the fixtures below.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -14,16 +15,27 @@
 
 namespace {
 
-std::vector<char> FileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  EXPECT_TRUE(in) << path;
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+#ifdef _WIN32
+// A module that is not the program's: a system library, which has no icon of ours.
+HINSTANCE OtherModule() { return GetModuleHandleW(L"kernel32.dll"); }
+// A resource whose bytes are its source file's as they are: the form. (The system keeps
+// the icon as an icon directory and the version as a version block.)
+constexpr const char* kStreamName = "TFORM3";
+const LPCSTR kStreamType = RT_RCDATA;
+constexpr int kSignatureAt = 0;
+constexpr const char* kSignature = "object";
+#else
+// Stands for a module handle that is not the program's.
+HINSTANCE OtherModule() {
+  static int someOtherModule;
+  return reinterpret_cast<HINSTANCE>(&someOtherModule);
 }
-
-std::vector<char> ResourceBytes(HRSRC resource) {
-  const auto* bytes = static_cast<const char*>(LockResource(LoadResource(HInstance, resource)));
-  return {bytes, bytes + SizeofResource(HInstance, resource)};
-}
+// The icon, a PNG file as it is.
+constexpr const char* kStreamName = "MAINICON";
+const LPCSTR kStreamType = RT_GROUP_ICON;
+constexpr int kSignatureAt = 1;
+constexpr const char* kSignature = "PNG";
+#endif
 
 struct LookupCase {
   const char* what;
@@ -34,8 +46,7 @@ struct LookupCase {
 };
 
 TEST(ResourceLookup, FindsByTypeAndName) {
-  static int someOtherModule;  // stands for a module handle that is not the program's
-  const HINSTANCE otherModule = reinterpret_cast<HINSTANCE>(&someOtherModule);
+  const HINSTANCE otherModule = OtherModule();
   const LookupCase cases[] = {
       {"icon", HInstance, "MAINICON", RT_GROUP_ICON, true},
       {"name in another case", HInstance, "MainIcon", RT_GROUP_ICON, true},
@@ -60,10 +71,27 @@ TEST(ResourceLookup, FindsByTypeAndName) {
 TEST(ResourceLookup, LanguageIsStoredAndMatchedExactly) {
   EXPECT_NE(FindResourceEx(HInstance, RT_GROUP_ICON, "MAINICON", 1042), nullptr);
   EXPECT_EQ(FindResourceEx(HInstance, RT_GROUP_ICON, "MAINICON", 1033), nullptr);
+#ifndef _WIN32
+  // On Windows the neutral language asks for the thread's language, falling back to any.
   EXPECT_EQ(FindResourceEx(HInstance, RT_GROUP_ICON, "MAINICON", 0), nullptr);
+#endif
   EXPECT_EQ(FindResourceEx(HInstance, RT_GROUP_ICON, "MAINICON", 1042), FindResource(HInstance, "MAINICON", RT_GROUP_ICON));
 }
 
+#ifndef _WIN32
+std::vector<char> FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  EXPECT_TRUE(in) << path;
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<char> ResourceBytes(HRSRC resource) {
+  const auto* bytes = static_cast<const char*>(LockResource(LoadResource(HInstance, resource)));
+  return {bytes, bytes + SizeofResource(HInstance, resource)};
+}
+
+// Linux keeps every resource as its source file; Windows makes the icon an icon
+// directory and the version a version block, as its resource compiler does.
 TEST(ResourceLookup, BytesAreTheSourceFilesExactly) {
   HRSRC icon = FindResource(HInstance, "MAINICON", RT_GROUP_ICON);
   HRSRC version = FindResource(HInstance, MAKEINTRESOURCE(1), RT_VERSION);
@@ -76,6 +104,7 @@ TEST(ResourceLookup, BytesAreTheSourceFilesExactly) {
   EXPECT_NE(text.find("FileVersion=" PRYN_VERSION "\n"), std::string::npos);
   EXPECT_NE(text.find("ProductName=Pryn\n"), std::string::npos);
 }
+#endif
 
 TEST(ResourceLookup, NullHandlesGiveNothing) {
   EXPECT_EQ(SizeofResource(HInstance, nullptr), 0u);
@@ -85,12 +114,12 @@ TEST(ResourceLookup, NullHandlesGiveNothing) {
 }
 
 TEST(ResourceStream, ReadsTheResourceWhereItLies) {
-  HRSRC icon = FindResource(HInstance, "MAINICON", RT_GROUP_ICON);
-  ASSERT_NE(icon, nullptr);
-  const auto* bytes = static_cast<const BYTE*>(LockResource(LoadResource(HInstance, icon)));
-  const std::int64_t size = SizeofResource(HInstance, icon);
+  HRSRC resource = FindResource(HInstance, kStreamName, kStreamType);
+  ASSERT_NE(resource, nullptr);
+  const auto* bytes = static_cast<const BYTE*>(LockResource(LoadResource(HInstance, resource)));
+  const std::int64_t size = SizeofResource(HInstance, resource);
 
-  Vcl::TResourceStream stream(HInstance, "MAINICON", RT_GROUP_ICON);
+  Vcl::TResourceStream stream(HInstance, kStreamName, kStreamType);
   EXPECT_EQ(stream.Memory(), bytes) << "the stream must not copy the resource";
   EXPECT_EQ(stream.Size(), size);
   EXPECT_TRUE(stream.MemoryOutlivesStream());
@@ -98,7 +127,7 @@ TEST(ResourceStream, ReadsTheResourceWhereItLies) {
 
   BYTE signature[8] = {};
   stream.ReadBuffer(signature, sizeof signature);
-  EXPECT_EQ(std::string(reinterpret_cast<char*>(signature) + 1, 3), "PNG");
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(signature) + kSignatureAt, std::strlen(kSignature)), kSignature);
   EXPECT_EQ(stream.Position(), 8);
   stream.Seek(-4, Vcl::soEnd);
   BYTE last[8] = {};

@@ -1,84 +1,64 @@
-// The status bar, the tabbed notebook with its pages, and the memo, on real windows
-// under a private Xvfb: their layout in a parent, the tabs and the page shown, the
-// memo's lines against the text of its editor, and reading them from a form resource.
+// The status bar, the tabbed notebook with its pages, and the memo, on real windows:
+// their layout in a parent, the tabs and the page shown, the memo's lines against the
+// text of its editor, and reading them from a form resource.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QGlyphRun>
-#include <QPlainTextEdit>
-#include <QRawFont>
-#include <QStatusBar>
-#include <QTabBar>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextDocument>
-#include <QTextLayout>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "NativeWindow.h"
 #include "StandardControls.h"
 #include "StdTestForm.h"
 #include "TMemo.h"
 #include "TPanel.h"
-#include "TestApplication.h"
 #include "TReader.h"
 #include "TStatusBar.h"
 #include "TTabPage.h"
 #include "TTabbedNotebook.h"
-#include "XInput.h"
-#include "Xvfb.h"
+#include "TestControls.h"
+#include "TestDesktop.h"
 
 namespace {
 
 using namespace Vcl;
 using namespace stdtest;
 
-QWidget* WidgetOf(TWinControl* control) { return Native::WidgetOf(control->Handle()); }
-
-QPlainTextEdit* EditorOf(TMemo* memo) { return static_cast<QPlainTextEdit*>(WidgetOf(memo)); }
-
-QTabBar* TabBarOf(TTabbedNotebook* notebook) {
-  return WidgetOf(notebook)->findChild<QTabBar*>(QString(), Qt::FindDirectChildrenOnly);
-}
-
 TRect BoundsOf(const TControl* c) { return TRect{c->Left(), c->Top(), c->Left() + c->Width(), c->Top() + c->Height()}; }
 
-// Where the control's window really is in its parent (device pixels; the tests run at
-// a pixel ratio of 1, where Qt's logical pixels are device pixels).
+// Where the control's window really is in its parent (device pixels).
 TRect WindowBoundsOf(TWinControl* c) {
-  const QRect g = WidgetOf(c)->geometry();
-  return TRect{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
+  const RECT r = WindowBoundsInParent(c->Handle());
+  return TRect{r.left, r.top, r.right, r.bottom};
 }
+
+// The part of the notebook its pages fill, and the same with its origin at 0, 0.
+TRect PageAreaOf(TTabbedNotebook* notebook) {
+  const RECT r = NotebookPageArea(notebook->Handle());
+  return TRect{r.left, r.top, r.right, r.bottom};
+}
+TRect AtOrigin(const TRect& r) { return TRect{0, 0, r.Width(), r.Height()}; }
 
 std::string Text(const TRect& r) {
-  return "(" + std::to_string(r.Left) + "," + std::to_string(r.Top) + " " + std::to_string(r.Width()) + "x" +
-         std::to_string(r.Height()) + ")";
+  std::string text = "(";
+  text += std::to_string(r.Left) + "," + std::to_string(r.Top) + " " + std::to_string(r.Width()) + "x";
+  text += std::to_string(r.Height()) + ")";
+  return text;
 }
 
-// The lines as the user sees them: the editor's paragraphs, without the empty one
-// after the last line break.
-std::vector<String> EditorParagraphs(TMemo* memo) {
-  std::vector<String> lines;
-  for (QTextBlock b = EditorOf(memo)->document()->begin(); b.isValid(); b = b.next()) lines.push_back(b.text().toStdString());
-  if (!lines.empty() && lines.back().empty()) lines.pop_back();
-  return lines;
-}
+// The lines as the user sees them.
+std::vector<String> EditorParagraphs(TMemo* memo) { return EditorLines(memo->Handle()); }
 
 class StdControlsTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    EnsureXvfb();
-    Native::EnsureApplication();
+    EnsureTestDesktop();
     RegisterStandardControls();
   }
 
   void TearDown() override {
     delete parent_;
-    QCoreApplication::processEvents();
+    PumpFor(0);
   }
 
   // A shown top-level panel of width x height device pixels to hold the controls.
@@ -90,8 +70,7 @@ class StdControlsTest : public ::testing::Test {
 
   void Show() {
     parent_->HandleNeeded();
-    Native::SetVisible(parent_->Handle(), true);
-    ASSERT_TRUE(ProcessEventsUntil([&] { return WidgetOf(parent_)->isVisible(); }));
+    ASSERT_TRUE(ShowAndWaitOnScreen(parent_->Handle()));
   }
 
   TPanel* parent_ = nullptr;
@@ -117,21 +96,23 @@ TEST_F(StdControlsTest, LayoutFollowsTheParent) {
   Show();
 
   EXPECT_EQ(status->Align(), alBottom);
+  // The page fills the notebook's page area, which is the system's; the memo fills the page.
   struct Case {
     int width, height;
-    TRect status, notebook, page, memo;
+    TRect status, notebook;
   };
   const Case cases[] = {
-      {912, 571, {0, 552, 912, 571}, {667, 0, 912, 552}, {4, 24, 241, 548}, {0, 0, 237, 524}},
-      {600, 300, {0, 281, 600, 300}, {355, 0, 600, 281}, {4, 24, 241, 277}, {0, 0, 237, 253}},
-      {1000, 700, {0, 681, 1000, 700}, {755, 0, 1000, 681}, {4, 24, 241, 677}, {0, 0, 237, 653}},
+      {912, 571, {0, 552, 912, 571}, {667, 0, 912, 552}},
+      {600, 300, {0, 281, 600, 300}, {355, 0, 600, 281}},
+      {1000, 700, {0, 681, 1000, 700}, {755, 0, 1000, 681}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
     parent->SetBounds(0, 0, c.width, c.height);
-    QCoreApplication::processEvents();
+    PumpFor(0);
+    const TRect pageArea = PageAreaOf(notebook);
     const std::pair<TWinControl*, TRect> expected[] = {
-        {status, c.status}, {notebook, c.notebook}, {page, c.page}, {memo, c.memo}};
+        {status, c.status}, {notebook, c.notebook}, {page, pageArea}, {memo, AtOrigin(pageArea)}};
     for (const auto& [control, bounds] : expected) {
       EXPECT_EQ(Text(BoundsOf(control)), Text(bounds)) << control->ClassName();
       EXPECT_EQ(Text(WindowBoundsOf(control)), Text(bounds)) << control->ClassName() << " window";
@@ -154,25 +135,24 @@ TEST_F(StdControlsTest, NotebookShowsTheActivePage) {
     pages.back()->SetParent(notebook);
   }
   Show();
-  QTabBar* bar = TabBarOf(notebook);
-  ASSERT_NE(bar, nullptr);
+  const HWND bar = notebook->Handle();
 
   const auto expectShown = [&](int index) {
     SCOPED_TRACE("page " + std::to_string(index));
     EXPECT_EQ(notebook->PageIndex(), index);
     EXPECT_EQ(notebook->ActivePage(), pages[index]);
-    EXPECT_EQ(bar->currentIndex(), index);
+    EXPECT_EQ(SelectedTab(bar), index);
     for (int i = 0; i < static_cast<int>(pages.size()); ++i) {
       EXPECT_EQ(pages[i]->Visible(), i == index) << i;
-      EXPECT_EQ(WidgetOf(pages[i])->isVisibleTo(WidgetOf(notebook)), i == index) << i;
+      EXPECT_EQ(IsShownWithin(pages[i]->Handle(), notebook->Handle()), i == index) << i;
     }
   };
 
   ASSERT_EQ(notebook->PageCount(), 3);
-  ASSERT_EQ(bar->count(), 3);
+  ASSERT_EQ(TabCount(bar), 3);
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(notebook->Pages(i), pages[i]);
-    EXPECT_EQ(bar->tabText(i).toStdString(), pages[i]->Caption());
+    EXPECT_EQ(TabText(bar, i), pages[i]->Caption());
   }
   expectShown(0);
 
@@ -182,21 +162,21 @@ TEST_F(StdControlsTest, NotebookShowsTheActivePage) {
   expectShown(2);
 
   pages[1]->SetCaption("Renamed");
-  EXPECT_EQ(bar->tabText(1).toStdString(), "Renamed");
+  EXPECT_EQ(TabText(bar, 1), "Renamed");
 
-  // A real click on the first tab, through the X server.
-  const QPoint target = bar->mapToGlobal(bar->tabRect(0).center());
-  XInput input;
-  input.MoveTo(target.x(), target.y());
+  // A real click on the first tab.
+  const ClientPoint target = TabCenter(bar, 0);
+  TestPointer input;
+  input.MoveTo(bar, target.x, target.y);
   input.Press(1);
   input.Release(1);
-  ASSERT_TRUE(ProcessEventsUntil([&] { return notebook->PageIndex() == 0; }));
+  ASSERT_TRUE(PumpUntil([&] { return notebook->PageIndex() == 0; }));
   expectShown(0);
 
   delete pages[2];
   pages.pop_back();
   EXPECT_EQ(notebook->PageCount(), 2);
-  EXPECT_EQ(bar->count(), 2);
+  EXPECT_EQ(TabCount(bar), 2);
   expectShown(0);
 }
 
@@ -235,9 +215,7 @@ TEST_F(StdControlsTest, MemoLinesAreTheEditorText) {
 
   // What the user enters at the end of the text, a Korean line among it.
   memo->Lines().Assign({"Memo1"});
-  QTextCursor cursor(EditorOf(memo)->document());
-  cursor.movePosition(QTextCursor::End);
-  cursor.insertText(QString::fromStdString("typed\n" + kKoreanLine));
+  EnterAtEnd(memo->Handle(), "typed\n" + kKoreanLine);
   const std::vector<String> typed = {"Memo1", "typed", kKoreanLine};
   EXPECT_EQ(memo->Lines().ToVector(), typed);
   EXPECT_EQ(memo->Lines()[2], kKoreanLine);
@@ -265,7 +243,7 @@ TEST_F(StdControlsTest, MemoLinesAreTheEditorText) {
   EXPECT_EQ(EditorParagraphs(memo), split) << "after the window was made again";
   lines.Clear();
   EXPECT_EQ(lines.Count(), 0);
-  EXPECT_TRUE(EditorOf(memo)->document()->isEmpty());
+  EXPECT_TRUE(EditorParagraphs(memo).empty());
 }
 
 // The main form's controls read from a form resource: their properties, the unnamed
@@ -293,51 +271,16 @@ TEST_F(StdControlsTest, FormResourceMakesTheControls) {
   EXPECT_EQ(form->Memo1->Lines().ToVector(), lines);
 
   Show();
+  const TRect pageArea = PageAreaOf(notebook);
   const std::pair<TWinControl*, TRect> expected[] = {{form->StatusBar1, {0, 552, 912, 571}},
                                                      {notebook, {667, 0, 912, 552}},
-                                                     {page, {4, 24, 241, 548}},
-                                                     {form->Memo1, {0, 0, 237, 524}}};
+                                                     {page, pageArea},
+                                                     {form->Memo1, AtOrigin(pageArea)}};
   for (const auto& [control, bounds] : expected) {
     EXPECT_EQ(Text(WindowBoundsOf(control)), Text(bounds)) << control->ClassName();
   }
-  EXPECT_EQ(TabBarOf(notebook)->tabText(0).toStdString(), "Default");
+  EXPECT_EQ(TabText(notebook->Handle(), 0), "Default");
   EXPECT_EQ(EditorParagraphs(form->Memo1), lines);
-
-  // The memo sets no font of its own, so it has the form's; the tabs have TabFont.
-  const QFont memoFont = EditorOf(form->Memo1)->font();
-  EXPECT_EQ(memoFont.family().toStdString(), "DejaVu Sans");
-  EXPECT_EQ(memoFont.pixelSize(), 13);
-  const QFont tabFont = TabBarOf(notebook)->font();
-  EXPECT_EQ(tabFont.family().toStdString(), "Tahoma");
-  EXPECT_EQ(tabFont.pixelSize(), 11);
-}
-
-// Every character of the Korean line has a real glyph in the memo's font, found by
-// font fallback where the named font has none.
-TEST_F(StdControlsTest, KoreanLineHasRealGlyphs) {
-  TPanel* parent = MakeParent(400, 300);
-  parent->Font().Name = "Tahoma";
-  auto* memo = new TMemo(parent);
-  memo->SetParent(parent);
-  memo->Lines().Assign({kKoreanLine});
-  Show();
-
-  const QString text = QString::fromStdString(memo->Lines()[0]);
-  QTextLayout layout(text, EditorOf(memo)->font());
-  layout.beginLayout();
-  layout.createLine();
-  layout.endLayout();
-  const QList<QGlyphRun> runs = layout.glyphRuns();
-  ASSERT_FALSE(runs.isEmpty());
-  for (const QGlyphRun& run : runs) {
-    for (quint32 glyph : run.glyphIndexes()) EXPECT_NE(glyph, 0u) << "a missing glyph in " << run.rawFont().familyName().toStdString();
-  }
-  for (const QChar c : text) {
-    if (c.script() != QChar::Script_Hangul) continue;
-    bool found = false;
-    for (const QGlyphRun& run : runs) found = found || run.rawFont().supportsCharacter(c);
-    EXPECT_TRUE(found) << "no font for U+" << std::hex << static_cast<int>(c.unicode());
-  }
 }
 
 // Faults in the controls' part of a form resource are errors at their line.

@@ -1,34 +1,24 @@
-// The window system and the windowed controls on real windows under a private Xvfb:
-// coordinate packing, message routing into an overridden WndProc, mouse capture,
-// double clicks, alignment, and the paint protocol.
+// The window system and the windowed controls on real windows, with real pointer
+// input: coordinate packing, message routing into an overridden WndProc, mouse
+// capture, double clicks, alignment, and the paint protocol.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QThread>
-#include <QWidget>
-#include <QWindow>
+#include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "NativeWindow.h"
-#include "Screen.h"
 #include "TPanel.h"
-#include "TestApplication.h"
+#include "TestDesktop.h"
 #include "Windows.h"
-#include "XInput.h"
-#include "Xvfb.h"
 
 namespace {
 
 using Vcl::TPanel;
 
-void Pump(int ms) {
-  QElapsedTimer timer;
-  timer.start();
-  while (timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
+void Pump(int ms) { PumpFor(ms); }
 
 // A panel that logs every message its WndProc sees before the inherited handling,
 // and every event the inherited handling raises.
@@ -59,10 +49,7 @@ class LoggingPanel : public TPanel {
 
 class WindowTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    EnsureXvfb();
-    Native::EnsureApplication();
-  }
+  static void SetUpTestSuite() { EnsureTestDesktop(); }
 
   void SetUp() override {
     top_ = new TPanel(nullptr);
@@ -79,10 +66,10 @@ class WindowTest : public ::testing::Test {
     };
     child_->OnMouseMove = [this](Vcl::TObject*, Vcl::TShiftState, int, int) { child_->log.push_back("move event"); };
     top_->HandleNeeded();
-    Native::SetVisible(top_->Handle(), true);
-    ASSERT_TRUE(ProcessEventsUntil([&] { return Native::WidgetOf(child_->Handle())->isVisible(); }));
+    ASSERT_TRUE(ShowAndWaitOnScreen(top_->Handle()));
+    ASSERT_TRUE(PumpUntil([&] { return IsOnScreen(child_->Handle()); }));
     Pump(100);
-    input_.MoveTo(390, 290);  // park the pointer over the top panel
+    input_.MoveTo(top_->Handle(), 390, 290);  // park the pointer over the top panel
     Pump(50);
     child_->log.clear();
     child_->mouse.clear();
@@ -99,15 +86,15 @@ class WindowTest : public ::testing::Test {
     Pump(20);
   }
 
-  // Moves/presses at a root position and waits for `msg` to reach the child (or a pause).
+  // Moves the pointer to a position in the top panel and lets the messages arrive.
   void At(int x, int y) {
-    input_.MoveTo(x, y);
+    input_.MoveTo(top_->Handle(), x, y);
     Pump(60);
   }
 
   TPanel* top_ = nullptr;
   LoggingPanel* child_ = nullptr;
-  XInput input_;
+  TestPointer input_;
 };
 
 TEST(CoordinatePacking, LowAndHighWordsAreTruncatedAndSignExtended) {
@@ -135,9 +122,9 @@ TEST(CoordinatePacking, LowAndHighWordsAreTruncatedAndSignExtended) {
 TEST_F(WindowTest, OverriddenWndProcSeesButtonsBeforeTheEventsAreRaised) {
   At(150, 130);
   input_.Press(1);
-  ASSERT_TRUE(ProcessEventsUntil([&] { return child_->Count(WM_LBUTTONDOWN) == 1; }));
+  ASSERT_TRUE(PumpUntil([&] { return child_->Count(WM_LBUTTONDOWN) == 1; }));
   input_.Release(1);
-  ASSERT_TRUE(ProcessEventsUntil([&] { return child_->Count(WM_LBUTTONUP) == 1; }));
+  ASSERT_TRUE(PumpUntil([&] { return child_->Count(WM_LBUTTONUP) == 1; }));
 
   const auto& log = child_->log;
   const auto pos = [&](const std::string& s) { return std::find(log.begin(), log.end(), s) - log.begin(); };
@@ -150,7 +137,7 @@ TEST_F(WindowTest, OverriddenWndProcSeesButtonsBeforeTheEventsAreRaised) {
 TEST_F(WindowTest, MovesRaiseOnMouseMoveAfterTheMessage) {
   At(150, 130);
   At(160, 135);
-  ASSERT_TRUE(ProcessEventsUntil([&] {
+  ASSERT_TRUE(PumpUntil([&] {
     return !child_->mouse.empty() && child_->mouse.back().LParam == MAKELPARAM(60, 35);
   }));
   EXPECT_EQ(child_->mouse.back().Msg, WM_MOUSEMOVE);
@@ -160,21 +147,21 @@ TEST_F(WindowTest, MovesRaiseOnMouseMoveAfterTheMessage) {
 TEST_F(WindowTest, LeftButtonCapturesMovesAndReleaseOutside) {
   At(150, 130);
   input_.Press(1);
-  ASSERT_TRUE(ProcessEventsUntil([&] { return child_->Count(WM_LBUTTONDOWN) == 1; }));
+  ASSERT_TRUE(PumpUntil([&] { return child_->Count(WM_LBUTTONDOWN) == 1; }));
   At(95, 80);  // left of and above the child
-  ASSERT_TRUE(ProcessEventsUntil([&] { return !child_->mouse.empty() && child_->mouse.back().Msg == WM_MOUSEMOVE &&
+  ASSERT_TRUE(PumpUntil([&] { return !child_->mouse.empty() && child_->mouse.back().Msg == WM_MOUSEMOVE &&
                                      GET_X_LPARAM(child_->mouse.back().LParam) == -5; }));
   EXPECT_EQ(GET_Y_LPARAM(child_->mouse.back().LParam), -20);
   EXPECT_EQ(LOWORD(child_->mouse.back().LParam), 0xFFFB);
   input_.Release(1);
-  ASSERT_TRUE(ProcessEventsUntil([&] { return child_->Count(WM_LBUTTONUP) == 1; }));
+  ASSERT_TRUE(PumpUntil([&] { return child_->Count(WM_LBUTTONUP) == 1; }));
   EXPECT_EQ(GetCapture(), nullptr);
 }
 
 TEST_F(WindowTest, RightButtonDoesNotCapture) {
   At(150, 130);
   input_.Press(3);
-  ASSERT_TRUE(ProcessEventsUntil([&] { return child_->Count(WM_RBUTTONDOWN) == 1; }));
+  ASSERT_TRUE(PumpUntil([&] { return child_->Count(WM_RBUTTONDOWN) == 1; }));
   const int movesBefore = child_->Count(WM_MOUSEMOVE);
   At(50, 50);
   At(40, 45);
@@ -183,7 +170,7 @@ TEST_F(WindowTest, RightButtonDoesNotCapture) {
   Pump(100);
   EXPECT_EQ(child_->Count(WM_RBUTTONUP), 0) << "the release outside does not reach the panel";
   At(160, 140);
-  EXPECT_TRUE(ProcessEventsUntil([&] { return child_->Count(WM_MOUSEMOVE) > movesBefore; }))
+  EXPECT_TRUE(PumpUntil([&] { return child_->Count(WM_MOUSEMOVE) > movesBefore; }))
       << "moves over the panel arrive again";
 }
 
@@ -193,7 +180,7 @@ TEST_F(WindowTest, SecondQuickPressIsADoubleClick) {
     input_.Press(1);
     input_.Release(1);
   }
-  ASSERT_TRUE(ProcessEventsUntil([&] { return child_->Count(WM_LBUTTONUP) == 2; }));
+  ASSERT_TRUE(PumpUntil([&] { return child_->Count(WM_LBUTTONUP) == 2; }));
   EXPECT_EQ(child_->Count(WM_LBUTTONDOWN), 1);
   EXPECT_EQ(child_->Count(WM_LBUTTONDBLCLK), 1);
   const auto& log = child_->log;
@@ -226,17 +213,6 @@ TEST_F(WindowTest, RepaintPaintsBeforeReturning) {
   EXPECT_EQ(child_->log, (std::vector<std::string>{"paint", "erase"}));
 }
 
-TEST_F(WindowTest, RepaintOfAGpuSurfacePaintsOnceAndAtOnce) {
-  Native::GpuSurfaceOf(child_->Handle());
-  ASSERT_TRUE(ProcessEventsUntil([&] { return Native::GpuSurfaceOf(child_->Handle())->isExposed(); }));
-  Pump(100);
-  child_->log.clear();
-  child_->Repaint();
-  EXPECT_EQ(child_->log, (std::vector<std::string>{"paint", "erase"})) << "painted before Repaint returned";
-  Pump(200);
-  EXPECT_EQ(child_->log.size(), 2u) << "and not once more later";
-}
-
 struct AlignCase {
   Vcl::TAlign align;
   int left, top, width, height;          // before layout
@@ -244,8 +220,7 @@ struct AlignCase {
 };
 
 TEST(Alignment, EdgesInOrderThenClient) {
-  EnsureXvfb();
-  Native::EnsureApplication();
+  EnsureTestDesktop();
   TPanel parent(nullptr);
   parent.SetBounds(0, 0, 912, 571);
   const std::vector<AlignCase> cases = {

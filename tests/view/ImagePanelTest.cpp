@@ -3,16 +3,14 @@
 // Frames go to a recording render target, so the commands themselves are checked.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QWidget>
-#include <QWindow>
 #include <string>
 #include <vector>
 
 #include "ImagePanel.h"
 #include "NativeWindow.h"
 #include "RecordingRenderTarget.h"
-#include "TestApplication.h"
+#include "TestBitmapBase.h"
+#include "TestDesktop.h"
 #include "ViewRules.h"
 #include "Windows.h"
 
@@ -21,16 +19,9 @@ namespace {
 std::vector<std::string> g_released;
 
 // A device bitmap that notes when its last reference goes.
-class NotingBitmap final : public TInterfacedObject<ID2D1Bitmap> {
+class NotingBitmap final : public TestBitmapBase {
  public:
   ~NotingBitmap() override { g_released.push_back("bitmap"); }
-  HRESULT QueryInterface(REFIID, void** object) override {
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  D2D1_SIZE_U GetPixelSize() const override { return {64, 32}; }
-  D2D1_SIZE_F GetSize() const override { return {64, 32}; }
-  D2D1_PIXEL_FORMAT GetPixelFormat() const override { return {DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_IGNORE}; }
 };
 
 // A recording render target that notes when its last reference goes.
@@ -42,7 +33,7 @@ class NotingTarget final : public RecordingRenderTarget {
 class ImagePanelTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    TestApplication();
+    EnsureTestDesktop();
     form_ = new Vcl::TPanel(nullptr);
     form_->SetBounds(0, 0, 400, 300);
     panel_ = new TPanel(form_);
@@ -53,9 +44,7 @@ class ImagePanelTest : public ::testing::Test {
       commandsAtMoveEvent_.push_back(target_ ? static_cast<int>(target_->commands.size()) : -1);
     };
     form_->HandleNeeded();
-    Native::SetVisible(form_->Handle(), true);
-    QWidget* top = Native::WidgetOf(form_->Handle());
-    ASSERT_TRUE(ProcessEventsUntil([&] { return top->windowHandle() && top->windowHandle()->isExposed(); }));
+    ASSERT_TRUE(ShowAndWaitOnScreen(form_->Handle()));
   }
 
   void TearDown() override { delete form_; }
@@ -67,7 +56,7 @@ class ImagePanelTest : public ::testing::Test {
         panel_->Handle(), _di_ID2D1HwndRenderTarget::Attach(target_));
     bitmap_ = new NotingBitmap;
     panel_->FBitmap = _di_ID2D1Bitmap::Attach(bitmap_);
-    QCoreApplication::processEvents();
+    PumpFor(0);
     target_->commands.clear();
   }
 
@@ -88,23 +77,25 @@ TEST_F(ImagePanelTest, EraseBackgroundReturnsOneAndGoesNoFurther) {
   EXPECT_FALSE(Native::SendMessageReachesDefault(panel_->Handle(), erase));
   EXPECT_EQ(erase.Result, 1);
 
-  // The library's own panel does pass it on, so the check above can tell.
+  // The library's own panel does pass it on where the system paints after it, so the
+  // check above can tell.
   TMessage plain{WM_ERASEBKGND, 0, 0, 0};
-  EXPECT_TRUE(Native::SendMessageReachesDefault(form_->Handle(), plain));
+  EXPECT_EQ(Native::SendMessageReachesDefault(form_->Handle(), plain), kPlainWindowsPaintInDefault);
 }
 
 TEST_F(ImagePanelTest, SizeWithoutSurfaceOnlyPassesOn) {
   TMessage size{WM_SIZE, 0, MAKELPARAM(300, 200), 0};
   EXPECT_TRUE(Native::SendMessageReachesDefault(panel_->Handle(), size));
   TMessage paint{WM_PAINT, 0, 0, 0};
-  EXPECT_TRUE(Native::SendMessageReachesDefault(panel_->Handle(), paint)) << "no surface: the panel's own look";
+  EXPECT_EQ(Native::SendMessageReachesDefault(panel_->Handle(), paint), kPlainWindowsPaintInDefault)
+      << "no surface: the panel's own look";
 }
 
 TEST_F(ImagePanelTest, SizeResizesTheRenderTargetToTheClientArea) {
   AttachRecordingSurface();
   form_->SetBounds(0, 0, 500, 300);
   panel_->SetAlign(Vcl::alClient);
-  ASSERT_TRUE(ProcessEventsUntil([&] { return target_->GetPixelSize().width == 500; }));
+  ASSERT_TRUE(PumpUntil([&] { return target_->GetPixelSize().width == 500; }));
   EXPECT_EQ(target_->GetPixelSize().height, 300u);
   EXPECT_EQ(panel_->ClientWidth(), 500);
 }
@@ -124,7 +115,7 @@ TEST_F(ImagePanelTest, PaintDrawsOneFrameAtTheViewsTransform) {
 
 TEST_F(ImagePanelTest, IdleMoveRepaintsNothingButStillRaisesTheEvent) {
   AttachRecordingSurface();
-  Native::SendMessage(panel_->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(50, 60));
+  SendToWindow(panel_->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(50, 60));
   EXPECT_TRUE(target_->commands.empty());
   EXPECT_EQ(commandsAtMoveEvent_, std::vector<int>{0});
   EXPECT_EQ(panel_->FOffset.x, 0.0f);
@@ -133,7 +124,7 @@ TEST_F(ImagePanelTest, IdleMoveRepaintsNothingButStillRaisesTheEvent) {
 TEST_F(ImagePanelTest, MoveWhileDraggingRepaintsBeforeTheEventIsRaised) {
   AttachRecordingSurface();
   ViewRules::DragBegin(*panel_, 100, 100);
-  Native::SendMessage(panel_->Handle(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(130, 90));
+  SendToWindow(panel_->Handle(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(130, 90));
   ASSERT_EQ(target_->Names(), Frame()) << "one synchronous frame";
   EXPECT_EQ(target_->commands[2].transform._31, 30.0f);
   EXPECT_EQ(target_->commands[2].transform._32, -10.0f);

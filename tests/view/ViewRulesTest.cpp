@@ -181,6 +181,14 @@ TEST(FrameTest, ClearSetTransformDrawInOrder) {
   EXPECT_EQ(draw.interpolation, D2D1_BITMAP_INTERPOLATION_MODE_LINEAR);
 }
 
+TEST(FrameTest, WithoutABitmapTheFrameIsOnlyWhite) {
+  DelphiInterface<RecordingRenderTarget> target = DelphiInterface<RecordingRenderTarget>::Attach(new RecordingRenderTarget);
+  const D2D_MATRIX_3X2_F m{1, 0, 0, 1, 30, -10};
+  ViewRules::DrawFrame(*target, m, nullptr);
+  ASSERT_EQ(target->Names(), (std::vector<std::string>{"Clear", "SetTransform"}));
+  EXPECT_EQ(target->commands[0].color.g, 1.0f);
+}
+
 TEST(FrameTest, ColourBytesAreRedGreenBlueFromLowToHigh) {
   const D2D1_COLOR_F c = ViewRules::ColorF(0x804020);
   EXPECT_FLOAT_EQ(c.r, 0x20 / 255.0f);

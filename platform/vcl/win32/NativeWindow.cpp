@@ -28,6 +28,14 @@ std::function<void(std::exception_ptr)>& ExceptionHandler() {
 // The window whose message is being handed to its procedure on this thread.
 thread_local HWND gDispatching = nullptr;
 
+// The message SendMessageReachesDefault sent, and whether it reached the default processing.
+struct TDefaultProbe {
+  HWND window = nullptr;
+  UINT msg = 0;
+  bool reached = false;
+};
+thread_local TDefaultProbe gProbe;
+
 TWindowRecord* RecordOf(HWND window) {
   return window ? reinterpret_cast<TWindowRecord*>(GetWindowLongPtrW(window, GWLP_USERDATA)) : nullptr;
 }
@@ -135,9 +143,18 @@ void DefaultProcessing(HWND window, TMessage& Message) {
   // one in dispatch, so it is that window's.
   if (!window) window = gDispatching;
   if (!window) return;
+  if (window == gProbe.window && Message.Msg == gProbe.msg) gProbe.reached = true;
   TWindowRecord* record = RecordOf(window);
   const WNDPROC original = record ? record->original : DefWindowProcW;
   Message.Result = CallWindowProcW(original, window, Message.Msg, Message.WParam, Message.LParam);
+}
+
+bool SendMessageReachesDefault(HWND window, TMessage& message) {
+  const TDefaultProbe outer = std::exchange(gProbe, TDefaultProbe{window, message.Msg, false});
+  message.Result = SendMessageW(window, message.Msg, message.WParam, message.LParam);
+  const bool reached = gProbe.reached;
+  gProbe = outer;
+  return reached;
 }
 
 void DestroyWindow(HWND window) {

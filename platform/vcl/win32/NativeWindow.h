@@ -46,6 +46,10 @@ void SetNotifyProc(HWND window, TNotifyProc notify);
 // window means the window whose message is being dispatched (one still being made).
 void DefaultProcessing(HWND window, TMessage& Message);
 
+// Sends a message to the window now and tells whether its procedure passed it on to
+// the default processing; sets message.Result.
+bool SendMessageReachesDefault(HWND window, TMessage& message);
+
 // Destroys the window; its children go with it.
 void DestroyWindow(HWND window);
 

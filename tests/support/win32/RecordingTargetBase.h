@@ -138,6 +138,10 @@ class RecordingTargetBase : public ID2D1HwndRenderTarget {
     *size = size_;
     return size;
   }
+  // The headers' by-value forms call the ones above; overriding must not hide them.
+  using ID2D1RenderTarget::GetPixelFormat;
+  using ID2D1RenderTarget::GetPixelSize;
+  using ID2D1RenderTarget::GetSize;
 #endif
   void STDMETHODCALLTYPE SetDpi(FLOAT, FLOAT) override { PRYN_UNEXPECTED(SetDpi); }
   void STDMETHODCALLTYPE GetDpi(FLOAT* x, FLOAT* y) const override { *x = *y = 96.0f; }

@@ -1,0 +1,84 @@
+// The desktop that tests with real windows run on, the same for both systems: the
+// test bodies speak through the forms library and these calls, and each system gives
+// its own implementation (qt/: the test's own Xvfb and the Qt application; win32/:
+// the real window system, under Wine on the display the test run provides).
+//
+// Implements: making the desktop ready, handling messages until a condition holds,
+// showing a top-level window and waiting until it is on screen, sending a message to
+// a window's procedure now, reading a window's pixels from the screen, real pointer
+// input at client positions, and watching for the application's error box (each box
+// is answered at once).
+// Leaves out: keyboard input and scroll wheels.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Windows.h"
+
+// Makes the desktop ready on the first call: the display, and the application's
+// system part (the Qt application object, or the common controls).
+void EnsureTestDesktop();
+
+// Handles messages until `done` returns true or about five seconds pass; returns `done()`.
+bool PumpUntil(const std::function<bool()>& done);
+
+// Handles messages for about `ms` milliseconds (0: only those already waiting).
+void PumpFor(int ms);
+
+// Shows the top-level `window` and handles messages until it is on screen.
+bool ShowAndWaitOnScreen(HWND window);
+
+// Whether the window and all its parents are shown on screen.
+bool IsOnScreen(HWND window);
+
+// Sends a message to the window's procedure now, as the window system would.
+LRESULT SendToWindow(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// The colours 0xRRGGBB of the top-left w x h pixels of the window's client area as the
+// screen shows them, row by row.
+std::vector<std::uint32_t> GrabClientArea(HWND window, int w, int h);
+
+// Whether the library's plain windows pass WM_PAINT and WM_ERASEBKGND on to the
+// system's default processing after their own handling. On Qt they do (Qt's own
+// painting of the widget follows); on Windows the library paints the window whole.
+extern const bool kPlainWindowsPaintInDefault;
+
+// Real pointer input through the display, as a mouse gives it.
+class TestPointer {
+ public:
+  TestPointer();
+  ~TestPointer();
+  TestPointer(const TestPointer&) = delete;
+  TestPointer& operator=(const TestPointer&) = delete;
+
+  // Moves the pointer to (x, y) in `window`'s client pixels (may lie outside it).
+  void MoveTo(HWND window, int x, int y);
+  // Presses or releases mouse button `button` (1 left, 2 middle, 3 right) where the pointer is.
+  void Press(unsigned int button);
+  void Release(unsigned int button);
+
+ private:
+  struct Device;
+  std::unique_ptr<Device> device_;
+};
+
+// Notes the text and title of every error box the application shows while it lives,
+// and answers each at once (also inside the box's own modal loop).
+class ErrorBoxWatcher {
+ public:
+  ErrorBoxWatcher();
+  ~ErrorBoxWatcher();
+  ErrorBoxWatcher(const ErrorBoxWatcher&) = delete;
+  ErrorBoxWatcher& operator=(const ErrorBoxWatcher&) = delete;
+
+  std::vector<std::string> texts;
+  std::vector<std::string> titles;
+
+ private:
+  struct Timer;
+  std::unique_ptr<Timer> timer_;
+};
