@@ -64,6 +64,9 @@ int ShownDifferences(TPanel* panel, const ReferencePicture* picture, int w, int 
   return differences;
 }
 
+// The program tells of a refused picture once per run; set once a test of this process saw it.
+bool gRefusalTold = false;
+
 int References(IUnknown* object) {
   object->AddRef();
   return static_cast<int>(object->Release());
@@ -154,6 +157,7 @@ TEST_F(PictureSetupTest, PictureTheDeviceRefusesLeavesThePanelWhiteAndTellsTheUs
   LimitNewGLDevices(0, 0);
   EXPECT_FALSE(panel_->FBitmap);
   ASSERT_EQ(boxes.texts.size(), 1u);
+  gRefusalTold = true;
   EXPECT_NE(boxes.texts[0].find("16385 x 1 pixels"), std::string::npos) << boxes.texts[0];
   EXPECT_NE(boxes.texts[0].find("too little memory"), std::string::npos) << boxes.texts[0];
 
@@ -278,6 +282,46 @@ TEST_P(DeviceLossTest, ThePictureComesBackAtTheSameOffsetAndTheDragGoesOn) {
   EXPECT_EQ(panel->FOffset.x, 20.0f);
   EXPECT_EQ(panel->FOffset.y, 30.0f);
   EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
+  delete form;
+}
+
+// The device made after the loss has too little memory for the picture: as at start-up
+// the panel stays white and the user is told once, however often the device is lost
+// (unless an earlier test of this process was told already: ctest runs each test alone).
+TEST(MainFormDeviceLoss, APictureTheNewDeviceRefusesLeavesThePanelWhiteAndTellsTheUserOnce) {
+  TestApplication();
+  MessageBoxWatcher boxes;
+  Vcl::Application->Initialize();
+  auto* form = new TForm3(nullptr);
+  form->AfterConstruction();
+  form->Show();
+  TPanel* panel = form->Panel1;
+  QWindow* surface = Native::GpuSurfaceOf(panel->Handle());
+  ASSERT_TRUE(ProcessEventsUntil([&] { return surface->isExposed(); }));
+  ASSERT_TRUE(panel->FBitmap);
+  const int w = panel->ClientWidth();
+  const int h = panel->ClientHeight();
+  XScreen screen;
+  const auto whitePixels = [&] {
+    const RootPoint origin = screen.ClientOrigin(surface->winId());
+    const auto grab = screen.GrabRoot(origin.x, origin.y, w, h);
+    return static_cast<int>(std::count(grab.begin(), grab.end(), 0xFFFFFFu));
+  };
+
+  LimitNewGLDevices(0, 1024 * 1024);
+  for (int loss = 0; loss < 2; ++loss) {
+    LoseDevice(*panel);
+    panel->Repaint();
+    EXPECT_TRUE(ProcessEventsUntil([&] { return whitePixels() == w * h; })) << "loss " << loss;
+    EXPECT_FALSE(panel->FBitmap);
+    EXPECT_FALSE(panel->FD2DCanvas->RenderTargetLost()) << "the new device itself is not lost";
+  }
+  LimitNewGLDevices(0, 0);
+  ASSERT_EQ(boxes.texts.size(), gRefusalTold ? 0u : 1u);
+  if (!boxes.texts.empty()) {
+    EXPECT_NE(boxes.texts[0].find("too little memory"), std::string::npos) << boxes.texts[0];
+    EXPECT_NE(boxes.texts[0].find("5435 x 3624 pixels"), std::string::npos) << boxes.texts[0];
+  }
   delete form;
 }
 

@@ -237,6 +237,40 @@ TEST_F(WindowTest, RepaintOfAGpuSurfacePaintsOnceAndAtOnce) {
   EXPECT_EQ(child_->log.size(), 2u) << "and not once more later";
 }
 
+// A panel on a GPU surface whose paint asks, once painted, for `again` more paints.
+class RepaintingPanel : public TPanel {
+ public:
+  using TPanel::TPanel;
+  int paints = 0;
+  int again = 0;
+
+  void WndProc(TMessage& m) override {
+    TPanel::WndProc(m);
+    if (m.Msg != WM_PAINT) return;
+    ++paints;
+    if (again > 0) {
+      --again;
+      Invalidate();
+    }
+  }
+};
+
+TEST_F(WindowTest, AWindowInvalidatedAfterItPaintedIsPaintedAgainAndThenRests) {
+  auto* panel = new RepaintingPanel(nullptr);
+  panel->SetParent(top_);
+  panel->SetBounds(0, 0, 50, 50);
+  Native::GpuSurfaceOf(panel->Handle());
+  ASSERT_TRUE(ProcessEventsUntil([&] { return Native::GpuSurfaceOf(panel->Handle())->isExposed(); }));
+  Pump(100);
+  panel->paints = 0;
+  panel->again = 2;
+  panel->Repaint();
+  EXPECT_TRUE(ProcessEventsUntil([&] { return panel->paints == 3; })) << panel->paints;
+  Pump(200);
+  EXPECT_EQ(panel->paints, 3) << "no paint is asked for after the last";
+  delete panel;
+}
+
 struct AlignCase {
   Vcl::TAlign align;
   int left, top, width, height;          // before layout
