@@ -61,10 +61,7 @@ void GLDevice::Lose() {
   clearPending_ = false;
   delete context_;
   context_ = new QOpenGLContext;
-  if (window_) {
-    GLDevice* raw = this;
-    QObject::connect(window_, &QObject::destroyed, context_, [raw] { raw->window_ = nullptr; });
-  }
+  if (window_) QObject::connect(window_, &QObject::destroyed, context_, [this] { window_ = nullptr; });
 }
 
 QOpenGLFunctions* GLDevice::Functions() const { return context_->functions(); }
