@@ -144,6 +144,20 @@ void MouseTo(HWND window, int x, int y) {
   SetCursorPos(at.x, at.y);
 }
 
+// Puts a losing target around the panel's real one, under a surface of its own; the
+// caller's list keeps it alive.
+LosingRenderTarget* InstallLosingTarget(TPanel& panel, std::vector<_di_ID2D1HwndRenderTarget>& keep) {
+  _di_ID2D1HwndRenderTarget real;
+  panel.FD2DCanvas->RenderTarget()->QueryInterface(IID_ID2D1HwndRenderTarget, reinterpret_cast<void**>(&real));
+  if (!real) return nullptr;
+  auto* losing = new LosingRenderTarget(real);
+  _di_ID2D1HwndRenderTarget wrapper = static_cast<ID2D1HwndRenderTarget*>(losing);
+  losing->Release();  // the wrapper reference holds it now
+  keep.push_back(wrapper);
+  panel.FD2DCanvas = std::make_unique<Vcl::TDirect2DCanvas>(panel.Handle(), wrapper);
+  return losing;
+}
+
 void Button(DWORD flag) {
   INPUT input{};
   input.type = INPUT_MOUSE;
@@ -151,7 +165,12 @@ void Button(DWORD flag) {
   SendInput(1, &input, sizeof input);
 }
 
-TEST(DeviceLoss, ThePictureComesBackAtTheSameOffsetAndTheDragGoesOn) {
+// How many frames in a row report the device lost: each surface made after a loss is
+// given a losing target again, until the last.
+class DeviceLoss : public ::testing::TestWithParam<int> {};
+
+TEST_P(DeviceLoss, ThePictureComesBackAtTheSameOffsetAndTheDragGoesOn) {
+  const int lossesInRow = GetParam();
   Vcl::Application->Initialize();
   auto* form = new TForm3(nullptr);
   form->AfterConstruction();
@@ -172,11 +191,12 @@ TEST(DeviceLoss, ThePictureComesBackAtTheSameOffsetAndTheDragGoesOn) {
   ASSERT_EQ(shownAt(0, 0), 0) << first;
 
   int setUps = 0;
+  std::vector<_di_ID2D1HwndRenderTarget> losingTargets;
   Vcl::TNotifyEvent remake = panel->OnDeviceLost;
   ASSERT_TRUE(remake) << "the form has the panel make its picture again";
   panel->OnDeviceLost = [&](Vcl::TObject* sender) {
     remake(sender);
-    ++setUps;
+    if (++setUps < lossesInRow) InstallLosingTarget(*panel, losingTargets);
   };
 
   MouseTo(window, 400, 300);
@@ -186,21 +206,15 @@ TEST(DeviceLoss, ThePictureComesBackAtTheSameOffsetAndTheDragGoesOn) {
   ASSERT_EQ(shownAt(-50, -40), 0) << first;
 
   // From here the frames go through the losing target, around the same real one.
-  _di_ID2D1HwndRenderTarget real;
-  ASSERT_EQ(panel->FD2DCanvas->RenderTarget()->QueryInterface(IID_ID2D1HwndRenderTarget,
-                                                               reinterpret_cast<void**>(&real)),
-            S_OK);
-  auto* losing = new LosingRenderTarget(real);
-  _di_ID2D1HwndRenderTarget wrapper;
-  wrapper = static_cast<ID2D1HwndRenderTarget*>(losing);
-  losing->Release();  // the wrapper reference holds it now
-  panel->FD2DCanvas = std::make_unique<Vcl::TDirect2DCanvas>(window, wrapper);
+  const LosingRenderTarget* losing = InstallLosingTarget(*panel, losingTargets);
+  ASSERT_TRUE(losing);
   const _di_ID2D1Bitmap before = panel->FBitmap;
 
   MouseTo(window, 330, 230);  // this frame's EndDraw reports the device lost
   EXPECT_EQ(shownAt(-70, -70), 0) << first;
-  EXPECT_EQ(setUps, 1);
+  EXPECT_EQ(setUps, lossesInRow);
   EXPECT_EQ(losing->lossesLeft, 0);
+  EXPECT_EQ(losingTargets.size(), static_cast<std::size_t>(lossesInRow));
   ASSERT_TRUE(panel->FBitmap);
   EXPECT_NE(static_cast<ID2D1Bitmap*>(panel->FBitmap), static_cast<ID2D1Bitmap*>(before));
 
@@ -212,5 +226,10 @@ TEST(DeviceLoss, ThePictureComesBackAtTheSameOffsetAndTheDragGoesOn) {
   EXPECT_EQ(panel->FOffset.y, 30.0f);
   delete form;
 }
+
+INSTANTIATE_TEST_SUITE_P(Losses, DeviceLoss, ::testing::Values(1, 2, 3),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::to_string(info.param) + "InARow";
+                         });
 
 }  // namespace
