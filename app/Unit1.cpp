@@ -36,4 +36,5 @@ void TForm3::Panel1MouseMove(Vcl::TObject*, Vcl::TShiftState, int, int) {}
 void TForm3::CreateWnd() {
   Vcl::TForm::CreateWnd();
   SetUpPictureSurface(*Panel1);
+  Panel1->OnDeviceLost = [this](Vcl::TObject*) { SetUpPictureSurface(*Panel1); };
 }

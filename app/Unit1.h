@@ -33,7 +33,8 @@ class TForm3 : public Vcl::TForm {
 
  protected:
   // Makes the form's window, then binds a drawing surface to the panel's window and
-  // uploads the picture into the panel's device bitmap.
+  // uploads the picture into the panel's device bitmap; the panel does the same again
+  // whenever it finds the graphics device lost.
   void CreateWnd() override;
 };
 

@@ -32,7 +32,15 @@ void TPanel::WndProc(TMessage& Message) {
       PaintImage();
       FD2DCanvas->EndDraw();
       EndPaint(Handle(), &paint);
-      break;
+      Vcl::TPanel::WndProc(Message);
+      // The lost device took the picture's bitmap with it: it is made again, and the next
+      // frame is asked for after the painting is over, so that it is not validated away.
+      if (FD2DCanvas && FD2DCanvas->RenderTargetLost()) {
+        FBitmap = nullptr;
+        if (OnDeviceLost) OnDeviceLost(this);
+        Invalidate();
+      }
+      return;
     }
     case WM_ERASEBKGND:
       Message.Result = 1;

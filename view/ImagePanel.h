@@ -4,7 +4,8 @@
 // (the render target follows the panel), paint (one GPU frame), background erase
 // (never: nothing flashes between frames) and mouse move (pan while dragging).
 // Mouse buttons stay with the library, which raises OnMouseDown / OnMouseUp; the
-// main form turns those into drag begin and drag end.
+// main form turns those into drag begin and drag end. A frame that finds the device
+// lost has the form make the picture again (OnDeviceLost).
 #pragma once
 
 #include <memory>
@@ -27,6 +28,12 @@ class TPanel : public Vcl::TPanel {
   // Draws one frame on the surface's render target: clear, transform, picture.
   // Called only between the surface's BeginDraw and EndDraw.
   void PaintImage();
+
+  // Raised after a frame found the graphics device lost, once the panel has let go
+  // of the picture's bitmap that went with it: the handler makes the surface and the
+  // bitmap again. The view (offset, scale, a drag under way) stays as it was, and the
+  // next frame is asked for at once, so the picture comes back by itself.
+  Vcl::TNotifyEvent OnDeviceLost;
 
   // The drawing surface bound to this panel's window; owned, replaced whole.
   std::unique_ptr<Vcl::TDirect2DCanvas> FD2DCanvas;

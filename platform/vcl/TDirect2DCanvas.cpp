@@ -39,7 +39,8 @@ void TDirect2DCanvas::BeginDraw() { RenderTarget()->BeginDraw(); }
 
 void TDirect2DCanvas::EndDraw() {
   if (!FRenderTarget) return;
-  // Bitmaps of the lost target stay with their owners; they no longer draw.
+  // Bitmaps of the lost target no longer draw: their owners see RenderTargetLost and
+  // make them again on the next target.
   if (FRenderTarget->EndDraw() == static_cast<HRESULT>(D2DERR_RECREATE_TARGET)) FRenderTarget = nullptr;
 }
 

@@ -4,7 +4,8 @@
 // Implements: construction for a window handle (the render target is made at once, at
 // the window's client size in device pixels, with the default properties and its
 // units set to device pixels), RenderTarget, BeginDraw, EndDraw (which presents the
-// frame and drops a lost render target, made anew when next asked) and CreateBitmap
+// frame and drops a lost render target, made anew when next asked; RenderTargetLost
+// tells the owner, whose bitmaps went with it) and CreateBitmap
 // from a TBitmap; the reason the device refused the last bitmap, so the program's
 // owner can tell the user. On Linux the render target is our OpenGL one and the
 // bitmap's rows go up where they lie, a tile at a time; on Windows it is the system's
@@ -42,6 +43,11 @@ class TDirect2DCanvas {
   // The window's render target; a new one is made (raising EOSError if that fails)
   // after EndDraw found the previous one lost.
   _di_ID2D1RenderTarget RenderTarget();
+
+  // Whether the last EndDraw found the render target lost (the graphics device was
+  // reset or removed): the target and every bitmap made on it are gone. A new target
+  // is made when next asked for; bitmaps must be made again on it.
+  bool RenderTargetLost() const { return !FRenderTarget; }
 
   // Starts a frame on the render target.
   void BeginDraw();

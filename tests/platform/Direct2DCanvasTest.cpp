@@ -165,6 +165,44 @@ TEST_F(Direct2DCanvasTest, LostRenderTargetIsDroppedAtEndDrawAndMadeAnewWhenAske
   EXPECT_EQ(second->GetPixelSize().width, 400u);
 }
 
+// A reset of the graphics device: the OpenGL context and the textures go with it.
+TEST_F(Direct2DCanvasTest, DeviceResetIsReportedAsALostTargetUntilANewOneIsMade) {
+  ASSERT_TRUE(Show());
+  Vcl::TDirect2DCanvas canvas(window_);
+  Vcl::TBitmap decoded;
+  Load(decoded, PatternFile(301, 203));
+  _di_ID2D1Bitmap bitmap = canvas.CreateBitmap(&decoded);
+  ASSERT_TRUE(bitmap);
+  EXPECT_FALSE(canvas.RenderTargetLost());
+
+  _di_IGLHwndRenderTarget first;
+  ASSERT_EQ(canvas.RenderTarget()->QueryInterface(IID_IGLHwndRenderTarget, reinterpret_cast<void**>(&first)), S_OK);
+  first->LoseDevice();
+  EXPECT_EQ(first->CreateBitmapFromRows(decoded.Rows(), nullptr), E_POINTER);
+  _di_ID2D1Bitmap refused;
+  EXPECT_EQ(first->CreateBitmapFromRows(decoded.Rows(), &refused), D2DERR_RECREATE_TARGET);
+  canvas.BeginDraw();
+  canvas.RenderTarget()->Clear(&kClearWhite);
+  canvas.RenderTarget()->DrawBitmap(bitmap);
+  canvas.EndDraw();
+  EXPECT_TRUE(canvas.RenderTargetLost());
+
+  // The next target is a new device; the bitmap is made again on it and drawn exactly.
+  _di_ID2D1RenderTarget second = canvas.RenderTarget();
+  EXPECT_NE(static_cast<ID2D1RenderTarget*>(second), static_cast<ID2D1RenderTarget*>(first));
+  EXPECT_FALSE(canvas.RenderTargetLost());
+  bitmap = canvas.CreateBitmap(&decoded);
+  ASSERT_TRUE(bitmap) << canvas.LastBitmapError();
+  canvas.BeginDraw();
+  second->Clear(&kClearWhite);
+  second->DrawBitmap(bitmap);
+  canvas.EndDraw();
+  EXPECT_FALSE(canvas.RenderTargetLost());
+  EXPECT_EQ(ComparePixels(Grab(400, 300), 400, 300,
+                          [&](int x, int y) { return x < 301 && y < 203 ? PatternColor(x, y) : 0xFFFFFFu; }),
+            "");
+}
+
 TEST(Direct2DCanvas, NoWindowIsASystemErrorNamingTheCause) {
   TestApplication();
   HWND gone = Native::CreatePlainWindow(nullptr, [](TMessage&) {});

@@ -47,3 +47,45 @@ TEST(GpuSurfaceWindow, RepaintOfAGpuSurfacePaintsOnceAndAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// A panel on a GPU surface whose paint asks, once painted, for `again` more paints.
+class RepaintingPanel : public Vcl::TPanel {
+ public:
+  using Vcl::TPanel::TPanel;
+  int paints = 0;
+  int again = 0;
+
+  void WndProc(TMessage& m) override {
+    Vcl::TPanel::WndProc(m);
+    if (m.Msg != WM_PAINT) return;
+    ++paints;
+    if (again > 0) {
+      --again;
+      Invalidate();
+    }
+  }
+};
+
+TEST(GpuSurfaceWindow, AWindowInvalidatedAfterItPaintedIsPaintedAgainAndThenRests) {
+  EnsureTestDesktop();
+  Vcl::TPanel top(nullptr);
+  top.SetBounds(0, 0, 400, 300);
+  auto* panel = new RepaintingPanel(&top);
+  panel->SetParent(&top);
+  panel->SetBounds(0, 0, 50, 50);
+  top.HandleNeeded();
+  ASSERT_TRUE(ShowAndWaitOnScreen(top.Handle()));
+  Native::GpuSurfaceOf(panel->Handle());
+  ASSERT_TRUE(PumpUntil([&] { return Native::GpuSurfaceOf(panel->Handle())->isExposed(); }));
+  PumpFor(100);
+  panel->paints = 0;
+  panel->again = 2;
+  panel->Repaint();
+  EXPECT_TRUE(PumpUntil([&] { return panel->paints == 3; })) << panel->paints;
+  PumpFor(200);
+  EXPECT_EQ(panel->paints, 3) << "no paint is asked for after the last";
+}
+
+}  // namespace

@@ -99,6 +99,8 @@ HRESULT GLBitmap::Create(const std::shared_ptr<GLDevice>& device, const TBitmapR
   if (rows.topRow && rows.height > 1 &&
       std::abs(rows.stride) < static_cast<std::ptrdiff_t>(rows.width) * rows.bytesPerPixel)
     return E_INVALIDARG;
+  // A lost device makes nothing more, whenever the rows would go up.
+  if (!device->MakeCurrent()) return D2DERR_RECREATE_TARGET;
 
   const TTileGrid grid(rows.width, rows.height, TTileGrid::TileSizeFor(device->MaxTextureSize()));
   unsigned long long bytes = 0;

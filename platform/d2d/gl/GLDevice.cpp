@@ -56,6 +56,16 @@ GLDevice::~GLDevice() {
   delete offscreen_;
 }
 
+void GLDevice::Lose() {
+  // The old context frees its objects as it goes (FreeAll); the one in its place is
+  // never created, so it is not valid and the device stays lost.
+  frameOnWindow_ = false;  // a frame under way draws nothing more
+  clearPending_ = false;
+  delete context_;
+  context_ = new QOpenGLContext;
+  if (window_) QObject::connect(window_, &QObject::destroyed, context_, [this] { window_ = nullptr; });
+}
+
 QOpenGLFunctions* GLDevice::Functions() const { return context_->functions(); }
 
 bool GLDevice::MakeCurrent() {

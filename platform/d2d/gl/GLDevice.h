@@ -36,6 +36,10 @@ class GLDevice {
   GLDevice(const GLDevice&) = delete;
   GLDevice& operator=(const GLDevice&) = delete;
 
+  // Throws the context away with everything made in it, as a reset of the graphics
+  // device does; from then on the device is lost. For tests of what follows a reset.
+  void Lose();
+
   // Makes the context current for work that shows nothing (uploads, freeing): on the
   // surface it is current on, else on the offscreen surface. False when it was lost.
   bool MakeCurrent();

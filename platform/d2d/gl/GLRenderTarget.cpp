@@ -138,6 +138,8 @@ class GLRenderTarget final : public TInterfacedObject<IGLHwndRenderTarget> {
     device_->Limit(TextureSizeLimit(maxBitmapSize), memoryBytes);
   }
 
+  void LoseDevice() override { device_->Lose(); }
+
   D2D1_SIZE_U GetPixelSize() const override { return size_; }
 
   HRESULT Resize(const D2D1_SIZE_U* pixelSize) override {

@@ -29,6 +29,10 @@ struct IGLHwndRenderTarget : ID2D1HwndRenderTarget {
   // `maxBitmapSize` and at most `memoryBytes` for bitmaps (0 leaves either as it is),
   // so that tests can take the paths such a device takes.
   virtual void LimitDevice(UINT32 maxBitmapSize, UINT64 memoryBytes) = 0;
+  // Loses the device as a reset of the graphics device would: the OpenGL context and
+  // every texture made in it are gone, and the frame being drawn (or else the next one)
+  // ends with D2DERR_RECREATE_TARGET. Only for tests of what follows a reset.
+  virtual void LoseDevice() = 0;
   // What the last frame (BeginDraw to EndDraw) cost the device: how often it filled
   // the target, how many quads it drew, and how many of those sampled their nearest
   // texels because texels landed one to one on pixels.

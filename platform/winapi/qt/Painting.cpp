@@ -11,8 +11,10 @@ namespace WindowTable {
 
 void DispatchPaint(HWND w) {
   TMessage message{WM_PAINT, 0, 0, 0};
+  w->invalidAfterPaint = false;
   Dispatch(w, message);
-  if (Alive(w)) {
+  // What the procedure invalidated after painting asks for another paint, as on Windows.
+  if (Alive(w) && !w->invalidAfterPaint) {
     // Whatever the procedure left unpainted is validated, as the default processing would.
     w->invalid = RECT{};
     w->erase = false;
@@ -27,6 +29,7 @@ HDC BeginPaint(HWND w, PAINTSTRUCT* paint) {
   paint->rcPaint = w->invalid;
   paint->hdc = reinterpret_cast<HDC>(w);
   w->invalid = RECT{};
+  w->invalidAfterPaint = false;
   if (w->erase) {
     // The background is erased first, by the window's own procedure, as the window system does.
     w->erase = false;
@@ -43,6 +46,7 @@ BOOL InvalidateRect(HWND w, const RECT* rect, BOOL erase) {
   GetClientRect(w, &client);
   const RECT area = rect ? Intersect(*rect, client) : client;
   w->invalid = Union(w->invalid, area);
+  w->invalidAfterPaint = w->invalidAfterPaint || !IsEmpty(area);
   w->erase = w->erase || erase;
   if (w->surface) {
     w->surface->requestUpdate();

@@ -18,6 +18,7 @@ struct TNativeWindow {
   QWidget* container = nullptr;  // the widget that holds the surface
   RECT invalid{};                // update region's bounds, client device pixels
   bool erase = false;            // the background is to be erased before painting
+  bool invalidAfterPaint = false;  // invalidated again after the last BeginPaint
   QPainter* painter = nullptr;   // open only while Qt paints a plain window
   bool defaultReached = false;   // the message in dispatch reached the default processing
 };

@@ -1,0 +1,235 @@
+// The main form on Windows with the system's Direct2D, dragged with real mouse input
+// while its render target reports the device lost: the picture comes back exact, at
+// the offset the drag has reached, and the drag goes on following the cursor.
+//
+// The loss comes from a render target installed by the test around the real one: it
+// passes every command on and ends one frame with D2DERR_RECREATE_TARGET, as Direct2D
+// does after a driver reset.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "RecordingRenderTarget.h"
+#include "TApplication.h"
+#include "TBitmap.h"
+#include "TResourceStream.h"
+#include "Unit1.h"
+
+namespace {
+
+// The real render target, with one frame's EndDraw reporting a lost device.
+class LosingRenderTarget : public RecordingTargetBase {
+ public:
+  explicit LosingRenderTarget(_di_ID2D1HwndRenderTarget real) : real_(std::move(real)) {}
+  int lossesLeft = 1;
+
+  void STDMETHODCALLTYPE Clear(const D2D1_COLOR_F* color) override { real_->Clear(color); }
+  void STDMETHODCALLTYPE SetTransform(const D2D1_MATRIX_3X2_F* transform) override {
+    real_->SetTransform(transform);
+  }
+  void STDMETHODCALLTYPE GetTransform(D2D1_MATRIX_3X2_F* transform) const override { real_->GetTransform(transform); }
+  void STDMETHODCALLTYPE DrawBitmap(ID2D1Bitmap* bitmap, const D2D1_RECT_F* destination, FLOAT opacity,
+                                    D2D1_BITMAP_INTERPOLATION_MODE interpolation,
+                                    const D2D1_RECT_F* source) override {
+    real_->DrawBitmap(bitmap, destination, opacity, interpolation, source);
+  }
+  HRESULT STDMETHODCALLTYPE CreateBitmap(D2D1_SIZE_U size, const void* data, UINT32 pitch,
+                                         const D2D1_BITMAP_PROPERTIES* properties, ID2D1Bitmap** bitmap) override {
+    return real_->CreateBitmap(size, data, pitch, properties, bitmap);
+  }
+  void STDMETHODCALLTYPE BeginDraw() override { real_->BeginDraw(); }
+  HRESULT STDMETHODCALLTYPE EndDraw(D2D1_TAG* tag1, D2D1_TAG* tag2) override {
+    const HRESULT hr = real_->EndDraw(tag1, tag2);
+    if (lossesLeft > 0) {
+      --lossesLeft;
+      return D2DERR_RECREATE_TARGET;
+    }
+    return hr;
+  }
+  HRESULT STDMETHODCALLTYPE Resize(const D2D1_SIZE_U* size) override { return real_->Resize(size); }
+  UINT32 STDMETHODCALLTYPE GetMaximumBitmapSize() const override { return real_->GetMaximumBitmapSize(); }
+
+ private:
+  _di_ID2D1HwndRenderTarget real_;
+};
+
+// Handles the thread's messages until `done` holds or about ten seconds pass.
+bool PumpUntil(const std::function<bool()>& done) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (true) {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+    if (done()) return true;
+    if (std::chrono::steady_clock::now() > end) return false;
+    Sleep(10);
+  }
+}
+
+// The embedded picture, decoded as the program decodes it.
+class Picture {
+ public:
+  Picture() {
+    Vcl::TResourceStream stream(HInstance, "PRYNIMG", RT_RCDATA);
+    bitmap_.LoadFromStream(&stream);
+    rows_ = bitmap_.Rows();
+  }
+  // 0xRRGGBB of the pixel the panel shows at (x, y) with the picture at (ox, oy) on white.
+  std::uint32_t Shown(int x, int y, int ox, int oy) const {
+    const int px = x - ox, py = y - oy;
+    if (px < 0 || py < 0 || px >= rows_.width || py >= rows_.height) return 0xFFFFFF;
+    const BYTE* p = rows_.topRow + static_cast<std::ptrdiff_t>(py) * rows_.stride + px * rows_.bytesPerPixel;
+    return (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[1]) << 8) | p[0];
+  }
+
+ private:
+  Vcl::TBitmap bitmap_;
+  TBitmapRows rows_;
+};
+
+// How many pixels of the window's client area differ from the picture at (ox, oy).
+int Differences(HWND window, const Picture& picture, int ox, int oy, std::string* first) {
+  RECT client{};
+  GetClientRect(window, &client);
+  const int w = client.right, h = client.bottom;
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = w;
+  info.bmiHeader.biHeight = -h;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP dib = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(memory, dib);
+  POINT origin{0, 0};
+  ClientToScreen(window, &origin);
+  BitBlt(memory, 0, 0, w, h, screen, origin.x, origin.y, SRCCOPY);
+  int differences = 0;
+  const auto* pixels = static_cast<const std::uint32_t*>(bits);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const std::uint32_t shown = pixels[static_cast<std::size_t>(y) * w + x] & 0xFFFFFF;
+      const std::uint32_t expected = picture.Shown(x, y, ox, oy);
+      if (shown == expected) continue;
+      if (differences++ == 0 && first) {
+        char text[96];
+        std::snprintf(text, sizeof text, "(%d, %d) shows %06X, not %06X", x, y, static_cast<unsigned>(shown),
+                      static_cast<unsigned>(expected));
+        *first = text;
+      }
+    }
+  }
+  SelectObject(memory, old);
+  DeleteObject(dib);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return differences;
+}
+
+void MouseTo(HWND window, int x, int y) {
+  POINT at{x, y};
+  ClientToScreen(window, &at);
+  SetCursorPos(at.x, at.y);
+}
+
+// Puts a losing target around the panel's real one, under a surface of its own; the
+// caller's list keeps it alive.
+LosingRenderTarget* InstallLosingTarget(TPanel& panel, std::vector<_di_ID2D1HwndRenderTarget>& keep) {
+  _di_ID2D1HwndRenderTarget real;
+  panel.FD2DCanvas->RenderTarget()->QueryInterface(IID_ID2D1HwndRenderTarget, reinterpret_cast<void**>(&real));
+  if (!real) return nullptr;
+  auto* losing = new LosingRenderTarget(real);
+  _di_ID2D1HwndRenderTarget wrapper = static_cast<ID2D1HwndRenderTarget*>(losing);
+  losing->Release();  // the wrapper reference holds it now
+  keep.push_back(wrapper);
+  panel.FD2DCanvas = std::make_unique<Vcl::TDirect2DCanvas>(panel.Handle(), wrapper);
+  return losing;
+}
+
+void Button(DWORD flag) {
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi.dwFlags = flag;
+  SendInput(1, &input, sizeof input);
+}
+
+// How many frames in a row report the device lost: each surface made after a loss is
+// given a losing target again, until the last.
+class DeviceLoss : public ::testing::TestWithParam<int> {};
+
+TEST_P(DeviceLoss, ThePictureComesBackAtTheSameOffsetAndTheDragGoesOn) {
+  const int lossesInRow = GetParam();
+  Vcl::Application->Initialize();
+  auto* form = new TForm3(nullptr);
+  form->AfterConstruction();
+  form->Show();
+  TPanel* panel = form->Panel1;
+  const HWND window = panel->Handle();
+  SetForegroundWindow(form->Handle());
+  const Picture picture;
+  std::string first;
+  const auto shownAt = [&](int ox, int oy) {
+    int differences = -1;
+    PumpUntil([&] {
+      differences = Differences(window, picture, ox, oy, &first);
+      return differences == 0;
+    });
+    return differences;
+  };
+  ASSERT_EQ(shownAt(0, 0), 0) << first;
+
+  int setUps = 0;
+  std::vector<_di_ID2D1HwndRenderTarget> losingTargets;
+  Vcl::TNotifyEvent remake = panel->OnDeviceLost;
+  ASSERT_TRUE(remake) << "the form has the panel make its picture again";
+  panel->OnDeviceLost = [&](Vcl::TObject* sender) {
+    remake(sender);
+    if (++setUps < lossesInRow) InstallLosingTarget(*panel, losingTargets);
+  };
+
+  MouseTo(window, 400, 300);
+  Button(MOUSEEVENTF_LEFTDOWN);
+  ASSERT_TRUE(PumpUntil([&] { return panel->FDragging; }));
+  MouseTo(window, 350, 260);
+  ASSERT_EQ(shownAt(-50, -40), 0) << first;
+
+  // From here the frames go through the losing target, around the same real one.
+  const LosingRenderTarget* losing = InstallLosingTarget(*panel, losingTargets);
+  ASSERT_TRUE(losing);
+  const _di_ID2D1Bitmap before = panel->FBitmap;
+
+  MouseTo(window, 330, 230);  // this frame's EndDraw reports the device lost
+  EXPECT_EQ(shownAt(-70, -70), 0) << first;
+  EXPECT_EQ(setUps, lossesInRow);
+  EXPECT_EQ(losing->lossesLeft, 0);
+  EXPECT_EQ(losingTargets.size(), static_cast<std::size_t>(lossesInRow));
+  ASSERT_TRUE(panel->FBitmap);
+  EXPECT_NE(static_cast<ID2D1Bitmap*>(panel->FBitmap), static_cast<ID2D1Bitmap*>(before));
+
+  MouseTo(window, 420, 330);
+  EXPECT_EQ(shownAt(20, 30), 0) << first;
+  Button(MOUSEEVENTF_LEFTUP);
+  ASSERT_TRUE(PumpUntil([&] { return !panel->FDragging; }));
+  EXPECT_EQ(panel->FOffset.x, 20.0f);
+  EXPECT_EQ(panel->FOffset.y, 30.0f);
+  delete form;
+}
+
+INSTANTIATE_TEST_SUITE_P(Losses, DeviceLoss, ::testing::Values(1, 2, 3),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::to_string(info.param) + "InARow";
+                         });
+
+}  // namespace
