@@ -1,51 +1,9 @@
 # The Windows emitter of pryn_add_resources (PrynResources.cmake): the resources
 # become one resource-compiler script that windres turns into an object file: RT_RCDATA
-# entries as RCDATA, the icon (an icon file as it is, or a PNG file as an ICON whose
-# image is that PNG), the version text
-# (key=value lines) as VERSIONINFO, and the manifest as RT_MANIFEST. Each entry keeps
-# its language.
+# entries as RCDATA, the icon (an icon file, cmake/PrynIcons.cmake's) as ICON, the
+# version text (key=value lines) as VERSIONINFO, and the manifest as RT_MANIFEST. Each
+# entry keeps its language.
 include_guard(GLOBAL)
-
-# The bytes as a printf format of octal escapes.
-function(_pryn_octal_bytes out)
-  set(text "")
-  foreach(byte IN LISTS ARGN)
-    math(EXPR high "${byte} / 64")
-    math(EXPR mid "(${byte} / 8) % 8")
-    math(EXPR low "${byte} % 8")
-    string(APPEND text "\\${high}${mid}${low}")
-  endforeach()
-  set(${out} "${text}" PARENT_SCOPE)
-endfunction()
-
-# The bytes of a 32-bit little-endian number.
-function(_pryn_le32 value out)
-  math(EXPR b0 "${value} % 256")
-  math(EXPR b1 "(${value} / 256) % 256")
-  math(EXPR b2 "(${value} / 65536) % 256")
-  math(EXPR b3 "(${value} / 16777216) % 256")
-  set(${out} ${b0} ${b1} ${b2} ${b3} PARENT_SCOPE)
-endfunction()
-
-# Makes an icon file holding one PNG image (Windows Vista and later read these); the
-# build writes it with printf and cat, which MSYS2 has as well.
-function(_pryn_icon_from_png png ico)
-  file(READ "${png}" size_hex OFFSET 16 LIMIT 8 HEX)
-  string(SUBSTRING "${size_hex}" 6 2 width)
-  string(SUBSTRING "${size_hex}" 14 2 height)
-  math(EXPR width "0x${width}")
-  math(EXPR height "0x${height}")
-  file(SIZE "${png}" png_size)
-  _pryn_le32(${png_size} size_bytes)
-  # ICONDIR (reserved, type 1, one image), then its ICONDIRENTRY (a width or height
-  # of 256 is written as 0; 32 bits per pixel; the image starts at byte 22).
-  _pryn_octal_bytes(header 0 0 1 0 1 0 ${width} ${height} 0 0 1 0 32 0 ${size_bytes} 22 0 0 0)
-  add_custom_command(OUTPUT "${ico}"
-    COMMAND sh -c "printf '${header}' > \"$1\" && cat \"$2\" >> \"$1\"" sh "${ico}" "${png}"
-    DEPENDS "${png}"
-    COMMENT "Making the icon ${ico}"
-    VERBATIM)
-endfunction()
 
 # Emits the resources read into the <res>_* lists for <target>.
 function(_pryn_emit_resources target res)
@@ -59,14 +17,11 @@ function(_pryn_emit_resources target res)
     math(EXPR primary "${language} % 1024")
     math(EXPR sub "${language} / 1024")
     string(APPEND rc "\nLANGUAGE ${primary}, ${sub}\n")
-    if(type EQUAL 14 AND source MATCHES "\\.ico$")
+    if(type EQUAL 14)
+      if(NOT source MATCHES "\\.ico$")
+        message(FATAL_ERROR "${name}: a Windows icon resource is an icon file (.ico), not ${source}")
+      endif()
       string(APPEND rc "${name} ICON \"${source}\"\n")
-    elseif(type EQUAL 14)
-      set(ico "${CMAKE_CURRENT_BINARY_DIR}/${target}_${name}.ico")
-      _pryn_icon_from_png("${source}" "${ico}")
-      list(APPEND sources "${ico}")
-      target_sources(${target} PRIVATE "${ico}")
-      string(APPEND rc "${name} ICON \"${ico}\"\n")
     elseif(type EQUAL 16)
       file(STRINGS "${source}" version_lines)
       set(values "")

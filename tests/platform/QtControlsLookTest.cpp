@@ -33,32 +33,7 @@ QTabBar* TabBarOf(TTabbedNotebook* notebook) {
   return WidgetOf(notebook)->findChild<QTabBar*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
-class QtControlsLook : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    EnsureTestDesktop();
-    RegisterStandardControls();
-  }
-
-  void TearDown() override {
-    delete parent_;
-    PumpFor(0);
-  }
-
-  // A shown top-level panel of width x height device pixels to hold the controls.
-  TPanel* MakeParent(int width, int height) {
-    parent_ = new TPanel(nullptr);
-    parent_->SetBounds(0, 0, width, height);
-    return parent_;
-  }
-
-  void Show() {
-    parent_->HandleNeeded();
-    ASSERT_TRUE(ShowAndWaitOnScreen(parent_->Handle()));
-  }
-
-  TPanel* parent_ = nullptr;
-};
+class QtControlsLook : public stdtest::ControlsOnAParent {};
 
 // The memo sets no font of its own, so it has the form's; the tabs have TabFont.
 TEST_F(QtControlsLook, FormResourceFontsReachTheWidgets) {

@@ -49,32 +49,7 @@ std::string Text(const TRect& r) {
 // The lines as the user sees them.
 std::vector<String> EditorParagraphs(TMemo* memo) { return EditorLines(memo->Handle()); }
 
-class StdControlsTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    EnsureTestDesktop();
-    RegisterStandardControls();
-  }
-
-  void TearDown() override {
-    delete parent_;
-    PumpFor(0);
-  }
-
-  // A shown top-level panel of width x height device pixels to hold the controls.
-  TPanel* MakeParent(int width, int height) {
-    parent_ = new TPanel(nullptr);
-    parent_->SetBounds(0, 0, width, height);
-    return parent_;
-  }
-
-  void Show() {
-    parent_->HandleNeeded();
-    ASSERT_TRUE(ShowAndWaitOnScreen(parent_->Handle()));
-  }
-
-  TPanel* parent_ = nullptr;
-};
+class StdControlsTest : public stdtest::ControlsOnAParent {};
 
 // The status bar at the bottom, the notebook at the right and its page inset in the
 // frame, the memo filling the page: in the controls' bounds and in their windows,

@@ -2,10 +2,14 @@
 // form-like root to read it into, for the standard controls' tests.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include "StandardControls.h"
 #include "TMemo.h"
 #include "TPanel.h"
 #include "TStatusBar.h"
 #include "TTabbedNotebook.h"
+#include "TestDesktop.h"
 
 namespace stdtest {
 
@@ -80,5 +84,36 @@ constexpr const char* kFormResource = R"(object StdTestForm: TStdTestForm
   end
 end
 )";
+
+// Tests of controls on a shown top-level panel, which each test makes and which goes
+// with the test.
+class ControlsOnAParent : public ::testing::Test {
+ protected:
+  using TPanel = Vcl::TPanel;
+
+  static void SetUpTestSuite() {
+    EnsureTestDesktop();
+    Vcl::RegisterStandardControls();
+  }
+
+  void TearDown() override {
+    delete parent_;
+    PumpFor(0);
+  }
+
+  // A shown top-level panel of width x height device pixels to hold the controls.
+  TPanel* MakeParent(int width, int height) {
+    parent_ = new TPanel(nullptr);
+    parent_->SetBounds(0, 0, width, height);
+    return parent_;
+  }
+
+  void Show() {
+    parent_->HandleNeeded();
+    ASSERT_TRUE(ShowAndWaitOnScreen(parent_->Handle()));
+  }
+
+  TPanel* parent_ = nullptr;
+};
 
 }  // namespace stdtest
