@@ -301,6 +301,7 @@ TEST_P(QtProgramTest, ReportsTheStartupPhasesOnlyWhenQtsRulesAskForThem) {
       continue;
     }
     std::vector<std::string> keys;
+    keys.reserve(reports.size());
     for (const StartupReport& report : reports) keys.push_back(report.key);
     // The window is asked to show once the form is made; the OpenGL context may come
     // before or after that, but always before the tiles and the frame that uses it.

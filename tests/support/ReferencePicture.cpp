@@ -31,7 +31,7 @@ ReferencePicture::ReferencePicture(const std::string& bmpPath) {
 
 std::uint32_t ReferencePicture::At(int x, int y) const {
   // Rows are stored bottom row first.
-  const std::uint8_t* p = &bytes_[54 + static_cast<std::size_t>(height_ - 1 - y) * stride_ + x * 3];
+  const std::uint8_t* p = &bytes_[54 + static_cast<std::size_t>(height_ - 1 - y) * stride_ + static_cast<std::size_t>(x) * 3];
   return (p[2] << 16) | (p[1] << 8) | p[0];
 }
 
