@@ -180,6 +180,33 @@ TEST_P(ProgramTest, DraggingMovesThePictureExactly) {
   EXPECT_EQ(CloseAndWait(), 0);
 }
 
+// A drag with any button goes on while the pointer is outside the window, and its
+// release out there ends it: bare moves back over the panel leave the picture alone.
+TEST_P(ProgramTest, ADragReleasedOutsideTheWindowEnds) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ExpectPicture(0, 0);
+  int x = 0, y = 0;
+  for (const unsigned button : {3u, 2u, 1u}) {
+    SCOPED_TRACE(button);
+    MoveTo(300, 300);
+    input_->Press(button);
+    MoveTo(310, 400);
+    MoveTo(330, 650);  // below the window's client area
+    y += 350;
+    x += 30;
+    ExpectPicture(x, y);
+    input_->Release(button);
+    MoveTo(300, 300);  // back over the panel, no button held
+    MoveTo(200, 100);
+    SleepMs(200);
+    ExpectPicture(x, y);
+    Drag(1, 300, 400, 300, 50);  // the next drag starts afresh
+    y -= 350;
+    ExpectPicture(x, y);
+  }
+  EXPECT_EQ(CloseAndWait(), 0);
+}
+
 // Right after the first frame most of the picture may still be on its way to the
 // device; dragging straight to its far corner must show it exactly all the same.
 TEST_P(ProgramTest, DraggingToTheFarCornerRightAfterStartShowsThePictureExactly) {

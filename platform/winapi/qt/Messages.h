@@ -22,6 +22,7 @@ constexpr UINT WM_RBUTTONDBLCLK = 0x0206;
 constexpr UINT WM_MBUTTONDOWN = 0x0207;
 constexpr UINT WM_MBUTTONUP = 0x0208;
 constexpr UINT WM_MBUTTONDBLCLK = 0x0209;
+constexpr UINT WM_CAPTURECHANGED = 0x0215;  // LParam: the window that now holds the capture
 
 // Key and button state carried in WParam of mouse messages.
 constexpr WPARAM MK_LBUTTON = 0x0001;
