@@ -14,6 +14,8 @@ void DrawFrame(ID2D1RenderTarget& target, const D2D_MATRIX_3X2_F& transform,
   const D2D1_COLOR_F white = ColorF(clWhite);
   target.Clear(&white);
   target.SetTransform(&transform);
+  // The device may have refused the picture: the panel then stays white.
+  if (!bitmap) return;
   target.DrawBitmap(bitmap, nullptr, 1.0f, D2D1_BITMAP_INTERPOLATION_MODE_LINEAR, nullptr);
 }
 

@@ -72,7 +72,8 @@ D2D_MATRIX_3X2_F FrameTransform(const View& view, std::int32_t clientWidth,
 D2D1_COLOR_F ColorF(TColor color);
 
 // Issues one frame's three commands: clear to white, set the transform, draw the
-// whole bitmap at its own size with linear interpolation.
+// whole bitmap at its own size with linear interpolation. Without a bitmap the frame
+// is the white panel alone.
 void DrawFrame(ID2D1RenderTarget& target, const D2D_MATRIX_3X2_F& transform,
                ID2D1Bitmap* bitmap);
 
