@@ -7,7 +7,11 @@
 
 #include <X11/Xlib.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -206,6 +210,36 @@ TEST_P(ProgramTest, ADragReleasedOutsideTheWindowEnds) {
   }
   EXPECT_EQ(CloseAndWait(), 0);
 }
+
+// A d2d1.dll lying beside the program (a downloads folder, say) is never loaded, even
+// with Wine told to prefer a native copy: Direct2D comes from the system folder.
+class PlantedLibraryTest : public ProgramTest {};
+
+TEST_P(PlantedLibraryTest, ADirect2DLibraryBesideTheProgramIsNotLoaded) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("pryn-planted-" + std::to_string(getpid()));
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  std::filesystem::copy_file(System().program, folder / "Pryn.exe");
+  std::filesystem::copy_file(System().plantedD2D1, folder / "d2d1.dll");
+  const std::filesystem::path mark = folder / "d2d1-was-loaded";
+
+  StartServer();
+  setenv("WINEDLLOVERRIDES", "d2d1=n,b", 1);
+  program_ = System().Launch((folder / "Pryn.exe").string(), server_->Display(), 1.0);
+  unsetenv("WINEDLLOVERRIDES");
+  window_ = WaitForWindow(*screen_, kCaption, System().startTimeoutMs);
+  EXPECT_FALSE(std::filesystem::exists(mark)) << "the planted d2d1.dll was loaded";
+  ASSERT_NE(window_, 0u) << "no main window; the program said: " << program_->StandardError();
+  ExpectPicture(0, 0);
+  EXPECT_EQ(CloseAndWait(), 0);
+  program_.reset();
+  System().AfterRun();
+  std::filesystem::remove_all(folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(Program, PlantedLibraryTest, ::testing::ValuesIn(Direct2DSystems()), SystemName);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(PlantedLibraryTest);
 
 // Right after the first frame most of the picture may still be on its way to the
 // device; dragging straight to its far corner must show it exactly all the same.
