@@ -84,4 +84,43 @@ INSTANTIATE_TEST_SUITE_P(
                       BoxCase{"NoException", [] {}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The error box's modal loop dispatches messages; a failure in one of them is written
+// out, but the user gets one box, not a box over a box.
+TEST(ApplicationErrorBox, ASecondFailureWhileTheBoxIsOpenOpensNoSecondBox) {
+  TestApplication();
+  Vcl::Application->Initialize();
+  ThrowingPanel panel(nullptr);
+  panel.onClose = [] { throw Vcl::EReadError("Stream read error"); };
+
+  std::vector<QMessageBox*> boxes;
+  bool scheduled = false, failedAgain = false;
+  QTimer watcher;
+  watcher.setInterval(10);
+  QObject::connect(&watcher, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    if (boxes.empty() || boxes.back() != box) boxes.push_back(box);
+    if (!scheduled) {
+      // The next failure comes while the first box is still open.
+      scheduled = true;
+      QTimer::singleShot(0, [&] {
+        Native::SendMessage(panel.Handle(), WM_CLOSE, 0, 0);
+        failedAgain = true;
+      });
+      return;
+    }
+    if (failedAgain || boxes.size() > 1) box->accept();
+  });
+  watcher.start();
+
+  testing::internal::CaptureStderr();
+  Native::SendMessage(panel.Handle(), WM_CLOSE, 0, 0);
+  const std::string err = testing::internal::GetCapturedStderr();
+
+  EXPECT_TRUE(failedAgain);
+  EXPECT_EQ(panel.handled, 2);
+  EXPECT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(err, "Stream read error\nStream read error\n") << "both failures are written out";
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <commctrl.h>
 
 #include "NativeWindow.h"
+#include "TForm.h"
 
 namespace Vcl {
 
@@ -29,7 +30,11 @@ void TApplication::RunMessageLoop() {
 void TApplication::Terminate() { PostQuitMessage(0); }
 
 void TApplication::ShowErrorBox(const String& message) {
-  MessageBoxW(nullptr, Native::Wide(message).c_str(), Native::Wide(Title).c_str(), MB_OK | MB_ICONERROR);
+  // Owned by the main form while it shows: the box stays in front of it, and the form
+  // takes no input until the box is closed.
+  HWND owner = nullptr;
+  if (FMainForm && FMainForm->HandleAllocated() && IsWindowVisible(FMainForm->Handle())) owner = FMainForm->Handle();
+  MessageBoxW(owner, Native::Wide(message).c_str(), Native::Wide(Title).c_str(), MB_OK | MB_ICONERROR);
 }
 
 }  // namespace Vcl
