@@ -18,8 +18,9 @@ void TellPictureNotShown(const String& why) {
   static bool told = false;
   if (told) return;
   told = true;
-  std::fprintf(stderr, "%s\n", why.c_str());
-  MessageBox(nullptr, why.c_str(), Vcl::Application->Title.c_str(), MB_OK | MB_ICONERROR);
+  // The application's error box: one line on standard error, and the box, owned by the form.
+  const Vcl::Exception error(why);
+  Vcl::Application->ShowException(&error);
 }
 
 }  // namespace

@@ -28,9 +28,14 @@ void TPanel::WndProc(TMessage& Message) {
       if (!FD2DCanvas) break;
       PAINTSTRUCT paint;
       BeginPaint(Handle(), &paint);
-      FD2DCanvas->BeginDraw();
-      PaintImage();
-      FD2DCanvas->EndDraw();
+      try {
+        FD2DCanvas->BeginDraw();
+        PaintImage();
+        FD2DCanvas->EndDraw();
+      } catch (...) {
+        EndPaint(Handle(), &paint);  // the paint session ends on every path
+        throw;
+      }
       EndPaint(Handle(), &paint);
       Vcl::TPanel::WndProc(Message);
       // The lost device took the picture's bitmap with it: it is made again, and the next

@@ -44,7 +44,17 @@ void TApplication::ShowException(const Exception* E) {
   const String message = E ? E->Message : String();
   std::fprintf(stderr, "%s\n", message.c_str());
   std::fflush(stderr);
-  ShowErrorBox(message);
+  // The box's modal loop goes on dispatching messages, and a failure in one of them
+  // comes back here: it is written out above, but opens no second box over the first.
+  if (FShowingError) return;
+  FShowingError = true;
+  try {
+    ShowErrorBox(message);
+  } catch (...) {
+    FShowingError = false;
+    throw;
+  }
+  FShowingError = false;
 }
 
 void TApplication::HandleException(std::exception_ptr error) {

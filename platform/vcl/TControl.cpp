@@ -98,6 +98,9 @@ void TControl::WndProc(TMessage& Message) {
     case WM_MOUSEMOVE:
       MouseMessage(Message);
       break;
+    case WM_CAPTURECHANGED:
+      CaptureLost(reinterpret_cast<HWND>(Message.LParam));
+      break;
     default:
       break;
   }
@@ -107,6 +110,7 @@ void TControl::WndProc(TMessage& Message) {
 void TControl::MouseMessage(TMessage& Message) {
   const int x = GET_X_LPARAM(Message.LParam);
   const int y = GET_Y_LPARAM(Message.LParam);
+  FLastMousePos = TPoint(x, y);
   const UINT msg = Message.Msg;
   if (msg == WM_MOUSEMOVE) {
     MouseMove(ShiftFrom(Message.WParam, false), x, y);
@@ -116,12 +120,33 @@ void TControl::MouseMessage(TMessage& Message) {
   const UINT kind = (msg - WM_LBUTTONDOWN) % 3;  // 0 down, 1 up, 2 double click
   auto* windowed = dynamic_cast<TWinControl*>(this);
   if (kind == 1) {
-    if (button == mbLeft && windowed && GetCapture() == windowed->Handle()) ReleaseCapture();
+    // The capture lasts until the last held button goes up (WParam no longer lists it).
+    const bool noneHeld = (Message.WParam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) == 0;
+    if (noneHeld && windowed && FMouseCaptured) {
+      FMouseCaptured = false;  // first, so that the capture-changed message finds nothing to end
+      if (GetCapture() == windowed->Handle()) ReleaseCapture();
+    }
     MouseUp(button, ShiftFrom(Message.WParam, false), x, y);
   } else {
-    if (button == mbLeft && FCaptureMouse && windowed) SetCapture(windowed->Handle());
+    // Any button captures: without it, the release of a button let go outside the
+    // window would go to another window, and the control would never hear it.
+    if (FCaptureMouse && windowed) {
+      if (!FMouseCaptured) FCaptureButton = button;
+      FMouseCaptured = true;
+      if (GetCapture() != windowed->Handle()) SetCapture(windowed->Handle());
+    }
     MouseDown(button, ShiftFrom(Message.WParam, kind == 2), x, y);
   }
+}
+
+void TControl::CaptureLost(HWND gainer) {
+  auto* windowed = dynamic_cast<TWinControl*>(this);
+  if (!FMouseCaptured || !windowed || gainer == windowed->Handle()) return;
+  // Another window took the mouse (a task switch, a locked screen, a box, another
+  // window's SetCapture), so the held button's release will never reach this control:
+  // it counts as released where the mouse was last seen.
+  FMouseCaptured = false;
+  MouseUp(FCaptureButton, TShiftState(), FLastMousePos.X, FLastMousePos.Y);
 }
 
 void TControl::MouseDown(TMouseButton button, TShiftState shift, int X, int Y) {

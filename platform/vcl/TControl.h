@@ -3,7 +3,8 @@
 // Implements: Parent, bounds (Left, Top, Width, Height in device pixels), Align,
 // Caption, Visible, Color, Font (or the parent's: ParentFont), the mouse events
 // OnMouseDown / OnMouseUp / OnMouseMove raised from window messages by the inherited
-// WndProc, mouse capture while the left button is held (csCaptureMouse), Repaint and
+// WndProc, mouse capture while any button is held (csCaptureMouse; a lost capture
+// counts as the button's release), Repaint and
 // Invalidate, and scaling of sizes read at 96 DPI (ChangeScale).
 // Leaves out: non-windowed controls drawn on their parent (every control here has its
 // own window), hints, actions, anchors, constraints, docking, keyboard events.
@@ -74,7 +75,7 @@ class TControl : public TComponent {
   TMouseMoveEvent OnMouseMove;
 
  protected:
-  // Whether a left button going down captures the mouse until it goes up.
+  // Whether a button going down captures the mouse until the last held button goes up.
   bool FCaptureMouse = false;
 
   virtual void MouseDown(TMouseButton button, TShiftState shift, int X, int Y);
@@ -103,6 +104,12 @@ class TControl : public TComponent {
   friend class TWinControl;  // keeps FParent in step with its list of children
 
   void MouseMessage(TMessage& Message);
+  // WM_CAPTURECHANGED: `gainer` now holds the mouse capture.
+  void CaptureLost(HWND gainer);
+
+  bool FMouseCaptured = false;           // this control took the capture and still holds it
+  TMouseButton FCaptureButton = mbLeft;  // the button whose press took it
+  TPoint FLastMousePos;                  // client pixels, from the last mouse message
 };
 
 }  // namespace Vcl

@@ -1,7 +1,7 @@
 // Panels: plain windowed controls with a caption and a raised bevel.
 //
 // Implements: the panel's look (background colour, raised bevel, centred caption),
-// mouse capture while the left button is held, and a full repaint whenever the panel
+// mouse capture while any button is held, and a full repaint whenever the panel
 // is moved or resized.
 // Leaves out: bevel kinds and widths, border styles, caption alignment, docking sites.
 #pragma once

@@ -81,6 +81,9 @@ void TWinControl::RecreateWnd() {
 void TWinControl::WndProc(TMessage& Message) {
   switch (Message.Msg) {
     case WM_SIZE:
+      // A minimised window reports a 0 x 0 client area; its layout stays as it was,
+      // for the restore to show again.
+      if (Message.WParam == SIZE_MINIMIZED) break;
       if (!FParent && FHandle) {
         // A top-level window is sized by the user; take the size the window now has.
         Native::GetClientSize(FHandle, &FWidth, &FHeight);

@@ -3,7 +3,7 @@
 // Implements: Handle (reading it makes the window, and its parent's, if missing),
 // the virtual CreateWnd / CreateWindowHandle / DestroyWnd, RecreateWnd, child controls
 // laid out by Align (top, bottom, left, right, client), TabOrder, and the inherited
-// handling of WM_SIZE (lay out the children), WM_PAINT (validate; subclasses paint
+// handling of WM_SIZE (lay out the children, except while minimised), WM_PAINT (validate; subclasses paint
 // their look), WM_ERASEBKGND (fill with Color) before the default processing.
 // Leaves out: focus and keyboard navigation (TabOrder is kept, not used), scrolling,
 // window styles and parameters.

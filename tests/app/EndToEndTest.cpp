@@ -8,8 +8,12 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -190,6 +194,61 @@ TEST_P(ProgramTest, DraggingMovesThePictureExactly) {
   ExpectPicture(15, 0);
   EXPECT_EQ(CloseAndWait(), 0);
 }
+
+// A drag with any button goes on while the pointer is outside the window, and its
+// release out there ends it: bare moves back over the panel leave the picture alone.
+TEST_P(ProgramTest, ADragReleasedOutsideTheWindowEnds) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ExpectPicture(0, 0);
+  int x = 0, y = 0;
+  for (const unsigned button : {3u, 2u, 1u}) {
+    SCOPED_TRACE(button);
+    MoveTo(300, 300);
+    input_->Press(button);
+    MoveTo(310, 400);
+    MoveTo(330, 650);  // below the window's client area
+    y += 350;
+    x += 30;
+    ExpectPicture(x, y);
+    input_->Release(button);
+    MoveTo(300, 300);  // back over the panel, no button held
+    MoveTo(200, 100);
+    SleepMs(200);
+    ExpectPicture(x, y);
+    Drag(1, 300, 400, 300, 50);  // the next drag starts afresh
+    y -= 350;
+    ExpectPicture(x, y);
+  }
+  EXPECT_EQ(CloseAndWait(), 0);
+}
+
+// A d2d1.dll lying beside the program (a downloads folder, say) is never loaded, even
+// with Wine told to prefer a native copy: Direct2D comes from the system folder.
+class PlantedLibraryTest : public ProgramTest {};
+
+TEST_P(PlantedLibraryTest, ADirect2DLibraryBesideTheProgramIsNotLoaded) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("pryn-planted-" + std::to_string(getpid()));
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  std::filesystem::copy_file(System().program, folder / "Pryn.exe");
+  std::filesystem::copy_file(System().plantedD2D1, folder / "d2d1.dll");
+  const std::filesystem::path mark = folder / "d2d1-was-loaded";
+
+  StartServer();
+  program_ = System().Launch((folder / "Pryn.exe").string(), server_->Display(), 1.0, {"WINEDLLOVERRIDES=d2d1=n,b"});
+  window_ = WaitForWindow(*screen_, kCaption, System().startTimeoutMs);
+  EXPECT_FALSE(std::filesystem::exists(mark)) << "the planted d2d1.dll was loaded";
+  ASSERT_NE(window_, 0u) << "no main window; the program said: " << program_->StandardError();
+  ExpectPicture(0, 0);
+  EXPECT_EQ(CloseAndWait(), 0);
+  program_.reset();
+  System().AfterRun();
+  std::filesystem::remove_all(folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(Program, PlantedLibraryTest, ::testing::ValuesIn(Direct2DSystems()), SystemName);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(PlantedLibraryTest);
 
 // Right after the first frame most of the picture may still be on its way to the
 // device; dragging straight to its far corner must show it exactly all the same.

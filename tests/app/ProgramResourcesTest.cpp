@@ -21,8 +21,10 @@ TEST(ProgramResources, FormIconVersionAndManifest) {
   const std::string version = Text(MAKEINTRESOURCE(1), RT_VERSION);
   EXPECT_NE(version.find("FileVersion=" PRYN_VERSION "\n"), std::string::npos) << version;
   EXPECT_NE(version.find("ProductName=Pryn"), std::string::npos) << version;
+  EXPECT_NE(version.find("OriginalFilename=Pryn.exe\n"), std::string::npos) << version;
   const std::string manifest = Text(MAKEINTRESOURCE(1), RT_MANIFEST);
-  EXPECT_NE(manifest.find(">PerMonitorV2<"), std::string::npos);
+  // The ordered list: Windows 10 before 1703 knows only the second.
+  EXPECT_NE(manifest.find(">PerMonitorV2, PerMonitor<"), std::string::npos);
   EXPECT_NE(manifest.find(">true/pm<"), std::string::npos);
   EXPECT_NE(manifest.find("level=\"asInvoker\""), std::string::npos);
 }

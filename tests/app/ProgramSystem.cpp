@@ -45,6 +45,7 @@ struct WineSystem : ProgramSystem {
     placesWindow = false;
     leftmostX = -3;
     lineEnd = "\r\n";
+    plantedD2D1 = PRYN_WINDOWS_PLANTED_D2D1;
   }
 
   std::unique_ptr<RunningProgram> Launch(const std::string& executable, const std::string& display, double scale,
@@ -103,6 +104,13 @@ const std::vector<const ProgramSystem*>& ProgramSystems() {
 #endif
     return all;
   }();
+  return systems;
+}
+
+std::vector<const ProgramSystem*> Direct2DSystems() {
+  std::vector<const ProgramSystem*> systems;
+  for (const ProgramSystem* system : ProgramSystems())
+    if (!system->plantedD2D1.empty()) systems.push_back(system);
   return systems;
 }
 

@@ -35,6 +35,9 @@ struct ProgramSystem {
   int leftmostX = -5;
   // How a line of standard error ends: the Windows C runtime writes text mode.
   std::string lineEnd = "\n";
+  // A d2d1.dll that leaves a mark beside itself if a program loads it; empty where the
+  // system has no such library.
+  std::string plantedD2D1;
 
  private:
   mutable std::unique_ptr<ReferencePicture> picture_;
@@ -46,6 +49,8 @@ inline void PrintTo(const ProgramSystem* system, std::ostream* os) { *os << syst
 // Every system whose program this build has: Linux always, Windows when a Windows
 // build tree was given.
 const std::vector<const ProgramSystem*>& ProgramSystems();
+// Those whose program loads d2d1.dll (Windows').
+std::vector<const ProgramSystem*> Direct2DSystems();
 // The Qt program's: fractional scale factors, Qt's logging rules, the X11 window icon.
 std::vector<const ProgramSystem*> QtSystems();
 

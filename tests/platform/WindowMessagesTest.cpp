@@ -158,20 +158,67 @@ TEST_F(WindowTest, LeftButtonCapturesMovesAndReleaseOutside) {
   EXPECT_EQ(GetCapture(), nullptr);
 }
 
-TEST_F(WindowTest, RightButtonDoesNotCapture) {
+TEST_F(WindowTest, EveryButtonCapturesMovesAndReleaseOutside) {
+  struct Case {
+    unsigned button;
+    UINT down, up;
+  };
+  const Case cases[] = {{3, WM_RBUTTONDOWN, WM_RBUTTONUP}, {2, WM_MBUTTONDOWN, WM_MBUTTONUP}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    child_->mouse.clear();
+    At(150, 130);
+    input_.Press(c.button);
+    ASSERT_TRUE(PumpUntil([&] { return child_->Count(c.down) == 1; }));
+    EXPECT_EQ(GetCapture(), child_->Handle());
+    At(40, 45);  // outside the child
+    ASSERT_TRUE(PumpUntil([&] { return !child_->mouse.empty() && child_->mouse.back().Msg == WM_MOUSEMOVE &&
+                                       GET_X_LPARAM(child_->mouse.back().LParam) == -60 &&
+                                       GET_Y_LPARAM(child_->mouse.back().LParam) == -55; }));
+    input_.Release(c.button);
+    ASSERT_TRUE(PumpUntil([&] { return child_->Count(c.up) == 1; }))
+        << "the release outside reaches the panel";
+    EXPECT_EQ(GET_X_LPARAM(child_->mouse.back().LParam), -60);
+    EXPECT_EQ(GetCapture(), nullptr);
+    const int movesBefore = child_->Count(WM_MOUSEMOVE);
+    At(30, 40);
+    At(20, 30);
+    EXPECT_EQ(child_->Count(WM_MOUSEMOVE), movesBefore) << "no moves outside once the capture is gone";
+  }
+}
+
+TEST_F(WindowTest, CaptureLastsUntilTheLastHeldButtonGoesUp) {
   At(150, 130);
+  input_.Press(1);
+  ASSERT_TRUE(PumpUntil([&] { return child_->Count(WM_LBUTTONDOWN) == 1; }));
   input_.Press(3);
   ASSERT_TRUE(PumpUntil([&] { return child_->Count(WM_RBUTTONDOWN) == 1; }));
-  const int movesBefore = child_->Count(WM_MOUSEMOVE);
-  At(50, 50);
-  At(40, 45);
-  EXPECT_EQ(child_->Count(WM_MOUSEMOVE), movesBefore) << "no moves outside without capture";
   input_.Release(3);
-  Pump(100);
-  EXPECT_EQ(child_->Count(WM_RBUTTONUP), 0) << "the release outside does not reach the panel";
-  At(160, 140);
-  EXPECT_TRUE(PumpUntil([&] { return child_->Count(WM_MOUSEMOVE) > movesBefore; }))
-      << "moves over the panel arrive again";
+  ASSERT_TRUE(PumpUntil([&] { return child_->Count(WM_RBUTTONUP) == 1; }));
+  EXPECT_EQ(GetCapture(), child_->Handle()) << "the left button is still held";
+  At(40, 45);
+  input_.Release(1);
+  ASSERT_TRUE(PumpUntil([&] { return child_->Count(WM_LBUTTONUP) == 1; }));
+  EXPECT_EQ(GetCapture(), nullptr);
+}
+
+TEST_F(WindowTest, ALostCaptureCountsAsTheButtonsRelease) {
+  At(150, 130);
+  input_.Press(1);
+  ASSERT_TRUE(PumpUntil([&] { return child_->Count(WM_LBUTTONDOWN) == 1; }));
+  At(160, 135);
+  ASSERT_TRUE(PumpUntil([&] { return child_->mouse.back().LParam == MAKELPARAM(60, 35); }));
+  child_->log.clear();
+  // Another window takes the mouse while the button is still held.
+  SetCapture(top_->Handle());
+  ASSERT_EQ(child_->log.size(), 1u);
+  EXPECT_EQ(child_->log[0], "up 0 60,35");
+  SetCapture(child_->Handle());
+  SetCapture(top_->Handle());
+  EXPECT_EQ(child_->log.size(), 1u) << "a capture the panel did not take for a button ends nothing";
+  ReleaseCapture();
+  input_.Release(1);
+  Pump(50);
 }
 
 TEST_F(WindowTest, SecondQuickPressIsADoubleClick) {

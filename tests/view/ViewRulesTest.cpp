@@ -181,12 +181,15 @@ TEST(FrameTest, ClearSetTransformDrawInOrder) {
   EXPECT_EQ(draw.interpolation, D2D1_BITMAP_INTERPOLATION_MODE_LINEAR);
 }
 
-TEST(FrameTest, WithoutABitmapTheFrameIsOnlyWhite) {
+// The device refused the picture: the frame is the white panel and nothing is drawn.
+TEST(FrameTest, WithoutABitmapOnlyWhite) {
   DelphiInterface<RecordingRenderTarget> target = DelphiInterface<RecordingRenderTarget>::Attach(new RecordingRenderTarget);
-  const D2D_MATRIX_3X2_F m{1, 0, 0, 1, 30, -10};
-  ViewRules::DrawFrame(*target, m, nullptr);
+  ViewRules::DrawFrame(*target, D2D_MATRIX_3X2_F{1, 0, 0, 1, 30, -10}, nullptr);
+
   ASSERT_EQ(target->Names(), (std::vector<std::string>{"Clear", "SetTransform"}));
+  EXPECT_EQ(target->commands[0].color.r, 1.0f);
   EXPECT_EQ(target->commands[0].color.g, 1.0f);
+  EXPECT_EQ(target->commands[0].color.b, 1.0f);
 }
 
 TEST(FrameTest, ColourBytesAreRedGreenBlueFromLowToHigh) {

@@ -40,20 +40,32 @@ TWindowRecord* RecordOf(HWND window) {
   return window ? reinterpret_cast<TWindowRecord*>(GetWindowLongPtrW(window, GWLP_USERDATA)) : nullptr;
 }
 
+LRESULT CALLBACK WindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// The record of a window this library made or subclassed; null for any other window,
+// whose GWLP_USERDATA is its own business.
+TWindowRecord* OwnRecordOf(HWND window) {
+  if (!window || !IsWindow(window)) return nullptr;
+  if (GetWindowLongPtrW(window, GWLP_WNDPROC) != reinterpret_cast<LONG_PTR>(WindowProc)) return nullptr;
+  return RecordOf(window);
+}
+
 // Runs the window's procedure for one message. No exception may cross the system's
 // dispatch, so they stop here and go to the application's handler.
 LRESULT Route(HWND window, TWindowRecord* record, UINT msg, WPARAM wParam, LPARAM lParam) {
-  // A control's notification goes back to the control, as the library reflects it.
-  if (msg == WM_NOTIFY && lParam) {
-    auto* header = reinterpret_cast<NMHDR*>(lParam);
-    TWindowRecord* source = RecordOf(header->hwndFrom);
-    LRESULT result = 0;
-    if (source && source != record && source->notify && source->notify(header, result)) return result;
-  }
   TMessage message{msg, wParam, lParam, 0};
   const HWND outer = std::exchange(gDispatching, window);
   try {
-    record->proc(message);
+    // A control's notification goes back to the control, as the library reflects it.
+    bool reflected = false;
+    if (msg == WM_NOTIFY && lParam) {
+      auto* header = reinterpret_cast<NMHDR*>(lParam);
+      TWindowRecord* source = OwnRecordOf(header->hwndFrom);
+      LRESULT result = 0;
+      reflected = source && source != record && source->notify && source->notify(header, result);
+      if (reflected) message.Result = result;
+    }
+    if (!reflected) record->proc(message);
   } catch (...) {
     if (ExceptionHandler()) ExceptionHandler()(std::current_exception());
   }
@@ -178,7 +190,20 @@ void GetClientSize(HWND window, int* width, int* height) {
   *height = client.bottom;
 }
 
-void SetVisible(HWND window, bool visible) { ShowWindow(window, visible ? SW_SHOW : SW_HIDE); }
+void SetVisible(HWND window, bool visible) {
+  // The first top-level window shown takes the show command the program was started
+  // with (a shortcut set to start maximised, say), from its start-up information.
+  static bool firstTopLevel = true;
+  int command = visible ? SW_SHOW : SW_HIDE;
+  if (visible && firstTopLevel && !(GetWindowLongW(window, GWL_STYLE) & WS_CHILD)) {
+    firstTopLevel = false;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    GetStartupInfoW(&startup);
+    command = (startup.dwFlags & STARTF_USESHOWWINDOW) ? startup.wShowWindow : SW_SHOWNORMAL;
+  }
+  ShowWindow(window, command);
+}
 
 void SetText(HWND window, const std::string& text) { SetWindowTextW(window, Wide(text).c_str()); }
 

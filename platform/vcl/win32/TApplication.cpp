@@ -6,10 +6,14 @@
 #include <commctrl.h>
 
 #include "NativeWindow.h"
+#include "TForm.h"
 
 namespace Vcl {
 
 void TApplication::InitializeSystem() {
+  // Libraries loaded from now on (and the libraries they need) come from the system
+  // folder only: never from the program's folder, the current folder or the path.
+  SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
   // The status bar, the tab control and the memo are the system's common controls.
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_BAR_CLASSES | ICC_TAB_CLASSES | ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&controls);
@@ -26,7 +30,11 @@ void TApplication::RunMessageLoop() {
 void TApplication::Terminate() { PostQuitMessage(0); }
 
 void TApplication::ShowErrorBox(const String& message) {
-  MessageBoxW(nullptr, Native::Wide(message).c_str(), Native::Wide(Title).c_str(), MB_OK | MB_ICONERROR);
+  // Owned by the main form while it shows: the box stays in front of it, and the form
+  // takes no input until the box is closed.
+  HWND owner = nullptr;
+  if (FMainForm && FMainForm->HandleAllocated() && IsWindowVisible(FMainForm->Handle())) owner = FMainForm->Handle();
+  MessageBoxW(owner, Native::Wide(message).c_str(), Native::Wide(Title).c_str(), MB_OK | MB_ICONERROR);
 }
 
 }  // namespace Vcl

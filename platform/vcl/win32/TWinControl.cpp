@@ -12,6 +12,9 @@ namespace Vcl {
 bool TWinControl::WMPaint(TMessage&) {
   // A common control paints itself in its default processing.
   if (!Native::IsPlainWindow(FHandle)) return false;
+  // A subclass that painted in its own WndProc has validated the window already: the
+  // message is done, and a second, empty paint session would only cost time.
+  if (!GetUpdateRect(FHandle, nullptr, FALSE)) return true;
   PAINTSTRUCT paint;
   HDC dc = BeginPaint(FHandle, &paint);
   Native::SetPaintDC(FHandle, dc);

@@ -22,6 +22,11 @@ constexpr UINT WM_RBUTTONDBLCLK = 0x0206;
 constexpr UINT WM_MBUTTONDOWN = 0x0207;
 constexpr UINT WM_MBUTTONUP = 0x0208;
 constexpr UINT WM_MBUTTONDBLCLK = 0x0209;
+constexpr UINT WM_CAPTURECHANGED = 0x0215;  // LParam: the window that now holds the capture
+
+// WParam of WM_SIZE: how the window was sized (restored, minimised...).
+constexpr WPARAM SIZE_RESTORED = 0;
+constexpr WPARAM SIZE_MINIMIZED = 1;
 
 // Key and button state carried in WParam of mouse messages.
 constexpr WPARAM MK_LBUTTON = 0x0001;

@@ -248,10 +248,24 @@ void ForgetInput(HWND window) {
 
 }  // namespace WindowTable
 
-HWND SetCapture(HWND w) { return std::exchange(g_capture, w); }
+namespace {
+
+// Tells the window that held the capture that it has lost it, as the window system does.
+HWND ChangeCapture(HWND to) {
+  const HWND from = std::exchange(g_capture, to);
+  if (from && from != to && Alive(from)) {
+    TMessage message{WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(to), 0};
+    Dispatch(from, message);
+  }
+  return from;
+}
+
+}  // namespace
+
+HWND SetCapture(HWND w) { return ChangeCapture(w); }
 
 BOOL ReleaseCapture() {
-  g_capture = nullptr;
+  ChangeCapture(nullptr);
   return TRUE;
 }
 

@@ -3,8 +3,8 @@
 // Implements: RECT, PAINTSTRUCT, BeginPaint/EndPaint (which validate the update
 // region, so painting after them finds nothing left to paint), InvalidateRect,
 // UpdateWindow (paints now if anything is invalid), GetClientRect, SetCapture /
-// ReleaseCapture / GetCapture (only the left button captures, as the panel class
-// asks), and MessageBox for the error box.
+// ReleaseCapture / GetCapture (the window losing the capture is sent WM_CAPTURECHANGED
+// with the new holder), and MessageBox for the error box.
 // Leaves out: device contexts for GDI drawing (HDC is only a token here), window
 // classes, message queues the program could post to, and every other call.
 #pragma once
