@@ -1,4 +1,5 @@
 // The one place where Qt's events become window messages, and the mouse capture.
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -112,6 +113,11 @@ bool Translate(HWND w, QEvent* e, double ratio, bool isWidget) {
   }
 }
 
+bool IsKeyboardEvent(QEvent::Type type) {
+  return type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride ||
+         type == QEvent::InputMethod || type == QEvent::InputMethodQuery;
+}
+
 // A window the stand-in paints: its paint events become WM_PAINT.
 class TPlainWidget final : public QWidget {
  public:
@@ -174,6 +180,11 @@ class TGpuSurface final : public QWindow {
  public:
   explicit TGpuSurface(HWND w) : w_(w) {
     setSurfaceType(QSurface::OpenGLSurface);
+    // A click on the picture leaves the keyboard where it was, as a click on a panel
+    // does on the window system. Qt's X11 back end activates a child window on every
+    // button press unless it refuses focus, and the window container then takes the
+    // focus from whichever widget had it.
+    setFlag(Qt::WindowDoesNotAcceptFocus);
     // A pan frame is presented at once, not at the display's next refresh.
     QSurfaceFormat surfaceFormat = format();
     surfaceFormat.setSwapInterval(0);
@@ -197,6 +208,13 @@ class TGpuSurface final : public QWindow {
         Translate(w_, e, devicePixelRatio(), false);
         return true;
       }
+    }
+    // Keys go to the widget with the focus, through the top-level window, even when
+    // the compositor has given the keyboard to this surface.
+    if (IsKeyboardEvent(e->type())) {
+      QWindow* top = this;
+      while (top->parent()) top = top->parent();
+      if (top != this) return QCoreApplication::sendEvent(top, e);
     }
     return QWindow::event(e);
   }

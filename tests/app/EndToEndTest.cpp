@@ -19,6 +19,13 @@ constexpr int kFrameTimeoutMs = 5000;
 // so that positions left of and above the window exist.
 constexpr int kWindowX = 200;
 constexpr int kWindowY = 150;
+// The memo's area in the client area at scale 1, and how many of its pixels a few typed
+// letters change at least (the blinking caret changes far fewer).
+constexpr int kMemoLeft = 671;
+constexpr int kMemoTop = 24;
+constexpr int kMemoWidth = 237;
+constexpr int kMemoHeight = 524;
+constexpr int kTypedPixels = 60;
 
 const ReferencePicture& Picture() {
   static const ReferencePicture picture(PRYN_PICTURE);
@@ -61,6 +68,25 @@ class ProgramTest : public ::testing::Test {
     MoveTo((fromX + toX) / 2, (fromY + toY) / 2);
     MoveTo(toX, toY);
     input_->Release(button);
+  }
+
+  // Types `text` and returns how many pixels of the memo's area it changed, once they
+  // stop changing (the caret alone blinks a few).
+  int TypeIntoMemo(const char* text) {
+    const auto memo = [&] {
+      const RootPoint origin = screen_->ClientOrigin(window_);
+      return screen_->GrabRoot(origin.x + kMemoLeft, origin.y + kMemoTop, kMemoWidth, kMemoHeight);
+    };
+    const auto before = memo();
+    input_->Type(text);
+    int changed = 0;
+    for (int i = 0; i < 40 && changed <= kTypedPixels; ++i) {
+      SleepMs(50);
+      const auto after = memo();
+      changed = 0;
+      for (std::size_t p = 0; p < after.size(); ++p) changed += after[p] != before[p];
+    }
+    return changed;
   }
 
   int CloseAndWait() {
@@ -209,6 +235,28 @@ TEST_F(ProgramTest, AtScaleFactorOneAndAHalfOnePicturePixelIsOneDevicePixel) {
   ExpectPicture(30, -10, 1000, 828);
   Drag(1, 500, 500, 457, 531);
   ExpectPicture(-13, 21, 1000, 828);
+  EXPECT_EQ(CloseAndWait(), 0);
+}
+
+// Typing into the memo, then dragging the picture with each button: the keyboard
+// stays with the memo, and what is typed after each drag arrives there as well.
+TEST_F(ProgramTest, DraggingThePictureLeavesTheKeyboardWithTheMemo) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ExpectPicture(0, 0);
+  // The memo fills the notebook's page; a click below its lines puts the caret at the end.
+  MoveTo(790, 450);
+  input_->Press(1);
+  input_->Release(1);
+  EXPECT_GT(TypeIntoMemo("MWMWMW"), kTypedPixels) << "before any drag";
+  const struct {
+    unsigned button;
+    int offsetX, offsetY;
+  } drags[] = {{1, 20, 10}, {2, 40, 20}, {3, 60, 30}};
+  for (const auto& d : drags) {
+    Drag(d.button, 100, 100, 120, 110);
+    ExpectPicture(d.offsetX, d.offsetY);
+    EXPECT_GT(TypeIntoMemo("MWMWMW"), kTypedPixels) << "after a drag with button " << d.button;
+  }
   EXPECT_EQ(CloseAndWait(), 0);
 }
 

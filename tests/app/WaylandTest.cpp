@@ -34,6 +34,13 @@ constexpr int kStatusBarHeight = 19;
 // client logical pixels (the title bar lies above the client area).
 constexpr int kCloseButtonX = 898;
 constexpr int kCloseButtonY = -15;
+// The memo's area relative to the panel's top-left, and how many of its pixels a few
+// typed letters change at least (the blinking caret changes far fewer); at scale 1.
+constexpr int kMemoLeft = 671;
+constexpr int kMemoTop = 24;
+constexpr int kMemoWidth = 237;
+constexpr int kMemoHeight = 524;
+constexpr int kTypedPixels = 60;
 
 const ReferencePicture& Picture() {
   static const ReferencePicture picture(PRYN_PICTURE);
@@ -243,6 +250,26 @@ class WaylandInput : public ::testing::TestWithParam<int> {
     if (differences != 0) SaveLastShot();
   }
 
+  // Types `text` and returns how many pixels of the memo's area it changed, once they
+  // stop changing (the caret alone blinks a few).
+  int TypeIntoMemo(const char* text) {
+    const int s = GetParam();
+    const auto memo = [&] {
+      return pryn_->Weston().Screenshot().Crop(pryn_->Panel().x + kMemoLeft * s, pryn_->Panel().y + kMemoTop * s,
+                                               kMemoWidth * s, kMemoHeight * s);
+    };
+    const auto before = memo();
+    input_->Type(text);
+    int changed = 0;
+    for (int i = 0; i < 40 && changed <= kTypedPixels * s * s; ++i) {
+      SleepMs(50);
+      const auto after = memo();
+      changed = 0;
+      for (std::size_t p = 0; p < after.size(); ++p) changed += after[p] != before[p];
+    }
+    return changed;
+  }
+
   // Keeps the output as last seen, for a look at what went wrong.
   void SaveLastShot() {
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -290,6 +317,25 @@ TEST_P(WaylandInput, ResizingTheWindowShowsLessOrMoreOfThePicture) {
   ExpectPicture(50, 40, pryn_->PanelWidth() - 100 * s, pryn_->PanelHeight() - 60 * s);
   ResizeBy(cornerX - 100 * s, cornerY - 60 * s, 100 * s, 60 * s);
   ExpectPicture(50, 40);
+}
+
+// Typing into the memo, then dragging the picture with each button: the keyboard
+// stays with the memo, and what is typed after each drag arrives there as well.
+TEST_P(WaylandInput, DraggingThePictureLeavesTheKeyboardWithTheMemo) {
+  const int s = GetParam();
+  PressAt(790 * s, 450 * s, 1);  // below the memo's lines: the caret goes to the end
+  input_->Release(1);
+  Park();
+  EXPECT_GT(TypeIntoMemo("MWMWMW"), kTypedPixels * s * s) << "before any drag";
+  const struct {
+    unsigned button;
+    int offsetX, offsetY;
+  } drags[] = {{1, 20, 10}, {2, 40, 20}, {3, 60, 30}};
+  for (const auto& d : drags) {
+    Drag(d.button, 100, 100, 120, 110);
+    ExpectPicture(d.offsetX, d.offsetY);
+    EXPECT_GT(TypeIntoMemo("MWMWMW"), kTypedPixels * s * s) << "after a drag with button " << d.button;
+  }
 }
 
 TEST_P(WaylandInput, ClickingTheCloseButtonEndsTheProgramWithZero) {
