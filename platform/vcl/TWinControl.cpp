@@ -105,6 +105,18 @@ void TWinControl::WndProc(TMessage& Message) {
   TControl::WndProc(Message);
 }
 
+int TWinControl::ClientWidth() const {
+  int width = FWidth, height = FHeight;
+  Native::GetSurfaceClientSize(FHandle, &width, &height);
+  return width;
+}
+
+int TWinControl::ClientHeight() const {
+  int width = FWidth, height = FHeight;
+  Native::GetSurfaceClientSize(FHandle, &width, &height);
+  return height;
+}
+
 void TWinControl::PaintWindow(const RECT&) {}
 
 void TWinControl::DefaultHandler(TMessage&) {

@@ -44,6 +44,11 @@ class TWinControl : public TControl {
   void Realign();
 
   void SetBounds(int left, int top, int width, int height) override;
+  // The client area's size: that of the window itself when the device draws it, whose
+  // size in device pixels rounding may have made a pixel larger or smaller than the
+  // control's at a fractional scale factor; else the control's.
+  int ClientWidth() const override;
+  int ClientHeight() const override;
   void Repaint() override;
   void Invalidate() override;
   void WndProc(TMessage& Message) override;

@@ -156,6 +156,13 @@ void SetBounds(HWND w, int left, int top, int width, int height) {
 
 void GetClientSize(HWND w, int* width, int* height) { ClientSize(w, width, height); }
 
+bool GetSurfaceClientSize(HWND w, int* width, int* height) {
+  // The surface covers the window's widget exactly, in logical pixels (GpuSurfaceOf).
+  if (!Alive(w) || !w->surface || !w->widget) return false;
+  ClientSize(w, width, height);
+  return true;
+}
+
 void SetVisible(HWND w, bool visible) {
   if (Alive(w) && w->widget) w->widget->setVisible(visible);
 }

@@ -62,6 +62,11 @@ void SetBounds(HWND window, int left, int top, int width, int height);
 // Client area size in device pixels.
 void GetClientSize(HWND window, int* width, int* height);
 
+// The client area size of a window with a GPU surface, in device pixels: the size the
+// surface's native window gets, its logical size (rounded from the size asked for)
+// times the pixel ratio, rounded again. False, setting nothing, for other windows.
+bool GetSurfaceClientSize(HWND window, int* width, int* height);
+
 void SetVisible(HWND window, bool visible);
 void SetText(HWND window, const std::string& text);
 

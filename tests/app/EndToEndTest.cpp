@@ -260,6 +260,38 @@ TEST_F(ProgramTest, DraggingThePictureLeavesTheKeyboardWithTheMemo) {
   EXPECT_EQ(CloseAndWait(), 0);
 }
 
+// At fractional scale factors the panel's native window is a whole number of device
+// pixels that rounding may make a pixel larger than the panel's share of the window:
+// for a table of window sizes, every column and row of that window shows the picture.
+class FractionalScale : public ProgramTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(FractionalScale, EveryPixelOfThePanelShowsThePictureAtEveryWindowSize) {
+  ASSERT_NO_FATAL_FAILURE(Start(2400, 1600, {std::string("QT_SCALE_FACTOR=") + GetParam()}));
+  const struct {
+    int width, height;
+  } sizes[] = {{1366, 851}, {1367, 852}, {1368, 853}, {1369, 854}, {1370, 855}, {1371, 856},
+               {1373, 857}, {1375, 858}, {1377, 859}, {1379, 860}};
+  for (const auto& size : sizes) {
+    ResizeWindow(*screen_, window_, size.width, size.height);
+    std::string first;
+    int differences = -1;
+    RootSize panel;
+    for (int i = 0; i < 100 && differences != 0; ++i) {
+      SleepMs(50);
+      const unsigned long surface = screen_->LargestDescendant(window_);
+      if (!surface || screen_->ClientSize(window_).width != size.width) continue;
+      panel = screen_->ClientSize(surface);
+      differences = CountDifferences(screen_->GrabWindow(surface), panel.width, panel.height, Picture(), 0, 0, &first);
+    }
+    EXPECT_EQ(differences, 0) << "window " << size.width << " x " << size.height << ", panel " << panel.width
+                              << " x " << panel.height << ": " << first;
+  }
+  EXPECT_EQ(CloseAndWait(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Program, FractionalScale, ::testing::Values("1.25", "1.5"),
+                         [](const auto& info) { return std::string(info.param[2] == '2' ? "Scale125" : "Scale150"); });
+
 struct StartupErrorCase {
   const char* name;
   const char* executable;

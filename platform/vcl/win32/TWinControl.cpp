@@ -15,6 +15,10 @@ TWinControl::~TWinControl() {
   DestroyHandle();
 }
 
+// Windows are sized in whole device pixels here: the window's client area is the control's.
+int TWinControl::ClientWidth() const { return FWidth; }
+int TWinControl::ClientHeight() const { return FHeight; }
+
 HWND TWinControl::Handle() {
   if (!FHandle) {
     if (FParent) FParent->Handle();
