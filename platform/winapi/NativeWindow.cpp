@@ -8,6 +8,10 @@
 #include <QWindow>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
 #include <unordered_set>
 
 #include "WindowTable.h"
@@ -71,16 +75,59 @@ void ClientSize(HWND w, int* width, int* height) {
 
 }  // namespace WindowTable
 
+namespace {
+
+// The command line for the application object; Qt keeps references to both.
+char g_programName[] = "pryn";
+char* g_defaultArgv[] = {g_programName, nullptr};
+int g_argc = 1;
+char** g_argv = g_defaultArgv;
+
+// What Qt says while it starts: kept until it is known whether it starts at all.
+std::vector<std::pair<QtMsgType, QString>> g_startMessages;
+
+// Qt's own messages while the application object is made. A platform plugin that
+// cannot start (no display) is a fatal error, which Qt would follow with an abort
+// and a core dump, after several lines about plugins. The user gets one line instead.
+void StartMessage(QtMsgType type, const QMessageLogContext&, const QString& text) {
+  if (type != QtFatalMsg) {
+    g_startMessages.emplace_back(type, text);
+    return;
+  }
+  // The first warning names the cause (e.g. "could not connect to display :5").
+  QString cause;
+  for (const auto& [kind, message] : g_startMessages)
+    if (kind == QtWarningMsg || kind == QtCriticalMsg) {
+      cause = message;
+      break;
+    }
+  std::string line = "Could not open a display";
+  line += cause.isEmpty() ? std::string(": no window system could be reached") : ": " + cause.trimmed().toStdString();
+  std::fprintf(stderr, "%s\n", line.c_str());
+  std::fflush(stderr);
+  std::_Exit(0);
+}
+
+}  // namespace
+
 namespace Native {
 
 using namespace WindowTable;
 
+void SetCommandLine(int argc, char** argv) {
+  if (argc < 1 || !argv || !argv[0]) return;
+  g_argc = argc;
+  g_argv = argv;
+}
+
 void EnsureApplication() {
   if (QCoreApplication::instance()) return;
-  static int argc = 1;
-  static char name[] = "pryn";
-  static char* argv[] = {name, nullptr};
-  new QApplication(argc, argv);
+  const QtMessageHandler previous = qInstallMessageHandler(StartMessage);
+  new QApplication(g_argc, g_argv);
+  qInstallMessageHandler(previous);
+  // It started: what Qt said on the way is said as usual.
+  for (const auto& [type, message] : std::exchange(g_startMessages, {}))
+    qt_message_output(type, QMessageLogContext(), message);
   // Names the installed menu entry, pryn.desktop. On Wayland this becomes the windows'
   // application id, by which the desktop finds the entry and its icon for the task bar
   // (a Wayland window carries no icon of its own); without it the id would be the

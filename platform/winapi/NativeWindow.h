@@ -96,7 +96,14 @@ bool SendMessageReachesDefault(HWND window, TMessage& message);
 void SetExceptionHandler(std::function<void(std::exception_ptr)> handler);
 
 // Makes sure the process has its Qt application object (one, for the whole run),
-// named after the program's desktop entry.
+// named after the program's desktop entry. When Qt can open no display (none is set,
+// or none answers), the process ends at once with one line on standard error and exit
+// code 0, as after the program's other start-up errors: no error box can be shown.
 void EnsureApplication();
+
+// The command line the Qt application object is made with, so that Qt's standard
+// options (-platform, -display, ...) work; the process entry hands it over before
+// anything else runs. Without it the application object gets the program's name only.
+void SetCommandLine(int argc, char** argv);
 
 }  // namespace Native

@@ -2,6 +2,7 @@
 // pointer events (XTest), and checked by reading back what the screen shows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -329,5 +330,38 @@ INSTANTIATE_TEST_SUITE_P(
         StartupErrorCase{"UnknownFormProperty", PRYN_EXE_BAD_FORM,
                          "Error in form resource TFORM3, line 24: Property Wobble does not exist"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Without a display to open, the program ends at once, with one line on standard error
+// that says so and the exit code of its other start-up errors, and no core dump.
+struct NoDisplayCase {
+  const char* name;
+  const char* display;  // DISPLAY; empty for none
+};
+
+class NoDisplay : public ::testing::TestWithParam<NoDisplayCase> {};
+
+TEST_P(NoDisplay, EndsTheProgramWithOneLineAndZero) {
+  RunningProgram program(PRYN_EXE, GetParam().display, {"WAYLAND_DISPLAY="});
+  EXPECT_EQ(program.WaitForExit(10000), 0);
+  const std::string said = program.StandardError();
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  EXPECT_TRUE(said.starts_with("Could not open a display")) << said;
+  EXPECT_TRUE(said.ends_with("\n")) << said;
+}
+
+INSTANTIATE_TEST_SUITE_P(Program, NoDisplay,
+                         ::testing::Values(NoDisplayCase{"NoneSet", ""}, NoDisplayCase{"NoneAnswers", ":64999"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Qt's own command-line options reach it: with no DISPLAY set, -display names the server.
+TEST(CommandLine, QtsDisplayOptionOpensTheWindowOnThatDisplay) {
+  XvfbServer server(1600, 1200);
+  XScreen screen(server.Display().c_str());
+  RunningProgram program(PRYN_EXE, "", {"WAYLAND_DISPLAY="}, {"-display", server.Display()});
+  const unsigned long window = WaitForWindow(screen, kCaption, kStartTimeoutMs);
+  ASSERT_NE(window, 0u) << program.StandardError();
+  RequestClose(screen, window);
+  EXPECT_EQ(program.WaitForExit(10000), 0);
+}
 
 }  // namespace
