@@ -145,6 +145,7 @@ HWND CreatePlainWindow(HWND parent, TWindowProc proc) {
 HWND AdoptWidget(QWidget* widget, HWND parent, TWindowProc proc) {
   EnsureApplication();
   HWND w = Register(std::move(proc));
+  w->adopted = true;
   Track(w, widget, &TNativeWindow::widget);
   if (parent) widget->setParent(parent->widget);
   QObject* bridge = NewWidgetBridge(w);

@@ -20,6 +20,7 @@ struct TNativeWindow {
   bool erase = false;            // the background is to be erased before painting
   QPainter* painter = nullptr;   // open only while Qt paints a plain window
   bool defaultReached = false;   // the message in dispatch reached the default processing
+  bool adopted = false;          // the widget is a Qt control's (AdoptWidget)
 };
 
 namespace WindowTable {

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -95,9 +96,11 @@ class WaylandProgram {
   }
 
   // Waits until the panel's top-left w x h device pixels show the picture at the
-  // offset (device pixels) on white; the differing pixels last seen (0 = shown).
-  int WaitForPicture(int offsetX, int offsetY, int w, int h, std::string* first) {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(kFrameTimeoutMs);
+  // offset (device pixels) on white, at most `timeoutMs`; the differing pixels last
+  // seen (0 = shown).
+  int WaitForPicture(int offsetX, int offsetY, int w, int h, std::string* first,
+                     int timeoutMs = kFrameTimeoutMs) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     int differences = 0;
     do {
       last_ = weston_.Screenshot();
@@ -336,6 +339,34 @@ TEST_P(WaylandInput, DraggingThePictureLeavesTheKeyboardWithTheMemo) {
     ExpectPicture(d.offsetX, d.offsetY);
     EXPECT_GT(TypeIntoMemo("MWMWMW"), kTypedPixels * s * s) << "after a drag with button " << d.button;
   }
+}
+
+// A flood of pointer moves during a drag, far more than frames can be drawn for: the
+// picture ends exactly where the pointer stopped. How long after the last move that
+// frame showed is recorded (as the test's property "final_frame_ms"), not asserted.
+TEST_P(WaylandInput, AFloodOfMovesEndsWithThePictureWhereThePointerStopped) {
+  PressAt(100, 100, 1);
+  for (int i = 0; i < 600; ++i) MoveTo(100 + (i * 7) % 300, 100 + (i * 5) % 200);
+  MoveTo(-50, 100);  // off the panel, where the cursor hides none of it
+  const auto lastMove = Clock::now();
+  std::string first;
+  // Long enough to measure a backlog too, should there be one.
+  const int differences = pryn_->WaitForPicture(-150, 0, pryn_->PanelWidth(), pryn_->PanelHeight(), &first, 120000);
+  const auto shown = Clock::now();
+  input_->Release(1);
+  Park();
+  EXPECT_EQ(differences, 0) << "picture at offset (-150,0): " << first;
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(shown - lastMove).count();
+  RecordProperty("final_frame_ms", std::to_string(ms));
+  std::printf("final frame %lld ms after the last move\n", static_cast<long long>(ms));
+  // No backlog left behind: the picture stays where it is. (How long one look at a
+  // picture already shown takes is recorded too, to read the figure above against.)
+  SleepMs(300);
+  const auto look = Clock::now();
+  ExpectPicture(-150, 0);
+  const auto lookMs = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - look).count();
+  RecordProperty("one_look_ms", std::to_string(lookMs));
+  std::printf("one look at the output takes %lld ms\n", static_cast<long long>(lookMs));
 }
 
 TEST_P(WaylandInput, ClickingTheCloseButtonEndsTheProgramWithZero) {

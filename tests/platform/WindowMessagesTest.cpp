@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QMouseEvent>
 #include <QThread>
 #include <QWidget>
 #include <QWindow>
@@ -235,6 +236,45 @@ TEST_F(WindowTest, RepaintOfAGpuSurfacePaintsOnceAndAtOnce) {
   EXPECT_EQ(child_->log, (std::vector<std::string>{"paint", "erase"})) << "painted before Repaint returned";
   Pump(200);
   EXPECT_EQ(child_->log.size(), 2u) << "and not once more later";
+}
+
+// Moves that queue up faster than they are handled reach the window as one, from the
+// latest position, as the window system makes a move message when its queue is read;
+// a button message keeps its place after the moves before it. For windows the stand-in
+// paints and for GPU surfaces.
+TEST_F(WindowTest, QueuedMovesArriveAsOneFromTheLatestPosition) {
+  for (const bool gpu : {false, true}) {
+    SCOPED_TRACE(gpu ? "GPU surface" : "plain window");
+    QObject* target = Native::WidgetOf(child_->Handle());
+    if (gpu) {
+      QWindow* surface = Native::GpuSurfaceOf(child_->Handle());
+      ASSERT_TRUE(ProcessEventsUntil([&] { return surface->isExposed(); }));
+      target = surface;
+    }
+    Pump(50);
+    child_->mouse.clear();
+    // The second round presses elsewhere, so that its press is no double click.
+    const int b = gpu ? 30 : 0;
+    const auto post = [&](QEvent::Type type, int x, int y, Qt::MouseButton button, Qt::MouseButtons buttons) {
+      QCoreApplication::postEvent(target, new QMouseEvent(type, QPointF(b + x, y), QPointF(100 + b + x, 100 + y),
+                                                         button, buttons, Qt::NoModifier));
+    };
+    for (int i = 0; i < 50; ++i) post(QEvent::MouseMove, 10 + i, 20 + i % 7, Qt::NoButton, Qt::NoButton);
+    post(QEvent::MouseButtonPress, 60, 21, Qt::LeftButton, Qt::LeftButton);
+    for (int i = 0; i < 50; ++i) post(QEvent::MouseMove, 60 + i, 21 + i % 9, Qt::NoButton, Qt::LeftButton);
+    post(QEvent::MouseMove, 150, 70, Qt::NoButton, Qt::LeftButton);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return child_->Count(WM_MOUSEMOVE) >= 2; }));
+    Pump(50);
+    ASSERT_EQ(child_->mouse.size(), 3u);
+    EXPECT_EQ(child_->mouse[0].Msg, WM_MOUSEMOVE);
+    EXPECT_EQ(child_->mouse[0].LParam, MAKELPARAM(b + 59, 20)) << "the last move before the press";
+    EXPECT_EQ(child_->mouse[1].Msg, WM_LBUTTONDOWN);
+    EXPECT_EQ(child_->mouse[2].Msg, WM_MOUSEMOVE);
+    EXPECT_EQ(child_->mouse[2].LParam, MAKELPARAM(b + 150, 70)) << "the latest position";
+    EXPECT_EQ(child_->mouse[2].WParam & MK_LBUTTON, static_cast<WPARAM>(MK_LBUTTON));
+    post(QEvent::MouseButtonRelease, 150, 70, Qt::LeftButton, Qt::NoButton);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return child_->Count(WM_LBUTTONUP) == 1; }));
+  }
 }
 
 struct AlignCase {
