@@ -58,6 +58,10 @@ QOpenGLFunctions* GLDevice::Functions() const { return context_->functions(); }
 
 bool GLDevice::MakeCurrent() {
   if (!context_->isValid()) return false;
+  if (refusals_ > 0) {
+    --refusals_;
+    return false;
+  }
   if (QOpenGLContext::currentContext() == context_) return true;
   return context_->makeCurrent(offscreen_);
 }

@@ -87,6 +87,10 @@ class GLDevice {
   // it is). For tests of the paths a smaller device takes.
   void Limit(int maxTextureSize, unsigned long long memoryBytes);
 
+  // Makes the next `times` calls of MakeCurrent fail, as a driver may refuse for a
+  // moment; for tests of what follows such a failure.
+  void RefuseMakeCurrent(int times) { refusals_ = times; }
+
   // Sets `bytes` of the device's memory aside for a bitmap's textures; false, setting
   // nothing aside, when the device has not that much left.
   bool Reserve(unsigned long long bytes);
@@ -134,4 +138,5 @@ class GLDevice {
   unsigned long long memoryLimit_ = ~0ull;  // bytes; as much as the system gives, unless limited
   unsigned long long reserved_ = 0;
   bool supportsRowLength_ = false;
+  int refusals_ = 0;  // calls of MakeCurrent still to fail (RefuseMakeCurrent)
 };

@@ -205,6 +205,30 @@ TEST_F(GLTiledBitmap, FirstFrameIsExactWhileTilesWaitAndTheRestGoUpBetweenEvents
   EXPECT_EQ(CompareExact(Frame(target, bitmap, far), far, width, height), "");
 }
 
+// The device refuses its context a few times while tiles wait (as a driver may, for a
+// moment): the uploads go on by themselves afterwards, every tile goes up, and the
+// bitmap lets go of the rows.
+TEST_F(GLTiledBitmap, UploadsGoOnAfterTheContextWasRefused) {
+  const int width = 3000, height = 2000;
+  auto pattern = std::make_unique<TestPattern>(width, height, 3, true);
+  _di_IGLHwndRenderTarget target = MakeTarget(1000);  // 4 x 3 tiles
+  ASSERT_TRUE(target);
+  _di_ID2D1Bitmap bitmap;
+  ASSERT_EQ(target->CreateBitmapFromRows(pattern->SharedRows(), &bitmap), S_OK);
+  _di_IGLBitmap tiled = Tiled(bitmap);
+  const D2D1_MATRIX_3X2_F first = Translation(0, 0);
+  EXPECT_EQ(CompareExact(Frame(target, bitmap, first), first, width, height), "");
+  ASSERT_EQ(tiled->GetPendingTileCount(), 11u);
+
+  target->RefuseContext(3);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return tiled->GetPendingTileCount() == 0; }))
+      << tiled->GetPendingTileCount() << " tiles never went up";
+  EXPECT_EQ(pattern->StorageHolders(), 1) << "the rows are let go once every tile is up";
+  pattern.reset();
+  const D2D1_MATRIX_3X2_F far = Translation(-width + 640, -height + 480);
+  EXPECT_EQ(CompareExact(Frame(target, bitmap, far), far, width, height), "");
+}
+
 // A frame far from where the first one was still finds every tile it needs up, however
 // few have gone up in between.
 TEST_F(GLTiledBitmap, AFrameAtTheFarCornerRightAfterTheFirstIsExact) {
