@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QSurfaceFormat>
+#include <QWindow>
 
 #include <algorithm>
 #include <chrono>
@@ -227,6 +229,32 @@ TEST_F(GLTiledBitmap, UploadsGoOnAfterTheContextWasRefused) {
   pattern.reset();
   const D2D1_MATRIX_3X2_F far = Translation(-width + 640, -height + 480);
   EXPECT_EQ(CompareExact(Frame(target, bitmap, far), far, width, height), "");
+}
+
+// On an OpenGL ES context the same tiles draw the same pixels: exact at whole-pixel
+// offsets far into the picture, where positions run to thousands of pixels.
+TEST_F(GLTiledBitmap, OnOpenGLESTheFarCornerIsExactToo) {
+  GLTestWindow gles(700, 0, kWindowWidth, kWindowHeight, true);
+  ASSERT_TRUE(gles.Exposed());
+  _di_ID2D1HwndRenderTarget made;
+  std::string cause;
+  ASSERT_EQ(CreateGLHwndRenderTarget(gles.Window(), gles.PixelSize(), &made, &cause), S_OK) << cause;
+  ASSERT_EQ(gles.Window()->format().renderableType(), QSurfaceFormat::OpenGLES);
+  _di_IGLHwndRenderTarget target;
+  made->QueryInterface(IID_IGLHwndRenderTarget, reinterpret_cast<void**>(&target));
+  ASSERT_TRUE(target);
+  const int width = 5435, height = 3624;
+  const TestPattern pattern(width, height, 3, true);
+  _di_ID2D1Bitmap bitmap;
+  ASSERT_EQ(target->CreateBitmapFromRows(pattern.SharedRows(), &bitmap), S_OK);
+  for (const D2D1_MATRIX_3X2_F& m : {Translation(-width + 640, -height + 480), Translation(-2990, -1995)}) {
+    target->BeginDraw();
+    target->Clear(&kClearWhite);
+    target->SetTransform(m);
+    target->DrawBitmap(bitmap, nullptr, 1.0f, D2D1_BITMAP_INTERPOLATION_MODE_LINEAR, nullptr);
+    ASSERT_EQ(target->EndDraw(), S_OK);
+    EXPECT_EQ(CompareExact(gles.Grab(kWindowWidth, kWindowHeight), m, width, height), "");
+  }
 }
 
 // A frame far from where the first one was still finds every tile it needs up, however
