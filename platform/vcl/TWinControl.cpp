@@ -145,6 +145,8 @@ void TWinControl::UpdateWindowLook() {
   widget->setPalette(palette);
   widget->setFont(QFontOf(FFont, Native::PixelRatio(FHandle)));
   if (!FParent) Native::SetText(FHandle, FCaption);
+  // What screen readers call the control: its caption, or else its name.
+  widget->setAccessibleName(QString::fromStdString(FCaption.empty() ? Name : FCaption));
 }
 
 void TWinControl::ReadProperty(const String& name, const TDfmValue& value, TReader& reader) {

@@ -4,7 +4,8 @@
 // the virtual CreateWnd / CreateWindowHandle / DestroyWnd, RecreateWnd, child controls
 // laid out by Align (top, bottom, left, right, client), TabOrder, and the inherited
 // handling of WM_SIZE (lay out the children), WM_PAINT (validate; subclasses paint
-// their look), WM_ERASEBKGND (fill with Color) before the default processing.
+// their look), WM_ERASEBKGND (fill with Color) before the default processing, and the
+// window's accessible name (the caption, or else the control's name).
 // Leaves out: focus and keyboard navigation (TabOrder is kept, not used), scrolling,
 // window styles and parameters.
 #pragma once

@@ -3,6 +3,8 @@
 // memo's lines against the text of its editor, and reading them from a form resource.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGlyphRun>
@@ -266,6 +268,57 @@ TEST_F(StdControlsTest, MemoLinesAreTheEditorText) {
   lines.Clear();
   EXPECT_EQ(lines.Count(), 0);
   EXPECT_TRUE(EditorOf(memo)->document()->isEmpty());
+}
+
+// Tab in a memo moves the focus on to the next control, as the platform's memo does
+// by default, instead of entering a tab; what is typed then goes to that control.
+TEST_F(StdControlsTest, TabInAMemoMovesTheFocusOn) {
+  TPanel* parent = MakeParent(400, 300);
+  auto* first = new TMemo(parent);
+  first->SetBounds(0, 0, 200, 300);
+  first->SetParent(parent);
+  auto* second = new TMemo(parent);
+  second->SetBounds(200, 0, 200, 300);
+  second->SetParent(parent);
+  first->Lines().Assign({"one"});
+  second->Lines().Assign({"two"});
+  Show();
+
+  XInput input;
+  const QPoint inFirst = WidgetOf(first)->mapToGlobal(QPoint(100, 150));
+  input.MoveTo(inFirst.x(), inFirst.y());
+  input.Press(1);
+  input.Release(1);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return QApplication::focusWidget() == WidgetOf(first); }));
+  input.Key("Tab");
+  EXPECT_TRUE(ProcessEventsUntil([&] { return QApplication::focusWidget() == WidgetOf(second); }))
+      << "the focus stayed in the first memo";
+  input.Type("x");
+  EXPECT_TRUE(ProcessEventsUntil([&] { return second->Lines().Text().find('x') != String::npos; }));
+  EXPECT_EQ(first->Lines().ToVector(), std::vector<String>{"one"}) << "no tab entered";
+}
+
+// Screen readers name each control by its caption, or else by its name: the memo and
+// the notebook by their names, a panel by its caption.
+TEST_F(StdControlsTest, ControlsHaveAccessibleNames) {
+  auto* form = new TStdTestForm(nullptr);
+  parent_ = form;
+  ReadComponentResource(form, "TSTDTESTFORM", kFormResource);
+  auto* panel = new TPanel(form);
+  panel->Name = "Panel1";
+  panel->SetCaption("Picture");
+  panel->SetBounds(0, 0, 100, 100);
+  panel->SetParent(form);
+  Show();
+  const auto name = [](TWinControl* control) {
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(WidgetOf(control));
+    return accessible ? accessible->text(QAccessible::Name).toStdString() : std::string("(not accessible)");
+  };
+  EXPECT_EQ(name(form->Memo1), "Memo1");
+  EXPECT_EQ(name(form->TabbedNotebook1), "TabbedNotebook1");
+  EXPECT_EQ(name(panel), "Picture");
+  panel->SetCaption("");
+  EXPECT_EQ(name(panel), "Panel1");
 }
 
 // The main form's controls read from a form resource: their properties, the unnamed
