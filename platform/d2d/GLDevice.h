@@ -1,9 +1,10 @@
 // Inside the stand-in only: the OpenGL context behind one window's render target.
 //
-// Implements: creating a context for a window with an OpenGL surface, framing a target
-// of a given pixel size anchored at the window's top-left, clearing it, drawing quads,
-// presenting the frame, and the textures made in the context (all freed while the
-// context is current, at the latest when it goes away).
+// Implements: creating a context for a window with an OpenGL surface (with reset
+// notification where the driver offers it, so a GPU reset counts as a lost context),
+// framing a target of a given pixel size anchored at the window's top-left, clearing
+// it, drawing quads, presenting the frame, and the textures made in the context (all
+// freed while the context is current, at the latest when it goes away).
 // Leaves out: sharing between contexts; a texture belongs to the one device that made it.
 //
 // The context is bound to the window only for frames drawn while the window shows
