@@ -108,6 +108,32 @@ void StartMessage(QtMsgType type, const QMessageLogContext&, const QString& text
   std::_Exit(0);
 }
 
+// The screen that holds the device position (left, top) of the desktop: Qt keeps each
+// screen's top-left at its device position and scales the rest by the screen's ratio.
+QScreen* ScreenAtDevicePosition(int left, int top) {
+  for (QScreen* screen : QGuiApplication::screens()) {
+    const QRect area = screen->geometry();
+    const double r = screen->devicePixelRatio();
+    const QPoint logical(area.x() + static_cast<int>(std::floor((left - area.x()) / r)),
+                         area.y() + static_cast<int>(std::floor((top - area.y()) / r)));
+    if (area.contains(logical)) return screen;
+  }
+  return nullptr;
+}
+
+// Puts a top-level window not shown yet on the screen at its device position, so that
+// it opens there and its sizes convert at that screen's ratio, not at the largest of
+// all screens' (which is what Qt gives a window it has not made yet).
+void PlaceOnScreen(QWidget* widget, int left, int top) {
+  if (QGuiApplication::screens().size() < 2) return;  // it opens on the one screen there is
+  QScreen* screen = ScreenAtDevicePosition(left, top);
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  if (!screen) return;
+  if (!widget->windowHandle()) widget->winId();  // makes the native window, hidden
+  // Made where the widget is now; the window moves to the screen before it is placed.
+  if (widget->windowHandle()->screen() != screen) widget->windowHandle()->setScreen(screen);
+}
+
 }  // namespace
 
 namespace Native {
@@ -197,6 +223,7 @@ bool ShowsFrames(const QWindow* surface) {
 
 void SetBounds(HWND w, int left, int top, int width, int height) {
   if (!Alive(w) || !w->widget) return;
+  if (w->widget->isWindow() && !w->widget->isVisible()) PlaceOnScreen(w->widget, left, top);
   const double r = RatioOf(w->widget);
   w->widget->setGeometry(static_cast<int>(std::lround(left / r)), static_cast<int>(std::lround(top / r)),
                          static_cast<int>(std::lround(width / r)), static_cast<int>(std::lround(height / r)));
@@ -225,6 +252,12 @@ double ScreenPixelRatio() {
   EnsureApplication();
   const QScreen* screen = QGuiApplication::primaryScreen();
   return screen ? screen->devicePixelRatio() : 1.0;
+}
+
+double ScreenPixelRatioAt(int x, int y) {
+  EnsureApplication();
+  const QScreen* screen = QGuiApplication::screenAt(QPoint(x, y));
+  return screen ? screen->devicePixelRatio() : ScreenPixelRatio();
 }
 
 void DefaultProcessing(HWND w) {

@@ -73,9 +73,14 @@ void SetText(HWND window, const std::string& text);
 // Device pixels per logical pixel of the window's screen (or the primary screen).
 double PixelRatio(HWND window);
 
-// Device pixels per logical pixel of the primary screen; sizes in form resources are
-// at 96 DPI in logical pixels, so they scale by this.
+// Device pixels per logical pixel of the primary screen.
 double ScreenPixelRatio();
+
+// Device pixels per logical pixel of the screen that holds the logical point (x, y) of
+// the desktop (the primary screen's when none does). A form's window opens on the
+// screen at its position, and the sizes in its resource, at 96 DPI in logical
+// pixels, scale by this.
+double ScreenPixelRatioAt(int x, int y);
 
 // Marks the message being dispatched to `window` as passed on to the default
 // processing, so Qt's own handling of the event that made it runs as well.
