@@ -338,6 +338,8 @@ struct NoDisplayCase {
   const char* display;  // DISPLAY; empty for none
 };
 
+void PrintTo(const NoDisplayCase& c, std::ostream* os) { *os << c.name; }
+
 class NoDisplay : public ::testing::TestWithParam<NoDisplayCase> {};
 
 TEST_P(NoDisplay, EndsTheProgramWithOneLineAndZero) {

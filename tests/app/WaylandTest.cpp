@@ -351,11 +351,12 @@ TEST_P(WaylandInput, AFloodOfMovesEndsWithThePictureWhereThePointerStopped) {
   const auto lastMove = Clock::now();
   std::string first;
   // Long enough to measure a backlog too, should there be one.
-  const int differences = pryn_->WaitForPicture(-150, 0, pryn_->PanelWidth(), pryn_->PanelHeight(), &first, 120000);
+  const int differences = pryn_->WaitForPicture(-150, 0, pryn_->PanelWidth(), pryn_->PanelHeight(), &first, 60000);
   const auto shown = Clock::now();
   input_->Release(1);
   Park();
-  EXPECT_EQ(differences, 0) << "picture at offset (-150,0): " << first;
+  ASSERT_EQ(differences, 0) << "picture at offset (-150,0): " << first << "; the program said: "
+                            << pryn_->Program().StandardError();
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(shown - lastMove).count();
   RecordProperty("final_frame_ms", std::to_string(ms));
   std::printf("final frame %lld ms after the last move\n", static_cast<long long>(ms));
