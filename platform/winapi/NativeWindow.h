@@ -6,6 +6,8 @@
 // status bar). Size, paint, mouse-button, double-click and mouse-move events are
 // turned into TMessages and handed to the window's procedure; a procedure that
 // passes a message on to the default processing lets Qt's own handling run too.
+// Mouse moves over the windows the stand-in draws are coalesced as the window system
+// does: at most one waits, made from the latest position.
 //
 // Runs on X11 and on Wayland. On Wayland a GPU surface is a subsurface of its top-level
 // window, which the compositor shows only once it has drawn a frame (see ShowsFrames),
