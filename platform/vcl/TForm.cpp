@@ -36,8 +36,9 @@ void TForm::AfterConstruction() {
 void TForm::Loaded() {
   TWinControl::Loaded();
   // The resource's sizes are at its PixelsPerInch in logical pixels; controls work in
-  // device pixels, so scale by the screen's density.
-  const int screenPpi = static_cast<int>(std::lround(96 * Native::ScreenPixelRatio()));
+  // device pixels, so scale by the density of the screen the window opens on, the one
+  // at the form's position.
+  const int screenPpi = static_cast<int>(std::lround(96 * Native::ScreenPixelRatioAt(FLeft, FTop)));
   if (PixelsPerInch > 0 && screenPpi != PixelsPerInch) ChangeScale(screenPpi, PixelsPerInch);
 }
 

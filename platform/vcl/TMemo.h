@@ -4,7 +4,8 @@
 // edit control on Windows), Lines (read from the form
 // resource as "Lines.Strings"; what the user types shows up there), the colour as
 // the text background (clWindow by default) and the font's colour as the text's,
-// word wrap at the memo's width and no scroll bars, as the platform's defaults are.
+// word wrap at the memo's width and no scroll bars, and Tab moving the focus on rather
+// than entering a tab, as the platform's defaults are.
 // Leaves out: ScrollBars, WordWrap, ReadOnly, MaxLength, Alignment and the other
 // properties the program does not set (a form resource naming one is an error),
 // selection and clipboard calls, OnChange, and mouse messages over the text area

@@ -3,8 +3,10 @@
 // Implements: Handle (reading it makes the window, and its parent's, if missing),
 // the virtual CreateWnd / CreateWindowHandle / DestroyWnd, RecreateWnd, child controls
 // laid out by Align (top, bottom, left, right, client), TabOrder, and the inherited
-// handling of WM_SIZE (lay out the children, except while minimised), WM_PAINT (validate; subclasses paint
-// their look), WM_ERASEBKGND (fill with Color) before the default processing.
+// handling of WM_SIZE (lay out the children, except while minimised), WM_PAINT
+// (validate; subclasses paint their look), WM_ERASEBKGND (fill with Color) before the
+// default processing, and the window's accessible name (the caption, or else the
+// control's name).
 // Leaves out: focus and keyboard navigation (TabOrder is kept, not used), scrolling,
 // window styles and parameters.
 #pragma once
@@ -42,6 +44,11 @@ class TWinControl : public TControl {
   void Realign();
 
   void SetBounds(int left, int top, int width, int height) override;
+  // The client area's size: that of the window itself when the device draws it, whose
+  // size in device pixels rounding may have made a pixel larger or smaller than the
+  // control's at a fractional scale factor; else the control's.
+  int ClientWidth() const override;
+  int ClientHeight() const override;
   void Repaint() override;
   void Invalidate() override;
   void WndProc(TMessage& Message) override;

@@ -28,6 +28,13 @@
 namespace {
 
 constexpr const char* kCaption = "Pryn Direct2D (zandr)";
+// The memo's area in the client area at scale 1, and how many of its pixels a few typed
+// letters change at least (the blinking caret changes far fewer).
+constexpr int kMemoLeft = 671;
+constexpr int kMemoTop = 24;
+constexpr int kMemoWidth = 237;
+constexpr int kMemoHeight = 524;
+constexpr int kTypedPixels = 60;
 
 // One program on its own X server, its main window showing.
 class ProgramTest : public ::testing::TestWithParam<const ProgramSystem*> {
@@ -96,6 +103,25 @@ class ProgramTest : public ::testing::TestWithParam<const ProgramSystem*> {
     MoveTo((fromX + toX) / 2, (fromY + toY) / 2);
     MoveTo(toX, toY);
     input_->Release(button);
+  }
+
+  // Types `text` and returns how many pixels of the memo's area it changed, once they
+  // stop changing (the caret alone blinks a few).
+  int TypeIntoMemo(const char* text) {
+    const auto memo = [&] {
+      const RootPoint origin = screen_->ClientOrigin(window_);
+      return screen_->GrabRoot(origin.x + kMemoLeft, origin.y + kMemoTop, kMemoWidth, kMemoHeight);
+    };
+    const auto before = memo();
+    input_->Type(text);
+    int changed = 0;
+    for (int i = 0; i < 40 && changed <= kTypedPixels; ++i) {
+      SleepMs(50);
+      const auto after = memo();
+      changed = 0;
+      for (std::size_t p = 0; p < after.size(); ++p) changed += after[p] != before[p];
+    }
+    return changed;
   }
 
   int CloseAndWait() {
@@ -287,6 +313,28 @@ TEST_P(ProgramTest, AtTwiceTheDensityOnePicturePixelIsOneDevicePixel) {
   EXPECT_EQ(CloseAndWait(), 0);
 }
 
+// Typing into the memo, then dragging the picture with each button: the keyboard
+// stays with the memo, and what is typed after each drag arrives there as well.
+TEST_P(ProgramTest, DraggingThePictureLeavesTheKeyboardWithTheMemo) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ExpectPicture(0, 0);
+  // The memo fills the notebook's page; a click below its lines puts the caret at the end.
+  MoveTo(790, 450);
+  input_->Press(1);
+  input_->Release(1);
+  EXPECT_GT(TypeIntoMemo("MWMWMW"), kTypedPixels) << "before any drag";
+  const struct {
+    unsigned button;
+    int offsetX, offsetY;
+  } drags[] = {{1, 20, 10}, {2, 40, 20}, {3, 60, 30}};
+  for (const auto& d : drags) {
+    Drag(d.button, 100, 100, 120, 110);
+    ExpectPicture(d.offsetX, d.offsetY);
+    EXPECT_GT(TypeIntoMemo("MWMWMW"), kTypedPixels) << "after a drag with button " << d.button;
+  }
+  EXPECT_EQ(CloseAndWait(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Program, ProgramTest, ::testing::ValuesIn(ProgramSystems()), SystemName);
 
 // What only the Qt program has: fractional scale factors, Qt's logging rules, and an
@@ -381,6 +429,38 @@ TEST_P(QtProgramTest, ReportsTheStartupPhasesOnlyWhenQtsRulesAskForThem) {
   }
 }
 
+// At fractional scale factors the panel's native window is a whole number of device
+// pixels that rounding may make a pixel larger than the panel's share of the window:
+// for a table of window sizes, every column and row of that window shows the picture.
+TEST_P(QtProgramTest, EveryPixelOfThePanelShowsThePictureAtEveryWindowSizeAtFractionalScales) {
+  for (const double scale : {1.25, 1.5}) {
+    SCOPED_TRACE(scale);
+    Stop();
+    ASSERT_NO_FATAL_FAILURE(Start(2400, 1600, scale));
+    const struct {
+      int width, height;
+    } sizes[] = {{1366, 851}, {1367, 852}, {1368, 853}, {1369, 854}, {1370, 855}, {1371, 856},
+                 {1373, 857}, {1375, 858}, {1377, 859}, {1379, 860}};
+    for (const auto& size : sizes) {
+      ResizeWindow(*screen_, window_, size.width, size.height);
+      std::string first;
+      int differences = -1;
+      RootSize panel;
+      for (int i = 0; i < 100 && differences != 0; ++i) {
+        SleepMs(50);
+        const unsigned long surface = screen_->LargestDescendant(window_);
+        if (!surface || screen_->ClientSize(window_).width != size.width) continue;
+        panel = screen_->ClientSize(surface);
+        differences = CountDifferences(screen_->GrabWindow(surface), panel.width, panel.height, System().Picture(), 0,
+                                       0, &first);
+      }
+      EXPECT_EQ(differences, 0) << "window " << size.width << " x " << size.height << ", panel " << panel.width
+                                << " x " << panel.height << ": " << first;
+    }
+    EXPECT_EQ(CloseAndWait(), 0);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Program, QtProgramTest, ::testing::ValuesIn(QtSystems()), SystemName);
 
 // A start-up error: the error box (titled with the application's title) shows the
@@ -420,5 +500,40 @@ TEST_P(StartupErrors, AreShownAndTheProgramEndsWithZero) {
 
 INSTANTIATE_TEST_SUITE_P(Program, StartupErrors, ::testing::ValuesIn(StartupErrorCases()),
                          [](const auto& info) { return info.param.system->name + "_" + info.param.name; });
+
+// Without a display to open, the program ends at once, with one line on standard error
+// that says so and the exit code of its other start-up errors, and no core dump.
+struct NoDisplayCase {
+  const char* name;
+  const char* display;  // DISPLAY; empty for none
+};
+
+void PrintTo(const NoDisplayCase& c, std::ostream* os) { *os << c.name; }
+
+class NoDisplay : public ::testing::TestWithParam<NoDisplayCase> {};
+
+TEST_P(NoDisplay, EndsTheProgramWithOneLineAndZero) {
+  RunningProgram program(PRYN_EXE, GetParam().display, {"WAYLAND_DISPLAY="});
+  EXPECT_EQ(program.WaitForExit(10000), 0);
+  const std::string said = program.StandardError();
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  EXPECT_TRUE(said.starts_with("Could not open a display")) << said;
+  EXPECT_TRUE(said.ends_with("\n")) << said;
+}
+
+INSTANTIATE_TEST_SUITE_P(Program, NoDisplay,
+                         ::testing::Values(NoDisplayCase{"NoneSet", ""}, NoDisplayCase{"NoneAnswers", ":64999"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Qt's own command-line options reach it: with no DISPLAY set, -display names the server.
+TEST(CommandLine, QtsDisplayOptionOpensTheWindowOnThatDisplay) {
+  XvfbServer server(1600, 1200);
+  XScreen screen(server.Display().c_str());
+  RunningProgram program(PRYN_EXE, "", {"WAYLAND_DISPLAY="}, {"-display", server.Display()});
+  const unsigned long window = WaitForWindow(screen, kCaption, 30000);
+  ASSERT_NE(window, 0u) << program.StandardError();
+  RequestClose(screen, window);
+  EXPECT_EQ(program.WaitForExit(10000), 0);
+}
 
 }  // namespace

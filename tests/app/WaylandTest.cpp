@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -34,6 +35,13 @@ constexpr int kStatusBarHeight = 19;
 // client logical pixels (the title bar lies above the client area).
 constexpr int kCloseButtonX = 898;
 constexpr int kCloseButtonY = -15;
+// The memo's area relative to the panel's top-left, and how many of its pixels a few
+// typed letters change at least (the blinking caret changes far fewer); at scale 1.
+constexpr int kMemoLeft = 671;
+constexpr int kMemoTop = 24;
+constexpr int kMemoWidth = 237;
+constexpr int kMemoHeight = 524;
+constexpr int kTypedPixels = 60;
 
 const ReferencePicture& Picture() {
   static const ReferencePicture picture(PRYN_PICTURE);
@@ -88,9 +96,11 @@ class WaylandProgram {
   }
 
   // Waits until the panel's top-left w x h device pixels show the picture at the
-  // offset (device pixels) on white; the differing pixels last seen (0 = shown).
-  int WaitForPicture(int offsetX, int offsetY, int w, int h, std::string* first) {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(kFrameTimeoutMs);
+  // offset (device pixels) on white, at most `timeoutMs`; the differing pixels last
+  // seen (0 = shown).
+  int WaitForPicture(int offsetX, int offsetY, int w, int h, std::string* first,
+                     int timeoutMs = kFrameTimeoutMs) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     int differences = 0;
     do {
       last_ = weston_.Screenshot();
@@ -243,6 +253,26 @@ class WaylandInput : public ::testing::TestWithParam<int> {
     if (differences != 0) SaveLastShot();
   }
 
+  // Types `text` and returns how many pixels of the memo's area it changed, once they
+  // stop changing (the caret alone blinks a few).
+  int TypeIntoMemo(const char* text) {
+    const int s = GetParam();
+    const auto memo = [&] {
+      return pryn_->Weston().Screenshot().Crop(pryn_->Panel().x + kMemoLeft * s, pryn_->Panel().y + kMemoTop * s,
+                                               kMemoWidth * s, kMemoHeight * s);
+    };
+    const auto before = memo();
+    input_->Type(text);
+    int changed = 0;
+    for (int i = 0; i < 40 && changed <= kTypedPixels * s * s; ++i) {
+      SleepMs(50);
+      const auto after = memo();
+      changed = 0;
+      for (std::size_t p = 0; p < after.size(); ++p) changed += after[p] != before[p];
+    }
+    return changed;
+  }
+
   // Keeps the output as last seen, for a look at what went wrong.
   void SaveLastShot() {
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -290,6 +320,54 @@ TEST_P(WaylandInput, ResizingTheWindowShowsLessOrMoreOfThePicture) {
   ExpectPicture(50, 40, pryn_->PanelWidth() - 100 * s, pryn_->PanelHeight() - 60 * s);
   ResizeBy(cornerX - 100 * s, cornerY - 60 * s, 100 * s, 60 * s);
   ExpectPicture(50, 40);
+}
+
+// Typing into the memo, then dragging the picture with each button: the keyboard
+// stays with the memo, and what is typed after each drag arrives there as well.
+TEST_P(WaylandInput, DraggingThePictureLeavesTheKeyboardWithTheMemo) {
+  const int s = GetParam();
+  PressAt(790 * s, 450 * s, 1);  // below the memo's lines: the caret goes to the end
+  input_->Release(1);
+  Park();
+  EXPECT_GT(TypeIntoMemo("MWMWMW"), kTypedPixels * s * s) << "before any drag";
+  const struct {
+    unsigned button;
+    int offsetX, offsetY;
+  } drags[] = {{1, 20, 10}, {2, 40, 20}, {3, 60, 30}};
+  for (const auto& d : drags) {
+    Drag(d.button, 100, 100, 120, 110);
+    ExpectPicture(d.offsetX, d.offsetY);
+    EXPECT_GT(TypeIntoMemo("MWMWMW"), kTypedPixels * s * s) << "after a drag with button " << d.button;
+  }
+}
+
+// A flood of pointer moves during a drag, far more than frames can be drawn for: the
+// picture ends exactly where the pointer stopped. How long after the last move that
+// frame showed is recorded (as the test's property "final_frame_ms"), not asserted.
+TEST_P(WaylandInput, AFloodOfMovesEndsWithThePictureWhereThePointerStopped) {
+  PressAt(100, 100, 1);
+  for (int i = 0; i < 600; ++i) MoveTo(100 + (i * 7) % 300, 100 + (i * 5) % 200);
+  MoveTo(-50, 100);  // off the panel, where the cursor hides none of it
+  const auto lastMove = Clock::now();
+  std::string first;
+  // Long enough to measure a backlog too, should there be one.
+  const int differences = pryn_->WaitForPicture(-150, 0, pryn_->PanelWidth(), pryn_->PanelHeight(), &first, 60000);
+  const auto shown = Clock::now();
+  input_->Release(1);
+  Park();
+  ASSERT_EQ(differences, 0) << "picture at offset (-150,0): " << first << "; the program said: "
+                            << pryn_->Program().StandardError();
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(shown - lastMove).count();
+  RecordProperty("final_frame_ms", std::to_string(ms));
+  std::printf("final frame %lld ms after the last move\n", static_cast<long long>(ms));
+  // No backlog left behind: the picture stays where it is. (How long one look at a
+  // picture already shown takes is recorded too, to read the figure above against.)
+  SleepMs(300);
+  const auto look = Clock::now();
+  ExpectPicture(-150, 0);
+  const auto lookMs = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - look).count();
+  RecordProperty("one_look_ms", std::to_string(lookMs));
+  std::printf("one look at the output takes %lld ms\n", static_cast<long long>(lookMs));
 }
 
 TEST_P(WaylandInput, ClickingTheCloseButtonEndsTheProgramWithZero) {

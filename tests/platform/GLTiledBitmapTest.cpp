@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QSurfaceFormat>
+#include <QWindow>
 
 #include <algorithm>
 #include <chrono>
@@ -205,6 +207,58 @@ TEST_F(GLTiledBitmap, FirstFrameIsExactWhileTilesWaitAndTheRestGoUpBetweenEvents
   pattern.reset();  // the tiles no longer need the rows
   const D2D1_MATRIX_3X2_F far = Translation(-width + 640, -height + 480);
   EXPECT_EQ(CompareExact(Frame(target, bitmap, far), far, width, height), "");
+}
+
+// The device refuses its context a few times while tiles wait (as a driver may, for a
+// moment): the uploads go on by themselves afterwards, every tile goes up, and the
+// bitmap lets go of the rows.
+TEST_F(GLTiledBitmap, UploadsGoOnAfterTheContextWasRefused) {
+  const int width = 3000, height = 2000;
+  auto pattern = std::make_unique<TestPattern>(width, height, 3, true);
+  _di_IGLHwndRenderTarget target = MakeTarget(1000);  // 4 x 3 tiles
+  ASSERT_TRUE(target);
+  _di_ID2D1Bitmap bitmap;
+  ASSERT_EQ(target->CreateBitmapFromRows(pattern->SharedRows(), &bitmap), S_OK);
+  _di_IGLBitmap tiled = Tiled(bitmap);
+  const D2D1_MATRIX_3X2_F first = Translation(0, 0);
+  EXPECT_EQ(CompareExact(Frame(target, bitmap, first), first, width, height), "");
+  // The first frame put up only what it shows: the rest waits (the frame's own tile only
+  // partly up, so all 12 may still count).
+  ASSERT_GE(tiled->GetPendingTileCount(), 11u);
+
+  target->RefuseContext(3);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return tiled->GetPendingTileCount() == 0; }))
+      << tiled->GetPendingTileCount() << " tiles never went up";
+  EXPECT_EQ(pattern->StorageHolders(), 1) << "the rows are let go once every tile is up";
+  pattern.reset();
+  const D2D1_MATRIX_3X2_F far = Translation(-width + 640, -height + 480);
+  EXPECT_EQ(CompareExact(Frame(target, bitmap, far), far, width, height), "");
+}
+
+// On an OpenGL ES context the same tiles draw the same pixels: exact at whole-pixel
+// offsets far into the picture, where positions run to thousands of pixels.
+TEST_F(GLTiledBitmap, OnOpenGLESTheFarCornerIsExactToo) {
+  GLTestWindow gles(700, 0, kWindowWidth, kWindowHeight, true);
+  ASSERT_TRUE(gles.Exposed());
+  _di_ID2D1HwndRenderTarget made;
+  std::string cause;
+  ASSERT_EQ(CreateGLHwndRenderTarget(gles.Window(), gles.PixelSize(), &made, &cause), S_OK) << cause;
+  ASSERT_EQ(gles.Window()->format().renderableType(), QSurfaceFormat::OpenGLES);
+  _di_IGLHwndRenderTarget target;
+  made->QueryInterface(IID_IGLHwndRenderTarget, reinterpret_cast<void**>(&target));
+  ASSERT_TRUE(target);
+  const int width = 5435, height = 3624;
+  const TestPattern pattern(width, height, 3, true);
+  _di_ID2D1Bitmap bitmap;
+  ASSERT_EQ(target->CreateBitmapFromRows(pattern.SharedRows(), &bitmap), S_OK);
+  for (const D2D1_MATRIX_3X2_F& m : {Translation(-width + 640, -height + 480), Translation(-2990, -1995)}) {
+    target->BeginDraw();
+    target->Clear(&kClearWhite);
+    target->SetTransform(m);
+    target->DrawBitmap(bitmap, nullptr, 1.0f, D2D1_BITMAP_INTERPOLATION_MODE_LINEAR, nullptr);
+    ASSERT_EQ(target->EndDraw(), S_OK);
+    EXPECT_EQ(CompareExact(gles.Grab(kWindowWidth, kWindowHeight), m, width, height), "");
+  }
 }
 
 // A frame far from where the first one was still finds every tile it needs up, however

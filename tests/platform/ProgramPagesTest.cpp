@@ -1,5 +1,6 @@
 // Giving pages back to the system: only whole, read-only pages of a file mapping go,
 // and reading them afterwards gives the file's bytes again; other memory is left alone.
+// For a resource, only pages inside the resource's own bytes go.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -9,10 +10,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cstdint>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "ProgramPages.h"
+#include "Resources.h"
 
 namespace {
 
@@ -162,6 +166,52 @@ TEST(LibraryCode, AMappingWithAChangedPageKeepsItsPages) {
   EXPECT_EQ(code.Data()[3 * sysconf(_SC_PAGESIZE)], '!');
   EXPECT_TRUE(code.Same());
   EXPECT_GT(ResidentKb(code.Data()), 0);
+}
+
+// The program's tables of pointers: relocated when the program starts, then made
+// read-only (RELRO), so they sit in read-only pages of the executable's file mapping
+// without being what the file holds.
+const char* const kRelocated[] = {"one", "two", "three"};
+
+// The bounds of the mapping in /proc/self/maps that holds `address`.
+std::pair<std::uintptr_t, std::uintptr_t> MappingOf(const void* address) {
+  std::FILE* maps = std::fopen("/proc/self/maps", "r");
+  std::pair<std::uintptr_t, std::uintptr_t> found{0, 0};
+  char line[512];
+  while (maps && std::fgets(line, sizeof line, maps)) {
+    unsigned long low = 0, high = 0;
+    if (std::sscanf(line, "%lx-%lx", &low, &high) == 2 && reinterpret_cast<std::uintptr_t>(address) >= low &&
+        reinterpret_cast<std::uintptr_t>(address) < high) {
+      found = {low, high};
+      break;
+    }
+  }
+  if (maps) std::fclose(maps);
+  return found;
+}
+
+TEST(ResourcePages, OnlyPagesInsideAResourceGoBack) {
+  const HRSRC picture = FindResource(HInstance, "PRYNIMG", RT_RCDATA);
+  ASSERT_NE(picture, nullptr);
+  const auto* data = static_cast<const char*>(LockResource(LoadResource(HInstance, picture)));
+  const std::size_t size = SizeofResource(HInstance, picture);
+  const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  ASSERT_GT(size, 64 * page);
+  const std::vector<char> copy(data, data + 64 * page);
+
+  EXPECT_FALSE(ReturnResourcePages(data - 4 * page, 8 * page)) << "begins before the resource";
+  EXPECT_FALSE(ReturnResourcePages(data + size - 4 * page, 8 * page)) << "runs past its end";
+  const auto relro = MappingOf(&kRelocated[1]);
+  ASSERT_LT(relro.first, relro.second);
+  EXPECT_FALSE(ReturnResourcePages(reinterpret_cast<const void*>(relro.first), relro.second - relro.first))
+      << "relocated read-only data";
+  EXPECT_STREQ(kRelocated[1], "two");
+  MappedFile file(PROT_READ);
+  EXPECT_FALSE(ReturnResourcePages(file.Data(), file.Size())) << "a read-only file mapping that is no resource";
+  EXPECT_FALSE(ReturnResourcePages(nullptr, 4 * page));
+
+  EXPECT_TRUE(ReturnResourcePages(data, 64 * page)) << "the resource's own pages";
+  EXPECT_EQ(std::memcmp(data, copy.data(), copy.size()), 0) << "read again from the executable";
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // form resource gives the memo and the tabs, and real glyphs for the Korean line.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QApplication>
 #include <QFont>
 #include <QGlyphRun>
 #include <QPlainTextEdit>
@@ -19,6 +21,7 @@
 #include "TReader.h"
 #include "TTabbedNotebook.h"
 #include "TestDesktop.h"
+#include "XInput.h"
 
 namespace {
 
@@ -79,6 +82,57 @@ TEST_F(QtControlsLook, KoreanLineHasRealGlyphs) {
     for (const QGlyphRun& run : runs) found = found || run.rawFont().supportsCharacter(c);
     EXPECT_TRUE(found) << "no font for U+" << std::hex << static_cast<int>(c.unicode());
   }
+}
+
+// Tab in a memo moves the focus on to the next control, as the platform's memo does
+// by default, instead of entering a tab; what is typed then goes to that control.
+TEST_F(QtControlsLook, TabInAMemoMovesTheFocusOn) {
+  TPanel* parent = MakeParent(400, 300);
+  auto* first = new TMemo(parent);
+  first->SetBounds(0, 0, 200, 300);
+  first->SetParent(parent);
+  auto* second = new TMemo(parent);
+  second->SetBounds(200, 0, 200, 300);
+  second->SetParent(parent);
+  first->Lines().Assign({"one"});
+  second->Lines().Assign({"two"});
+  Show();
+
+  XInput input;
+  const QPoint inFirst = WidgetOf(first)->mapToGlobal(QPoint(100, 150));
+  input.MoveTo(inFirst.x(), inFirst.y());
+  input.Press(1);
+  input.Release(1);
+  ASSERT_TRUE(PumpUntil([&] { return QApplication::focusWidget() == WidgetOf(first); }));
+  input.Key("Tab");
+  EXPECT_TRUE(PumpUntil([&] { return QApplication::focusWidget() == WidgetOf(second); }))
+      << "the focus stayed in the first memo";
+  input.Type("x");
+  EXPECT_TRUE(PumpUntil([&] { return second->Lines().Text().find('x') != String::npos; }));
+  EXPECT_EQ(first->Lines().ToVector(), std::vector<String>{"one"}) << "no tab entered";
+}
+
+// Screen readers name each control by its caption, or else by its name: the memo and
+// the notebook by their names, a panel by its caption.
+TEST_F(QtControlsLook, ControlsHaveAccessibleNames) {
+  auto* form = new TStdTestForm(nullptr);
+  parent_ = form;
+  ReadComponentResource(form, "TSTDTESTFORM", kFormResource);
+  auto* panel = new TPanel(form);
+  panel->Name = "Panel1";
+  panel->SetCaption("Picture");
+  panel->SetBounds(0, 0, 100, 100);
+  panel->SetParent(form);
+  Show();
+  const auto name = [](TWinControl* control) {
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(WidgetOf(control));
+    return accessible ? accessible->text(QAccessible::Name).toStdString() : std::string("(not accessible)");
+  };
+  EXPECT_EQ(name(form->Memo1), "Memo1");
+  EXPECT_EQ(name(form->TabbedNotebook1), "TabbedNotebook1");
+  EXPECT_EQ(name(panel), "Picture");
+  panel->SetCaption("");
+  EXPECT_EQ(name(panel), "Panel1");
 }
 
 }  // namespace

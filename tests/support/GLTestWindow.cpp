@@ -1,15 +1,21 @@
 #include "GLTestWindow.h"
 
 #include <QApplication>
+#include <QSurfaceFormat>
 #include <QWindow>
 
 #include "Screen.h"
 #include "TestApplication.h"
 
-GLTestWindow::GLTestWindow(int x, int y, int width, int height) {
+GLTestWindow::GLTestWindow(int x, int y, int width, int height, bool gles) {
   TestApplication();
   window_ = std::make_unique<QWindow>();
   window_->setSurfaceType(QSurface::OpenGLSurface);
+  if (gles) {
+    QSurfaceFormat format = window_->requestedFormat();
+    format.setRenderableType(QSurfaceFormat::OpenGLES);
+    window_->setFormat(format);
+  }
   window_->setFlags(Qt::FramelessWindowHint);
   window_->setGeometry(x, y, width, height);
   ShowAndWaitExposed(*window_);

@@ -19,8 +19,9 @@ class XScreen;
 class GLTestWindow {
  public:
   // Shows the window at (x, y) with a client area of width x height Qt units (device
-  // pixels divided by the scale factor) and waits until it is exposed.
-  GLTestWindow(int x, int y, int width, int height);
+  // pixels divided by the scale factor) and waits until it is exposed. With `gles`
+  // its surface asks for OpenGL ES, which contexts made for it then are.
+  GLTestWindow(int x, int y, int width, int height, bool gles = false);
   ~GLTestWindow();
   GLTestWindow(const GLTestWindow&) = delete;
   GLTestWindow& operator=(const GLTestWindow&) = delete;

@@ -1,5 +1,7 @@
 #include "Screen.h"
 
+#include <utility>
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -156,3 +158,27 @@ unsigned long XScreen::FindWindowByTitle(const std::string& title, bool prefix) 
 }
 
 void XScreen::Sync() const { XSync(display_, False); }
+
+namespace {
+
+// The largest mapped descendant of `window` and its area, the deepest of equal ones.
+std::pair<Window, long> Largest(Display* display, Window window) {
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned count = 0;
+  std::pair<Window, long> best{0, -1};
+  if (!XQueryTree(display, window, &root, &parent, &children, &count)) return best;
+  for (unsigned i = 0; i < count; ++i) {
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(display, children[i], &a) || a.map_state != IsViewable) continue;
+    const long area = static_cast<long>(a.width) * a.height;
+    if (area > best.second) best = {children[i], area};
+    const auto below = Largest(display, children[i]);
+    if (below.second >= best.second) best = below;
+  }
+  if (children) XFree(children);
+  return best;
+}
+
+}  // namespace
+
+unsigned long XScreen::LargestDescendant(unsigned long window) const { return Largest(display_, window).first; }

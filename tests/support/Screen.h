@@ -53,6 +53,11 @@ class XScreen {
   // equals `title`, or with `prefix` true begins with it; 0 when there is none.
   unsigned long FindWindowByTitle(const std::string& title, bool prefix = false) const;
 
+  // The mapped window below `window` (its children, theirs and so on) with the largest
+  // area, the deepest of equally large ones; 0 when it has no mapped descendant. For a
+  // native child window such as an OpenGL surface inside a top-level window.
+  unsigned long LargestDescendant(unsigned long window) const;
+
   // The window's title (_NET_WM_NAME or WM_NAME); empty when it has none.
   std::string Title(unsigned long window) const { return TitleOf(window); }
 

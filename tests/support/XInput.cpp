@@ -2,8 +2,11 @@
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
+#include <cctype>
 #include <stdexcept>
+#include <string>
 
 XInput::XInput(const char* display) : display_(XOpenDisplay(display)) {
   if (!display_) throw std::runtime_error("cannot connect to the X server");
@@ -32,4 +35,35 @@ void XInput::Press(unsigned int button) {
 void XInput::Release(unsigned int button) {
   XTestFakeButtonEvent(display_, button, False, CurrentTime);
   XSync(display_, False);
+}
+
+namespace {
+
+// Presses and releases the key that makes `keysym`, with Shift held when `shift`.
+void Tap(_XDisplay* display, KeySym keysym, bool shift) {
+  const KeyCode key = XKeysymToKeycode(display, keysym);
+  if (key == 0) throw std::runtime_error("the keyboard map has no key for keysym " + std::to_string(keysym));
+  const KeyCode shiftKey = XKeysymToKeycode(display, XK_Shift_L);
+  if (shift) XTestFakeKeyEvent(display, shiftKey, True, CurrentTime);
+  XTestFakeKeyEvent(display, key, True, CurrentTime);
+  XTestFakeKeyEvent(display, key, False, CurrentTime);
+  if (shift) XTestFakeKeyEvent(display, shiftKey, False, CurrentTime);
+  XSync(display, False);
+}
+
+}  // namespace
+
+void XInput::Type(const char* text) {
+  for (const char* c = text; *c; ++c) {
+    const char lower[2] = {static_cast<char>(std::tolower(static_cast<unsigned char>(*c))), 0};
+    const KeySym keysym = *c == ' ' ? XK_space : XStringToKeysym(lower);
+    if (keysym == NoSymbol) throw std::runtime_error(std::string("no keysym for '") + *c + "'");
+    Tap(display_, keysym, std::isupper(static_cast<unsigned char>(*c)) != 0);
+  }
+}
+
+void XInput::Key(const char* keysym) {
+  const KeySym symbol = XStringToKeysym(keysym);
+  if (symbol == NoSymbol) throw std::runtime_error(std::string("no keysym named ") + keysym);
+  Tap(display_, symbol, false);
 }

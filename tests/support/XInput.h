@@ -1,9 +1,10 @@
 // Real input events for end-to-end tests, sent through the X server's XTest extension
 // so the program receives them exactly as it would from a mouse.
 //
-// Implements: moving the pointer to a root position and pressing and releasing a
-// mouse button; each call returns after the server has handled the event.
-// Leaves out: keyboard input and scroll wheels.
+// Implements: moving the pointer to a root position, pressing and releasing a mouse
+// button, and typing keys on the keyboard (to whichever window has the keyboard
+// focus); each call returns after the server has handled the event.
+// Leaves out: scroll wheels, and characters the server's keyboard map has no key for.
 #pragma once
 
 struct _XDisplay;
@@ -26,6 +27,13 @@ class XInput {
 
   // Releases mouse button `button`.
   void Release(unsigned int button);
+
+  // Presses and releases the key of each character of `text` (letters, digits and
+  // spaces; capitals with Shift held).
+  void Type(const char* text);
+
+  // Presses and releases the key named `keysym` (an X keysym name, e.g. "Tab").
+  void Key(const char* keysym);
 
  private:
   _XDisplay* display_ = nullptr;

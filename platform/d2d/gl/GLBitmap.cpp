@@ -31,6 +31,9 @@ constexpr int kRowsPerTurn = 64;
 constexpr auto kQuietBeforeNewTile = std::chrono::milliseconds(100);
 // How long an idle turn that found frames too recent waits before it looks again.
 constexpr int kQuietCheckMs = 20;
+// How long an idle turn that could not make the device's context current waits before
+// it tries again.
+constexpr int kRetryMs = 50;
 
 // What the device sets aside for one texel: drivers keep 24-bit pictures as 32-bit.
 constexpr unsigned long long kBytesPerTexel = 4;
@@ -295,7 +298,10 @@ void GLBitmap::Draw(GLDevice& device, const D2D1_RECT_F& destination, const D2D1
 }
 
 void GLBitmap::ScheduleRest() {
-  if (uploader_) return;
+  if (uploader_) {
+    if (!uploader_->isActive()) uploader_->start();
+    return;
+  }
   uploader_ = std::make_unique<QTimer>();
   // A zero interval runs the batch whenever the event loop has nothing else to do.
   uploader_->setInterval(0);
@@ -305,8 +311,13 @@ void GLBitmap::ScheduleRest() {
 
 void GLBitmap::UploadBatch() {
   std::shared_ptr<GLDevice> device = device_.lock();
-  if (!device || !device->MakeCurrent()) {
+  if (!device) {
     uploader_->stop();
+    return;
+  }
+  if (!device->MakeCurrent()) {
+    // Tried again a little later, and at the next frame; the device may be back by then.
+    uploader_->setInterval(kRetryMs);
     return;
   }
   if (pending_ > 0) {
@@ -337,7 +348,7 @@ void GLBitmap::ReleaseRows() {
   if (rows_.inProgramImage && rows_.topRow) {
     const std::ptrdiff_t step = std::abs(rows_.stride);
     const BYTE* lowest = rows_.stride < 0 ? rows_.topRow + (rows_.height - 1) * rows_.stride : rows_.topRow;
-    ReturnProgramPages(lowest, static_cast<std::size_t>(step * rows_.height));
+    ReturnResourcePages(lowest, static_cast<std::size_t>(step * rows_.height));
   }
   rows_ = {};
   // Start-up is over once the whole picture is up. Software rasterisers (Mesa's

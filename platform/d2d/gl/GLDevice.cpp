@@ -28,10 +28,19 @@ std::shared_ptr<GLDevice> GLDevice::Create(QWindow* window, std::string* error) 
   format.setVersion(2, 0);
   if (format.renderableType() != QSurfaceFormat::OpenGLES)
     format.setProfile(QSurfaceFormat::NoProfile);
+  // Asks to be told of a GPU reset (or of video memory lost over a suspend): the
+  // context then reports itself invalid, and frames fail as for any lost context, so
+  // that the program makes a new render target. A driver that cannot tell gets a
+  // context without it.
+  format.setOption(QSurfaceFormat::ResetNotification);
   device->context_->setFormat(format);
   if (!device->context_->create()) {
-    *error = "no OpenGL context could be created for the window";
-    return nullptr;
+    format.setOption(QSurfaceFormat::ResetNotification, false);
+    device->context_->setFormat(format);
+    if (!device->context_->create()) {
+      *error = "no OpenGL context could be created for the window";
+      return nullptr;
+    }
   }
   device->offscreen_ = new QOffscreenSurface;
   device->offscreen_->setFormat(device->context_->format());
@@ -70,6 +79,10 @@ QOpenGLFunctions* GLDevice::Functions() const { return context_->functions(); }
 
 bool GLDevice::MakeCurrent() {
   if (!context_->isValid()) return false;
+  if (refusals_ > 0) {
+    --refusals_;
+    return false;
+  }
   if (QOpenGLContext::currentContext() == context_) return true;
   return context_->makeCurrent(offscreen_);
 }

@@ -1,9 +1,10 @@
 // Inside the stand-in only: the OpenGL context behind one window's render target.
 //
-// Implements: creating a context for a window with an OpenGL surface, framing a target
-// of a given pixel size anchored at the window's top-left, clearing it, drawing quads,
-// presenting the frame, and the textures made in the context (all freed while the
-// context is current, at the latest when it goes away).
+// Implements: creating a context for a window with an OpenGL surface (with reset
+// notification where the driver offers it, so a GPU reset counts as a lost context),
+// framing a target of a given pixel size anchored at the window's top-left, clearing
+// it, drawing quads, presenting the frame, and the textures made in the context (all
+// freed while the context is current, at the latest when it goes away).
 // Leaves out: sharing between contexts; a texture belongs to the one device that made it.
 //
 // The context is bound to the window only for frames drawn while the window shows
@@ -91,6 +92,10 @@ class GLDevice {
   // it is). For tests of the paths a smaller device takes.
   void Limit(int maxTextureSize, unsigned long long memoryBytes);
 
+  // Makes the next `times` calls of MakeCurrent fail, as a driver may refuse for a
+  // moment; for tests of what follows such a failure.
+  void RefuseMakeCurrent(int times) { refusals_ = times; }
+
   // Sets `bytes` of the device's memory aside for a bitmap's textures; false, setting
   // nothing aside, when the device has not that much left.
   bool Reserve(unsigned long long bytes);
@@ -138,4 +143,5 @@ class GLDevice {
   unsigned long long memoryLimit_ = ~0ull;  // bytes; as much as the system gives, unless limited
   unsigned long long reserved_ = 0;
   bool supportsRowLength_ = false;
+  int refusals_ = 0;  // calls of MakeCurrent still to fail (RefuseMakeCurrent)
 };

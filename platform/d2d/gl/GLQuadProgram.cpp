@@ -7,9 +7,14 @@
 namespace {
 
 // Both shaders are written in the subset GLSL 1.20 (desktop) and GLSL ES 1.00 share;
-// only the first lines differ.
+// only the first lines differ. Every GLES vertex shader has highp, which positions
+// thousands of pixels out need to stay exact to a fraction of a pixel (mediump would
+// show as seams between tiles); fragment shaders have it only where the GPU says so.
 constexpr const char* kDesktopPrefix = "#version 120\n";
-constexpr const char* kGlesPrefix =
+constexpr const char* kGlesVertexPrefix =
+    "#version 100\n"
+    "precision highp float;\n";
+constexpr const char* kGlesFragmentPrefix =
     "#version 100\n"
     "#ifdef GL_FRAGMENT_PRECISION_HIGH\n"
     "precision highp float;\n"
@@ -89,10 +94,10 @@ GLuint Compile(QOpenGLFunctions* gl, GLenum type, const char* prefix, const char
 
 std::unique_ptr<GLQuadProgram> GLQuadProgram::Create(QOpenGLFunctions* gl, bool gles,
                                                      std::string* error) {
-  const char* prefix = gles ? kGlesPrefix : kDesktopPrefix;
-  const GLuint vertex = Compile(gl, GL_VERTEX_SHADER, prefix, kVertexShader, error);
+  const GLuint vertex = Compile(gl, GL_VERTEX_SHADER, gles ? kGlesVertexPrefix : kDesktopPrefix, kVertexShader, error);
   if (!vertex) return nullptr;
-  const GLuint fragment = Compile(gl, GL_FRAGMENT_SHADER, prefix, kFragmentShader, error);
+  const GLuint fragment =
+      Compile(gl, GL_FRAGMENT_SHADER, gles ? kGlesFragmentPrefix : kDesktopPrefix, kFragmentShader, error);
   if (!fragment) {
     gl->glDeleteShader(vertex);
     return nullptr;

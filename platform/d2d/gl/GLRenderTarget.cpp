@@ -134,6 +134,8 @@ class GLRenderTarget final : public TInterfacedObject<IGLHwndRenderTarget> {
 
   void UseShortcuts(BOOL use) override { device_->SetShortcuts(use != 0); }
 
+  void RefuseContext(UINT32 times) override { device_->RefuseMakeCurrent(static_cast<int>(times)); }
+
   void LimitDevice(UINT32 maxBitmapSize, UINT64 memoryBytes) override {
     device_->Limit(TextureSizeLimit(maxBitmapSize), memoryBytes);
   }

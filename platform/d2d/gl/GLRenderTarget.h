@@ -41,6 +41,10 @@ struct IGLHwndRenderTarget : ID2D1HwndRenderTarget {
   // target and every bitmap is sampled with the filter asked for. On by default; off
   // only to compare the shortcuts with the plain way in tests.
   virtual void UseShortcuts(BOOL use) = 0;
+  // Makes the device's next `times` attempts to make its context current for work that
+  // shows nothing (uploads between events) fail, as a driver may refuse for a moment;
+  // for tests of what follows.
+  virtual void RefuseContext(UINT32 times) = 0;
 };
 
 constexpr IID IID_IGLHwndRenderTarget = {

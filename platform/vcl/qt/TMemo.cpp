@@ -52,6 +52,9 @@ HWND TMemo::CreateWindowHandle(HWND parentWindow) {
   editor->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   editor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   editor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // Tab moves the focus on to the next control, as in the platform's memo, which
+  // takes tabs as text only when asked to (WantTabs, which the program leaves off).
+  editor->setTabChangesFocus(true);
   editor->setPlainText(TextOf(FKeptLines));
   FKeptLines.clear();
   return Native::AdoptWidget(editor, parentWindow, [this](TMessage& m) { WndProc(m); });

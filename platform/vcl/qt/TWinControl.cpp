@@ -29,6 +29,20 @@ bool TWinControl::WMEraseBkgnd(TMessage& Message) {
   return false;
 }
 
+// The panel's GPU surface is as large as Qt's rounding of the logical size made it,
+// which at fractional scales can be a device pixel off the control's own size.
+int TWinControl::ClientWidth() const {
+  int width = FWidth, height = FHeight;
+  Native::GetSurfaceClientSize(FHandle, &width, &height);
+  return width;
+}
+
+int TWinControl::ClientHeight() const {
+  int width = FWidth, height = FHeight;
+  Native::GetSurfaceClientSize(FHandle, &width, &height);
+  return height;
+}
+
 void TWinControl::UpdateWindowLook() {
   QWidget* widget = Native::WidgetOf(FHandle);
   if (!widget) return;
@@ -38,6 +52,8 @@ void TWinControl::UpdateWindowLook() {
   widget->setPalette(palette);
   widget->setFont(QFontOf(FFont, Native::PixelRatio(FHandle)));
   if (!FParent) Native::SetText(FHandle, FCaption);
+  // What screen readers call the control: its caption, or else its name.
+  widget->setAccessibleName(QString::fromStdString(FCaption.empty() ? Name : FCaption));
 }
 
 }  // namespace Vcl

@@ -232,6 +232,8 @@ double ScreenPixelRatio() {
   return dpi > 0 ? dpi / 96.0 : 1.0;
 }
 
+double ScreenPixelRatioAt(int, int) { return ScreenPixelRatio(); }
+
 void SetPaintDC(HWND window, HDC dc) {
   if (TWindowRecord* record = RecordOf(window)) record->paintDC = dc;
 }

@@ -76,6 +76,10 @@ HFONT FontOf(HWND window);
 // Device pixels per 96-DPI pixel of the screen; form resources scale by this.
 double ScreenPixelRatio();
 
+// The same for the screen at the 96-DPI point (x, y) of the desktop: the system's
+// density here, which is the primary monitor's, the one that holds the desktop's origin.
+double ScreenPixelRatioAt(int x, int y);
+
 // Records the device context of the paint session open on the window (null when none).
 void SetPaintDC(HWND window, HDC dc);
 HDC PaintDCOf(HWND window);

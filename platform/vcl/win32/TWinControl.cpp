@@ -9,6 +9,10 @@
 
 namespace Vcl {
 
+// Windows are sized in whole device pixels here: the window's client area is the control's.
+int TWinControl::ClientWidth() const { return FWidth; }
+int TWinControl::ClientHeight() const { return FHeight; }
+
 bool TWinControl::WMPaint(TMessage&) {
   // A common control paints itself in its default processing.
   if (!Native::IsPlainWindow(FHandle)) return false;

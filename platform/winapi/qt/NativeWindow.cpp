@@ -8,6 +8,10 @@
 #include <QWindow>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
 #include <unordered_set>
 
 #include "WindowTable.h"
@@ -71,16 +75,85 @@ void ClientSize(HWND w, int* width, int* height) {
 
 }  // namespace WindowTable
 
+namespace {
+
+// The command line for the application object; Qt keeps references to both.
+char g_programName[] = "pryn";
+char* g_defaultArgv[] = {g_programName, nullptr};
+int g_argc = 1;
+char** g_argv = g_defaultArgv;
+
+// What Qt says while it starts: kept until it is known whether it starts at all.
+std::vector<std::pair<QtMsgType, QString>> g_startMessages;
+
+// Qt's own messages while the application object is made. A platform plugin that
+// cannot start (no display) is a fatal error, which Qt would follow with an abort
+// and a core dump, after several lines about plugins. The user gets one line instead.
+void StartMessage(QtMsgType type, const QMessageLogContext&, const QString& text) {
+  if (type != QtFatalMsg) {
+    g_startMessages.emplace_back(type, text);
+    return;
+  }
+  // The first warning names the cause (e.g. "could not connect to display :5").
+  QString cause;
+  for (const auto& [kind, message] : g_startMessages)
+    if (kind == QtWarningMsg || kind == QtCriticalMsg) {
+      cause = message;
+      break;
+    }
+  std::string line = "Could not open a display";
+  line += cause.isEmpty() ? std::string(": no window system could be reached") : ": " + cause.trimmed().toStdString();
+  std::fprintf(stderr, "%s\n", line.c_str());
+  std::fflush(stderr);
+  std::_Exit(0);
+}
+
+// The screen that holds the device position (left, top) of the desktop: Qt keeps each
+// screen's top-left at its device position and scales the rest by the screen's ratio.
+QScreen* ScreenAtDevicePosition(int left, int top) {
+  for (QScreen* screen : QGuiApplication::screens()) {
+    const QRect area = screen->geometry();
+    const double r = screen->devicePixelRatio();
+    const QPoint logical(area.x() + static_cast<int>(std::floor((left - area.x()) / r)),
+                         area.y() + static_cast<int>(std::floor((top - area.y()) / r)));
+    if (area.contains(logical)) return screen;
+  }
+  return nullptr;
+}
+
+// Puts a top-level window not shown yet on the screen at its device position, so that
+// it opens there and its sizes convert at that screen's ratio, not at the largest of
+// all screens' (which is what Qt gives a window it has not made yet).
+void PlaceOnScreen(QWidget* widget, int left, int top) {
+  if (QGuiApplication::screens().size() < 2) return;  // it opens on the one screen there is
+  QScreen* screen = ScreenAtDevicePosition(left, top);
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  if (!screen) return;
+  if (!widget->windowHandle()) widget->winId();  // makes the native window, hidden
+  // Made where the widget is now; the window moves to the screen before it is placed.
+  if (widget->windowHandle()->screen() != screen) widget->windowHandle()->setScreen(screen);
+}
+
+}  // namespace
+
 namespace Native {
 
 using namespace WindowTable;
 
+void SetCommandLine(int argc, char** argv) {
+  if (argc < 1 || !argv || !argv[0]) return;
+  g_argc = argc;
+  g_argv = argv;
+}
+
 void EnsureApplication() {
   if (QCoreApplication::instance()) return;
-  static int argc = 1;
-  static char name[] = "pryn";
-  static char* argv[] = {name, nullptr};
-  new QApplication(argc, argv);
+  const QtMessageHandler previous = qInstallMessageHandler(StartMessage);
+  new QApplication(g_argc, g_argv);
+  qInstallMessageHandler(previous);
+  // It started: what Qt said on the way is said as usual.
+  for (const auto& [type, message] : std::exchange(g_startMessages, {}))
+    qt_message_output(type, QMessageLogContext(), message);
   // Names the installed menu entry, pryn.desktop. On Wayland this becomes the windows'
   // application id, by which the desktop finds the entry and its icon for the task bar
   // (a Wayland window carries no icon of its own); without it the id would be the
@@ -98,6 +171,7 @@ HWND CreatePlainWindow(HWND parent, TWindowProc proc) {
 HWND AdoptWidget(QWidget* widget, HWND parent, TWindowProc proc) {
   EnsureApplication();
   HWND w = Register(std::move(proc));
+  w->adopted = true;
   Track(w, widget, &TNativeWindow::widget);
   if (parent) widget->setParent(parent->widget);
   QObject* bridge = NewWidgetBridge(w);
@@ -128,6 +202,12 @@ QWindow* GpuSurfaceOf(HWND w) {
     Track(w, QWidget::createWindowContainer(w->surface, w->widget), &TNativeWindow::container);
     w->container->setGeometry(w->widget->rect());
     w->container->setMouseTracking(true);
+    // The surface never takes the keyboard (WindowEvents.cpp), and neither does its
+    // container. A Wayland compositor may still hand the keyboard focus to the surface
+    // on a click; the container would then take the focus from whichever widget had
+    // it, so it is not told. The surface hands keys on to its top-level window.
+    w->container->setFocusPolicy(Qt::NoFocus);
+    QObject::disconnect(qApp, &QGuiApplication::focusWindowChanged, w->container, nullptr);
     w->container->show();
   }
   return w->surface;
@@ -143,12 +223,20 @@ bool ShowsFrames(const QWindow* surface) {
 
 void SetBounds(HWND w, int left, int top, int width, int height) {
   if (!Alive(w) || !w->widget) return;
+  if (w->widget->isWindow() && !w->widget->isVisible()) PlaceOnScreen(w->widget, left, top);
   const double r = RatioOf(w->widget);
   w->widget->setGeometry(static_cast<int>(std::lround(left / r)), static_cast<int>(std::lround(top / r)),
                          static_cast<int>(std::lround(width / r)), static_cast<int>(std::lround(height / r)));
 }
 
 void GetClientSize(HWND w, int* width, int* height) { ClientSize(w, width, height); }
+
+bool GetSurfaceClientSize(HWND w, int* width, int* height) {
+  // The surface covers the window's widget exactly, in logical pixels (GpuSurfaceOf).
+  if (!Alive(w) || !w->surface || !w->widget) return false;
+  ClientSize(w, width, height);
+  return true;
+}
 
 void SetVisible(HWND w, bool visible) {
   if (Alive(w) && w->widget) w->widget->setVisible(visible);
@@ -164,6 +252,12 @@ double ScreenPixelRatio() {
   EnsureApplication();
   const QScreen* screen = QGuiApplication::primaryScreen();
   return screen ? screen->devicePixelRatio() : 1.0;
+}
+
+double ScreenPixelRatioAt(int x, int y) {
+  EnsureApplication();
+  const QScreen* screen = QGuiApplication::screenAt(QPoint(x, y));
+  return screen ? screen->devicePixelRatio() : ScreenPixelRatio();
 }
 
 void DefaultProcessing(HWND w, TMessage&) {

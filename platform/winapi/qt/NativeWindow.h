@@ -6,6 +6,8 @@
 // status bar). Size, paint, mouse-button, double-click and mouse-move events are
 // turned into TMessages and handed to the window's procedure; a procedure that
 // passes a message on to the default processing lets Qt's own handling run too.
+// Mouse moves over the windows the stand-in draws are coalesced as the window system
+// does: at most one waits, made from the latest position.
 //
 // Runs on X11 and on Wayland. On Wayland a GPU surface is a subsurface of its top-level
 // window, which the compositor shows only once it has drawn a frame (see ShowsFrames),
@@ -62,15 +64,25 @@ void SetBounds(HWND window, int left, int top, int width, int height);
 // Client area size in device pixels.
 void GetClientSize(HWND window, int* width, int* height);
 
+// The client area size of a window with a GPU surface, in device pixels: the size the
+// surface's native window gets, its logical size (rounded from the size asked for)
+// times the pixel ratio, rounded again. False, setting nothing, for other windows.
+bool GetSurfaceClientSize(HWND window, int* width, int* height);
+
 void SetVisible(HWND window, bool visible);
 void SetText(HWND window, const std::string& text);
 
 // Device pixels per logical pixel of the window's screen (or the primary screen).
 double PixelRatio(HWND window);
 
-// Device pixels per logical pixel of the primary screen; sizes in form resources are
-// at 96 DPI in logical pixels, so they scale by this.
+// Device pixels per logical pixel of the primary screen.
 double ScreenPixelRatio();
+
+// Device pixels per logical pixel of the screen that holds the logical point (x, y) of
+// the desktop (the primary screen's when none does). A form's window opens on the
+// screen at its position, and the sizes in its resource, at 96 DPI in logical
+// pixels, scale by this.
+double ScreenPixelRatioAt(int x, int y);
 
 // Marks the message being dispatched to `window` as passed on to the default
 // processing, so Qt's own handling of the event that made it runs as well. A null
@@ -99,7 +111,14 @@ void AfterFirstFrame(std::function<void()> work);
 constexpr int kLatestFrameWaitMs = 1000;
 
 // Makes sure the process has its Qt application object (one, for the whole run),
-// named after the program's desktop entry.
+// named after the program's desktop entry. When Qt can open no display (none is set,
+// or none answers), the process ends at once with one line on standard error and exit
+// code 0, as after the program's other start-up errors: no error box can be shown.
 void EnsureApplication();
+
+// The command line the Qt application object is made with, so that Qt's standard
+// options (-platform, -display, ...) work; the process entry hands it over before
+// anything else runs. Without it the application object gets the program's name only.
+void SetCommandLine(int argc, char** argv);
 
 }  // namespace Native

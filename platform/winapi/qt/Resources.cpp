@@ -118,3 +118,15 @@ DWORD SizeofResource(HINSTANCE, HRSRC resource) {
 HGLOBAL LoadResource(HINSTANCE, HRSRC resource) { return resource ? resource->data : nullptr; }
 
 const void* LockResource(HGLOBAL loaded) { return loaded; }
+
+bool InProgramResource(const void* begin, std::size_t bytes) {
+  const TResourceTable* table = ProgramResources();
+  if (!table || !begin) return false;
+  const auto start = reinterpret_cast<std::uintptr_t>(begin);
+  for (std::uint64_t i = 0; i < table->count; ++i) {
+    const TResourceEntry& entry = table->entries[i];
+    const auto low = reinterpret_cast<std::uintptr_t>(entry.data);
+    if (start >= low && start - low <= entry.size && bytes <= entry.size - (start - low)) return true;
+  }
+  return false;
+}

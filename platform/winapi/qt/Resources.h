@@ -11,6 +11,7 @@
 // the script names, not as the window system's icon directory.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "WinTypes.h"
@@ -59,3 +60,7 @@ HGLOBAL LoadResource(HINSTANCE module, HRSRC resource);
 
 // The address of a loaded resource's first byte; the bytes are read-only.
 const void* LockResource(HGLOBAL loaded);
+
+// Whether the `bytes` bytes at `begin` lie wholly inside the bytes of one of the
+// program's own resources (for the stand-in's own use; the window system has no such call).
+bool InProgramResource(const void* begin, std::size_t bytes);

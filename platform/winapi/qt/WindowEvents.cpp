@@ -1,4 +1,6 @@
 // The one place where Qt's events become window messages, and the mouse capture.
+#include <QCoreApplication>
+#include <QMetaObject>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -28,6 +30,41 @@ struct LastPress {
   QPoint pos;
 } g_lastPress;
 
+// The one mouse move not yet handed to its window. The window system never queues
+// more than one: a move message is made from the latest position when the queue is
+// read. So a frame that takes longer than the pointer's moves leaves no backlog
+// behind it; the next move goes from where the pointer is by then.
+struct PendingMove {
+  HWND window = nullptr;
+  TMessage message{};
+  bool posted = false;  // a call to hand it over waits in the event queue
+} g_move;
+
+// Hands the pending move, if any, to its window now.
+void FlushMove() {
+  if (!g_move.window) return;
+  const HWND w = std::exchange(g_move.window, nullptr);
+  TMessage message = g_move.message;
+  if (Alive(w)) Dispatch(w, message);
+}
+
+// Makes `message` the pending move; it goes to the window once the events queued now
+// have been read, unless a button message comes first and takes it along.
+void QueueMove(HWND w, const TMessage& message) {
+  if (g_move.window && g_move.window != w) FlushMove();
+  g_move.window = w;
+  g_move.message = message;
+  if (g_move.posted) return;
+  g_move.posted = true;
+  QMetaObject::invokeMethod(
+      qApp,
+      [] {
+        g_move.posted = false;
+        FlushMove();
+      },
+      Qt::QueuedConnection);
+}
+
 WPARAM KeyFlags(const QMouseEvent* e) {
   WPARAM flags = 0;
   if (e->buttons() & Qt::LeftButton) flags |= MK_LBUTTON;
@@ -48,8 +85,9 @@ UINT ButtonMessage(Qt::MouseButton button, int kind /* 0 down, 1 up, 2 double */
 }
 
 // Turns one Qt mouse event (its position in logical pixels of the client area) into a
-// message. Returns whether Qt should still handle the event itself.
-bool TranslateMouse(HWND w, QMouseEvent* e, double ratio) {
+// message. Returns whether Qt should still handle the event itself. With `coalesce`,
+// moves wait as the pending move (see PendingMove) and Qt never handles them.
+bool TranslateMouse(HWND w, QMouseEvent* e, double ratio, bool coalesce) {
   const QPoint pos(ToDevice(e->position().x(), ratio), ToDevice(e->position().y(), ratio));
   int width = 0, height = 0;
   ClientSize(w, &width, &height);
@@ -75,6 +113,13 @@ bool TranslateMouse(HWND w, QMouseEvent* e, double ratio) {
   if (!press && !inside && g_capture != w) return false;
 
   TMessage message{msg, KeyFlags(e), MAKELPARAM(pos.x(), pos.y()), 0};
+  if (msg == WM_MOUSEMOVE && coalesce) {
+    QueueMove(w, message);
+    return false;
+  }
+  // Whatever the pointer did before this happened first.
+  FlushMove();
+  if (!Alive(w)) return false;
   return Dispatch(w, message);
 }
 
@@ -98,7 +143,9 @@ bool Translate(HWND w, QEvent* e, double ratio, bool isWidget) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseMove:
-      return TranslateMouse(w, static_cast<QMouseEvent*>(e), ratio);
+      // Moves over windows the stand-in draws are coalesced; a Qt control's moves are
+      // handed over at once, as its own handling of each depends on the answer.
+      return TranslateMouse(w, static_cast<QMouseEvent*>(e), ratio, !isWidget || !w->adopted);
     case QEvent::Resize:
       return TranslateResize(w);
     case QEvent::Close: {
@@ -110,6 +157,11 @@ bool Translate(HWND w, QEvent* e, double ratio, bool isWidget) {
     default:
       return true;
   }
+}
+
+bool IsKeyboardEvent(QEvent::Type type) {
+  return type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride ||
+         type == QEvent::InputMethod || type == QEvent::InputMethodQuery;
 }
 
 // A window the stand-in paints: its paint events become WM_PAINT.
@@ -174,6 +226,11 @@ class TGpuSurface final : public QWindow {
  public:
   explicit TGpuSurface(HWND w) : w_(w) {
     setSurfaceType(QSurface::OpenGLSurface);
+    // A click on the picture leaves the keyboard where it was, as a click on a panel
+    // does on the window system. Qt's X11 back end activates a child window on every
+    // button press unless it refuses focus, and the window container then takes the
+    // focus from whichever widget had it.
+    setFlag(Qt::WindowDoesNotAcceptFocus);
     // A pan frame is presented at once, not at the display's next refresh.
     QSurfaceFormat surfaceFormat = format();
     surfaceFormat.setSwapInterval(0);
@@ -197,6 +254,13 @@ class TGpuSurface final : public QWindow {
         Translate(w_, e, devicePixelRatio(), false);
         return true;
       }
+    }
+    // Keys go to the widget with the focus, through the top-level window, even when
+    // the compositor has given the keyboard to this surface.
+    if (IsKeyboardEvent(e->type())) {
+      QWindow* top = this;
+      while (top->parent()) top = top->parent();
+      if (top != this) return QCoreApplication::sendEvent(top, e);
     }
     return QWindow::event(e);
   }
@@ -242,6 +306,7 @@ QObject* NewWidgetBridge(HWND window) { return new TWidgetBridge(window); }
 QWindow* NewGpuSurface(HWND window) { return new TGpuSurface(window); }
 
 void ForgetInput(HWND window) {
+  if (g_move.window == window) g_move.window = nullptr;
   if (g_capture == window) g_capture = nullptr;
   if (g_lastPress.window == window) g_lastPress = LastPress{};
 }

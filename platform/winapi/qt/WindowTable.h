@@ -21,6 +21,7 @@ struct TNativeWindow {
   bool invalidAfterPaint = false;  // invalidated again after the last BeginPaint
   QPainter* painter = nullptr;   // open only while Qt paints a plain window
   bool defaultReached = false;   // the message in dispatch reached the default processing
+  bool adopted = false;          // the widget is a Qt control's (AdoptWidget)
 };
 
 namespace WindowTable {
