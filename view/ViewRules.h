@@ -60,12 +60,14 @@ D2D_MATRIX_3X2_F FrameTransform(const View& view, std::int32_t clientWidth,
   const double sy = view.FScale.height;
   const double tx = view.FOffset.x;
   const double ty = view.FOffset.y;
+  // clang-format off: the matrix's rows
   return D2D_MATRIX_3X2_F{
       static_cast<FLOAT>(sx), 0.0f,
       0.0f, static_cast<FLOAT>(sy),
       static_cast<FLOAT>(tx * sx + (cx - sx * cx)),
       static_cast<FLOAT>(ty * sy + (cy - sy * cy)),
   };
+  // clang-format on
 }
 
 // Opaque colour from a $00BBGGRR colour value: low byte red, then green, then blue.

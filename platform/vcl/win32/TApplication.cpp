@@ -3,6 +3,8 @@
 #include "TApplication.h"
 
 #include <windows.h>
+
+// commctrl.h needs windows.h before it.
 #include <commctrl.h>
 
 #include "NativeWindow.h"

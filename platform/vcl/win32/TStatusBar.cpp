@@ -1,6 +1,8 @@
 #include "TStatusBar.h"
 
 #include <windows.h>
+
+// commctrl.h needs windows.h before it.
 #include <commctrl.h>
 
 #include "NativeWindow.h"

@@ -3,6 +3,8 @@
 #include "TTabbedNotebook.h"
 
 #include <windows.h>
+
+// commctrl.h needs windows.h before it.
 #include <commctrl.h>
 
 #include <algorithm>
