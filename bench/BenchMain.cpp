@@ -35,9 +35,9 @@
 namespace {
 
 struct Options {
-  int runs = 9;     // measured starts of each program
-  int warmups = 1;  // starts of each program before those, not counted
-  int steps = 150;  // one-pixel pan steps in each measured start
+  int runs = 9;        // measured starts of each program
+  int warmups = 1;     // starts of each program before those, not counted
+  int steps = 150;     // one-pixel pan steps in each measured start
   std::string before;  // another build of the program to compare with, or empty
 };
 
@@ -57,7 +57,7 @@ struct Samples {
   std::vector<double> allUploadedMs;
   std::vector<double> allUploadedMiB;
   std::vector<double> panStepMs;
-  std::vector<double> earlyLongestMs;  // per start: the longest early step while uploading
+  std::vector<double> earlyLongestMs;      // per start: the longest early step while uploading
   std::vector<double> allocationsPerStep;  // per start, over its pan once the picture is up
   std::vector<double> allocatedBytesPerStep;
   // Per start: the start-up phases the program reported, each with the milliseconds
@@ -79,7 +79,8 @@ Options ParseOptions(int argc, char** argv) {
   Options options;
   for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i];
-    if (i + 1 >= argc) throw std::invalid_argument("usage: pryn_bench [--runs N] [--warmups N] [--steps N] [--before PROGRAM]");
+    if (i + 1 >= argc)
+      throw std::invalid_argument("usage: pryn_bench [--runs N] [--warmups N] [--steps N] [--before PROGRAM]");
     const char* value = argv[++i];
     if (option == "--runs")
       options.runs = ParseCount(value, "--runs", 1, 100);
@@ -118,8 +119,8 @@ void MeasureOnce(const Contender& contender, const XvfbServer& server, const XSc
   const double peakMiB = program.PeakResidentMiB();
   const int early = contender.pans ? kEarlySteps : 0;
   const int steps = contender.pans ? options.steps : 0;
-  const PanStrip strip = ChoosePanStrip(picture, early + steps, kPanelWidth, kPanelHeight / 2, program.BaseX(),
-                                        program.BaseY());
+  const PanStrip strip =
+      ChoosePanStrip(picture, early + steps, kPanelWidth, kPanelHeight / 2, program.BaseX(), program.BaseY());
   // At once, while the rest of the picture may still be going up.
   std::vector<bool> uploading;
   const std::vector<double> earlyMs = early ? program.PanStepsMs(early, strip, 0, &uploading) : std::vector<double>{};
@@ -218,7 +219,8 @@ void PrintStartupPhases(std::ostream& out, const std::string& program, const Sam
     }
   }
   char line[160];
-  out << "\n" << program << "'s start-up, phase by phase (medians of " << samples.startupPhasesMs.size()
+  out << "\n"
+      << program << "'s start-up, phase by phase (medians of " << samples.startupPhasesMs.size()
       << " starts; a phase runs from the end of the one above it)\n";
   std::snprintf(line, sizeof line, "%-42s %12s %11s\n", "phase", "ends at (ms)", "takes (ms)");
   out << line;
@@ -242,9 +244,13 @@ int main(int argc, char** argv) {
         {"graphics view", PRYN_BENCH_GRAPHICS_VIEW_EXE, "Pryn bench: QGraphicsView", {}, false, false},
         // A picture viewer a user might pick instead, drawing on the processor. It
         // centres a picture larger than its window and says where in its title.
-        {"feh", "/usr/bin/feh", "Pryn bench: feh ",
+        {"feh",
+         "/usr/bin/feh",
+         "Pryn bench: feh ",
          {"--title", "Pryn bench: feh %o", "--geometry", "667x552+0+0", "--image-bg", "white", PRYN_PICTURE},
-         true, false, false},
+         true,
+         false,
+         false},
     };
     // Another build of the program, e.g. of an earlier commit, measured in the same turns.
     if (!options.before.empty())
@@ -311,7 +317,9 @@ int main(int argc, char** argv) {
                  "reads the same BMP file (from the page cache). A pan step runs from just before the XTest\n"
                  "move to the read-back that first shows the moved picture; the move's round trip and the\n"
                  "read-back cost the same for every program, so compare ratios. The longest step while\n"
-                 "uploading is, for Pryn, over the first " << kEarlySteps << " steps made right after its first frame that\n"
+                 "uploading is, for Pryn, over the first "
+              << kEarlySteps
+              << " steps made right after its first frame that\n"
                  "began before its last tile was up; for the others, whose picture is whole at their first\n"
                  "frame, over those same first steps. feh's pan is not timed: under XTest it takes up a left-button\n"
                  "drag only now and then. Heap allocations are counted by a preload (AllocCount.c) over the\n"

@@ -214,8 +214,8 @@ double MeasuredProgram::PeakResidentMiB() const { return StatusMiB("VmHWM"); }
 
 std::string MeasuredProgram::WholePanelDifference(int panned) const {
   std::string first;
-  const int differences = WaitForPicture(screen_, window_, 0, 0, kPanelWidth, kPanelHeight, picture_,
-                                         baseX_ - panned, baseY_, kWholePanelTimeoutMs, &first);
+  const int differences = WaitForPicture(screen_, window_, 0, 0, kPanelWidth, kPanelHeight, picture_, baseX_ - panned,
+                                         baseY_, kWholePanelTimeoutMs, &first);
   if (differences == 0) return {};
   return std::to_string(differences) + " pixels differ, the first " + first;
 }
@@ -238,8 +238,7 @@ std::vector<double> MeasuredProgram::PanStepsMs(int steps, const PanStrip& strip
     const int offsetX = baseX_ - panned - step;
     for (;;) {
       const auto grab = screen_.GrabRoot(origin.x + strip.x, origin.y + strip.y, strip.width, strip.height);
-      if (CountDifferences(grab, strip.width, strip.height, picture_, offsetX - strip.x, baseY_ - strip.y) == 0)
-        break;
+      if (CountDifferences(grab, strip.width, strip.height, picture_, offsetX - strip.x, baseY_ - strip.y) == 0) break;
       if (Clock::now() - start > kFrameTimeout) {
         input_.Release(1);
         throw std::runtime_error(Describe("no frame 10 s after pan step " + std::to_string(step)));
@@ -256,8 +255,7 @@ std::vector<std::pair<std::string, double>> MeasuredProgram::StartupPhasesMs() {
   std::vector<std::pair<std::string, double>> phases;
   if (!program_) return phases;
   // The driver's clock is the program's: both read the monotonic clock.
-  const double startMs =
-      std::chrono::duration<double, std::milli>(start_.time_since_epoch()).count();
+  const double startMs = std::chrono::duration<double, std::milli>(start_.time_since_epoch()).count();
   for (const StartupReport& report : ParseStartupReports(program_->StandardError()))
     phases.emplace_back(report.key, report.monotonicMs - startMs);
   return phases;

@@ -141,12 +141,12 @@ class MeasuredProgram {
   unsigned long window_ = 0;
   int pid_ = -1;
   std::string allocationCounter_;
-  std::string countFile_;                   // the counters the preload writes into
+  std::string countFile_;                    // the counters the preload writes into
   const std::uint64_t* counters_ = nullptr;  // mapped from countFile_
   int baseX_ = 0;
   int baseY_ = 0;
   std::chrono::steady_clock::time_point start_;
   double firstFrameMs_ = 0;
-  double mostFileMiB_ = 0;   // the most file pages seen resident since the first frame
+  double mostFileMiB_ = 0;     // the most file pages seen resident since the first frame
   double allUploadedMs_ = -1;  // from the start; negative until seen
 };

@@ -24,8 +24,7 @@ bool ChangesAtEveryStep(const ReferencePicture& picture, const PanStrip& strip, 
 
 }  // namespace
 
-PanStrip ChoosePanStrip(const ReferencePicture& picture, int steps, int panelWidth, int maxY, int baseX,
-                        int baseY) {
+PanStrip ChoosePanStrip(const ReferencePicture& picture, int steps, int panelWidth, int maxY, int baseX, int baseY) {
   const int width = panelWidth - 2 * kMargin;
   if (width <= 0 || width + kMargin - baseX + steps >= picture.Width() || baseX > 0 || baseY > 0)
     throw std::runtime_error("the panel is too narrow or the pan too long for the picture");

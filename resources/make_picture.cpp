@@ -14,8 +14,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <system_error>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -28,19 +28,27 @@ constexpr std::uint32_t kImageBytes = static_cast<std::uint32_t>(kRowBytes) * kH
 constexpr std::uint32_t kFileBytes = kPixelOffset + kImageBytes;
 static_assert(kRowBytes == 16308 && kImageBytes == 59100192u && kFileBytes == 59100246u);
 
-constexpr int kGrid = 100;       // picture pixels between thin grid lines
+constexpr int kGrid = 100;        // picture pixels between thin grid lines
 constexpr int kStrongGrid = 500;  // picture pixels between strong grid lines
 constexpr int kDot = 10;          // picture pixels between the faint dots of the fine lattice
 
 // Digits and the comma in a 3 x 5 cell; bit 2 is the left column.
 constexpr std::array<std::array<std::uint8_t, 5>, 11> kGlyphs = {{
-    {7, 5, 5, 5, 7}, {2, 6, 2, 2, 7}, {7, 1, 7, 4, 7}, {7, 1, 3, 1, 7}, {5, 5, 7, 1, 1},
-    {7, 4, 7, 1, 7}, {7, 4, 7, 5, 7}, {7, 1, 2, 2, 2}, {7, 5, 7, 5, 7}, {7, 5, 7, 1, 7},
+    {7, 5, 5, 5, 7},
+    {2, 6, 2, 2, 7},
+    {7, 1, 7, 4, 7},
+    {7, 1, 3, 1, 7},
+    {5, 5, 7, 1, 1},
+    {7, 4, 7, 1, 7},
+    {7, 4, 7, 5, 7},
+    {7, 1, 2, 2, 2},
+    {7, 5, 7, 5, 7},
+    {7, 5, 7, 1, 7},
     {0, 0, 0, 2, 4},
 }};
-constexpr int kGlyphScale = 2;                 // each font dot is 2 x 2 picture pixels
+constexpr int kGlyphScale = 2;                  // each font dot is 2 x 2 picture pixels
 constexpr int kGlyphAdvance = 4 * kGlyphScale;  // picture pixels from one character to the next
-constexpr int kLabelInset = 5;                 // picture pixels from the crossing to the label
+constexpr int kLabelInset = 5;                  // picture pixels from the crossing to the label
 
 // One label: the coordinates of a grid crossing, written below and right of it.
 struct Label {
@@ -81,11 +89,26 @@ std::vector<std::uint16_t> ColumnHues() {
     const double fall = 255.0 * (1.0 - f);
     double r = 0, g = 0, b = 0;
     switch (static_cast<int>(h)) {
-      case 0: r = 255; g = rise; break;
-      case 1: r = fall; g = 255; break;
-      case 2: g = 255; b = rise; break;
-      case 3: g = fall; b = 255; break;
-      default: r = rise; b = 255; break;
+      case 0:
+        r = 255;
+        g = rise;
+        break;
+      case 1:
+        r = fall;
+        g = 255;
+        break;
+      case 2:
+        g = 255;
+        b = rise;
+        break;
+      case 3:
+        g = fall;
+        b = 255;
+        break;
+      default:
+        r = rise;
+        b = 255;
+        break;
     }
     // Soften the saturation a little: pure hues are harsh at full size.
     constexpr double kSaturation = 0.7;
@@ -186,7 +209,8 @@ int main(int argc, char** argv) {
   // The file holds the bottom row first.
   for (int y = kHeight - 1; ok && y >= 0;) {
     int rows = 0;
-    for (; rows < kRowsPerWrite && y >= 0; ++rows, --y) DrawRow(y, hues, chunk.data() + std::ptrdiff_t{rows} * kRowBytes);
+    for (; rows < kRowsPerWrite && y >= 0; ++rows, --y)
+      DrawRow(y, hues, chunk.data() + std::ptrdiff_t{rows} * kRowBytes);
     ok = std::fwrite(chunk.data(), kRowBytes, rows, out) == static_cast<std::size_t>(rows);
   }
   ok = (std::fclose(out) == 0) && ok;

@@ -17,7 +17,7 @@ void TPanel::WndProc(TMessage& Message) {
       if (FD2DCanvas) {
         _di_ID2D1HwndRenderTarget target;
         if (SUCCEEDED(FD2DCanvas->RenderTarget()->QueryInterface(IID_ID2D1HwndRenderTarget,
-                                                                  reinterpret_cast<void**>(&target)))) {
+                                                                 reinterpret_cast<void**>(&target)))) {
           target->Resize(size);
         }
       }

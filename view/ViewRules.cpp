@@ -9,8 +9,7 @@ D2D1_COLOR_F ColorF(TColor color) {
   return D2D1_COLOR_F{byte(0), byte(8), byte(16), 1.0f};
 }
 
-void DrawFrame(ID2D1RenderTarget& target, const D2D_MATRIX_3X2_F& transform,
-               ID2D1Bitmap* bitmap) {
+void DrawFrame(ID2D1RenderTarget& target, const D2D_MATRIX_3X2_F& transform, ID2D1Bitmap* bitmap) {
   const D2D1_COLOR_F white = ColorF(clWhite);
   target.Clear(&white);
   target.SetTransform(&transform);

@@ -38,10 +38,8 @@ bool DragMove(View& view, LPARAM lParam) {
   if (!view.FDragging) return false;
   const int x = GET_X_LPARAM(lParam);
   const int y = GET_Y_LPARAM(lParam);
-  view.FOffset.x = static_cast<FLOAT>(
-      view.FOffset.x + static_cast<double>(x - view.FLastPos.X) / view.FScale.width);
-  view.FOffset.y = static_cast<FLOAT>(
-      view.FOffset.y + static_cast<double>(y - view.FLastPos.Y) / view.FScale.height);
+  view.FOffset.x = static_cast<FLOAT>(view.FOffset.x + static_cast<double>(x - view.FLastPos.X) / view.FScale.width);
+  view.FOffset.y = static_cast<FLOAT>(view.FOffset.y + static_cast<double>(y - view.FLastPos.Y) / view.FScale.height);
   view.FLastPos = TPoint(x, y);
   return true;
 }
@@ -50,8 +48,7 @@ bool DragMove(View& view, LPARAM lParam) {
 // offset, then scale about the client centre. The centre is halved with integer
 // truncation (667 gives 333, not 333.5).
 template <class View>
-D2D_MATRIX_3X2_F FrameTransform(const View& view, std::int32_t clientWidth,
-                                std::int32_t clientHeight) {
+D2D_MATRIX_3X2_F FrameTransform(const View& view, std::int32_t clientWidth, std::int32_t clientHeight) {
   // NOLINTNEXTLINE(bugprone-integer-division): whole pixels on purpose, as above
   const double cx = static_cast<FLOAT>(clientWidth / 2);
   // NOLINTNEXTLINE(bugprone-integer-division): whole pixels on purpose, as above
@@ -60,7 +57,8 @@ D2D_MATRIX_3X2_F FrameTransform(const View& view, std::int32_t clientWidth,
   const double sy = view.FScale.height;
   const double tx = view.FOffset.x;
   const double ty = view.FOffset.y;
-  // clang-format off: the matrix's rows
+  // The matrix's rows, as Direct2D writes them.
+  // clang-format off
   return D2D_MATRIX_3X2_F{
       static_cast<FLOAT>(sx), 0.0f,
       0.0f, static_cast<FLOAT>(sy),
@@ -75,7 +73,6 @@ D2D1_COLOR_F ColorF(TColor color);
 
 // Issues one frame's three commands: clear to white, set the transform, draw the
 // whole bitmap at its own size with linear interpolation (none when there is no bitmap).
-void DrawFrame(ID2D1RenderTarget& target, const D2D_MATRIX_3X2_F& transform,
-               ID2D1Bitmap* bitmap);
+void DrawFrame(ID2D1RenderTarget& target, const D2D_MATRIX_3X2_F& transform, ID2D1Bitmap* bitmap);
 
 }  // namespace ViewRules

@@ -18,11 +18,11 @@
 #include "WinTypes.h"
 
 struct TBitmapRows {
-  const BYTE* topRow = nullptr;  // first byte of the picture's top row
-  std::ptrdiff_t stride = 0;     // bytes from one row to the row below it; negative when stored bottom-up
-  int width = 0;                 // pixels
-  int height = 0;                // pixels
-  int bytesPerPixel = 0;         // 3: blue, green, red; 4: blue, green, red, unused
+  const BYTE* topRow = nullptr;       // first byte of the picture's top row
+  std::ptrdiff_t stride = 0;          // bytes from one row to the row below it; negative when stored bottom-up
+  int width = 0;                      // pixels
+  int height = 0;                     // pixels
+  int bytesPerPixel = 0;              // 3: blue, green, red; 4: blue, green, red, unused
   std::shared_ptr<const void> owner;  // keeps heap rows alive; null otherwise
   bool inProgramImage = false;        // the rows are read-only pages of the executable
 

@@ -40,11 +40,16 @@ class THeadReader {
 bool IsAllowed(std::uint32_t infoSize, int bits, std::uint32_t compression) {
   if (infoSize == kCoreHeader) return compression == BI_RGB && (bits == 1 || bits == 4 || bits == 8 || bits == 24);
   switch (compression) {
-    case BI_RGB: return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
-    case BI_RLE8: return bits == 8;
-    case BI_RLE4: return bits == 4;
-    case BI_BITFIELDS: return bits == 16 || bits == 32;
-    default: return false;
+    case BI_RGB:
+      return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
+    case BI_RLE8:
+      return bits == 8;
+    case BI_RLE4:
+      return bits == 4;
+    case BI_BITFIELDS:
+      return bits == 16 || bits == 32;
+    default:
+      return false;
   }
 }
 
@@ -132,9 +137,8 @@ TBmpLayout ReadBmpLayout(const BYTE* head, std::size_t headBytes, std::int64_t a
     RaiseInvalidBitmap();
   }
 
-  layout.rowsAsStored = infoSize == kInfoHeader &&
-                        ((bits == 24 && layout.compression == BI_RGB) ||
-                         (bits == 32 && (layout.compression == BI_RGB || standardMasks)));
+  layout.rowsAsStored = infoSize == kInfoHeader && ((bits == 24 && layout.compression == BI_RGB) ||
+                                                    (bits == 32 && (layout.compression == BI_RGB || standardMasks)));
   return layout;
 }
 

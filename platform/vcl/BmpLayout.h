@@ -11,10 +11,10 @@ namespace Vcl {
 
 // Where and how one BMP file's pixels lie, in bytes from the file's first byte.
 struct TBmpLayout {
-  bool rowsAsStored = false;     // 24- or 32-bit rows TBitmap uses as they lie; otherwise the system's reader decodes
-  int width = 0;                 // pixels
-  int height = 0;                // pixels, always positive
-  bool bottomUp = false;         // rows stored bottom row first
+  bool rowsAsStored = false;  // 24- or 32-bit rows TBitmap uses as they lie; otherwise the system's reader decodes
+  int width = 0;              // pixels
+  int height = 0;             // pixels, always positive
+  bool bottomUp = false;      // rows stored bottom row first
   int bitsPerPixel = 0;
   std::uint32_t compression = 0;  // BI_RGB, BI_RLE8, BI_RLE4 or BI_BITFIELDS
   std::int64_t pixelOffset = 0;   // where the stored pixels start

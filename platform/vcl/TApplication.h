@@ -3,10 +3,9 @@
 // Implements: Initialize, MainFormOnTaskBar, CreateForm, Run (show the main form and
 // dispatch messages until it closes; then the forms are destroyed), Terminate,
 // ShowException (the error box titled with Title, owned by the main form while its
-// window shows, one at a time, and the message as one line on standard error), and HandleException for exceptions that escape a window procedure
-// inside the loop (shown the same way; EAbort silently; the loop goes on).
-// Leaves out: hints, idle processing, OnException, ProcessMessages, multiple
-// top-level forms shown at once beyond the main form.
+// window shows, one at a time, and the message as one line on standard error), and HandleException for exceptions that
+// escape a window procedure inside the loop (shown the same way; EAbort silently; the loop goes on). Leaves out: hints,
+// idle processing, OnException, ProcessMessages, multiple top-level forms shown at once beyond the main form.
 #pragma once
 
 #include <exception>

@@ -40,8 +40,7 @@ class TPublished {
   // of type Event (a std::function) that calls it.
   template <class Owner, class... Args>
   void AddMethod(const String& name, Owner* object, void (Owner::*method)(Args...)) {
-    methods_[name] = std::function<void(Args...)>(
-        [object, method](Args... args) { (object->*method)(args...); });
+    methods_[name] = std::function<void(Args...)>([object, method](Args... args) { (object->*method)(args...); });
   }
 
   const Field* FindField(const String& name) const {

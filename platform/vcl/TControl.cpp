@@ -81,7 +81,8 @@ void TControl::ChangeScale(int M, int D) {
   // Held to the 32-bit range: a small D (the resource's density) may scale a size past it.
   const auto scale = [M, D](int v) {
     const long long scaled = static_cast<long long>(v) * M / D;
-    return static_cast<int>(std::clamp<long long>(scaled, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    return static_cast<int>(
+        std::clamp<long long>(scaled, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
   };
   FLeft = scale(FLeft);
   FTop = scale(FTop);
@@ -92,9 +93,15 @@ void TControl::ChangeScale(int M, int D) {
 
 void TControl::WndProc(TMessage& Message) {
   switch (Message.Msg) {
-    case WM_LBUTTONDOWN: case WM_LBUTTONDBLCLK: case WM_LBUTTONUP:
-    case WM_RBUTTONDOWN: case WM_RBUTTONDBLCLK: case WM_RBUTTONUP:
-    case WM_MBUTTONDOWN: case WM_MBUTTONDBLCLK: case WM_MBUTTONUP:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONDBLCLK:
+    case WM_MBUTTONUP:
     case WM_MOUSEMOVE:
       MouseMessage(Message);
       break;
@@ -171,8 +178,12 @@ void TControl::ReadProperty(const String& name, const TDfmValue& value, TReader&
   } else if (name == "Height") {
     FHeight = reader.AsIntegerIn(value, 0, kMaxControlSize);
   } else if (name == "Align") {
-    FAlign = reader.AsEnum<TAlign>(value, {{"alNone", alNone}, {"alTop", alTop}, {"alBottom", alBottom},
-                                            {"alLeft", alLeft}, {"alRight", alRight}, {"alClient", alClient}});
+    FAlign = reader.AsEnum<TAlign>(value, {{"alNone", alNone},
+                                           {"alTop", alTop},
+                                           {"alBottom", alBottom},
+                                           {"alLeft", alLeft},
+                                           {"alRight", alRight},
+                                           {"alClient", alClient}});
   } else if (name == "Caption") {
     FCaption = reader.AsString(value);
   } else if (name == "Visible") {

@@ -16,7 +16,8 @@ void TFont::ReadProperty(const String& name, const TDfmValue& value, TReader& re
     Name = reader.AsString(value);
   } else if (name == "Style") {
     Style = reader.AsSetOf<TFontStyle>(
-        value, {{"fsBold", fsBold}, {"fsItalic", fsItalic}, {"fsUnderline", fsUnderline}, {"fsStrikeOut", fsStrikeOut}});
+        value,
+        {{"fsBold", fsBold}, {"fsItalic", fsItalic}, {"fsUnderline", fsUnderline}, {"fsStrikeOut", fsStrikeOut}});
   } else {
     reader.UnknownProperty(name);
   }

@@ -8,8 +8,8 @@
 
 #include <vector>
 
-#include "SystemTypes.h"
 #include "SysUtils.h"
+#include "SystemTypes.h"
 
 namespace Vcl {
 

@@ -9,8 +9,8 @@
 #include "SysUtils.h"
 
 // Declares the class's name as form resources spell it.
-#define VCL_CLASS_NAME(Name)                              \
-  static ::String StaticClassName() { return #Name; }     \
+#define VCL_CLASS_NAME(Name)                          \
+  static ::String StaticClassName() { return #Name; } \
   ::String ClassName() const override { return #Name; }
 
 namespace Vcl {

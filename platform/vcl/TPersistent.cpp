@@ -4,8 +4,6 @@
 
 namespace Vcl {
 
-void TPersistent::ReadProperty(const String& name, const TDfmValue&, TReader& reader) {
-  reader.UnknownProperty(name);
-}
+void TPersistent::ReadProperty(const String& name, const TDfmValue&, TReader& reader) { reader.UnknownProperty(name); }
 
 }  // namespace Vcl

@@ -114,9 +114,7 @@ String TReader::AsString(const TDfmValue& value) {
   return value.Text;
 }
 
-bool TReader::AsBoolean(const TDfmValue& value) {
-  return AsEnum<bool>(value, {{"True", true}, {"False", false}});
-}
+bool TReader::AsBoolean(const TDfmValue& value) { return AsEnum<bool>(value, {{"True", true}, {"False", false}}); }
 
 String TReader::AsIdent(const TDfmValue& value) {
   if (value.Kind != TDfmValueKind::Identifier) InvalidValue();

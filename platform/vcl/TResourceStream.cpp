@@ -11,8 +11,6 @@ TResourceStream::TResourceStream(HINSTANCE instance, const String& name, LPCSTR 
   SetPointer(const_cast<void*>(bytes), SizeofResource(instance, resource));
 }
 
-int TResourceStream::Write(const void*, int) {
-  throw EStreamError("Can't write to a read-only resource stream");
-}
+int TResourceStream::Write(const void*, int) { throw EStreamError("Can't write to a read-only resource stream"); }
 
 }  // namespace Vcl

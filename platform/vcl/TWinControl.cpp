@@ -178,7 +178,8 @@ void TWinControl::AlignControls(TRect r) {
   // Sums of positions and sizes in 64 bits, held to the 32-bit range: the edges move by
   // every aligned child's size, and scaling may have made those sizes large.
   const auto at = [](std::int64_t v) {
-    return static_cast<int>(std::clamp<std::int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    return static_cast<int>(
+        std::clamp<std::int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
   };
   // Each edge in turn; among children of one alignment, the one nearest the edge goes first.
   for (TAlign align : {alTop, alBottom, alLeft, alRight, alClient}) {
@@ -187,11 +188,16 @@ void TWinControl::AlignControls(TRect r) {
       if (c->Align() == align && c->Visible()) group.push_back(c);
     std::stable_sort(group.begin(), group.end(), [align](TControl* a, TControl* b) {
       switch (align) {
-        case alTop: return a->Top() < b->Top();
-        case alBottom: return std::int64_t{a->Top()} + a->Height() > std::int64_t{b->Top()} + b->Height();
-        case alLeft: return a->Left() < b->Left();
-        case alRight: return std::int64_t{a->Left()} + a->Width() > std::int64_t{b->Left()} + b->Width();
-        default: return false;
+        case alTop:
+          return a->Top() < b->Top();
+        case alBottom:
+          return std::int64_t{a->Top()} + a->Height() > std::int64_t{b->Top()} + b->Height();
+        case alLeft:
+          return a->Left() < b->Left();
+        case alRight:
+          return std::int64_t{a->Left()} + a->Width() > std::int64_t{b->Left()} + b->Width();
+        default:
+          return false;
       }
     });
     for (TControl* c : group) {
@@ -216,7 +222,9 @@ void TWinControl::AlignControls(TRect r) {
           c->SetBounds(at(std::int64_t{r.Right} - c->Width()), r.Top, c->Width(), h);
           r.Right = at(std::int64_t{r.Right} - c->Width());
           break;
-        default: c->SetBounds(r.Left, r.Top, w, h); break;
+        default:
+          c->SetBounds(r.Left, r.Top, w, h);
+          break;
       }
       if (windowed) --windowed->FPlacedByParent;
     }

@@ -390,9 +390,9 @@ TEST_P(QtProgramTest, ReportsTheStartupPhasesOnlyWhenQtsRulesAskForThem) {
     const char* rules;  // QT_LOGGING_RULES; null leaves it unset
     bool reported;
   };
-  for (const Case& c : {Case{"Unset", nullptr, false}, Case{"Enabled", "pryn.startup.debug=true", true},
-                        Case{"Disabled", "pryn.startup.debug=false", false},
-                        Case{"OtherCategory", "qt.qpa.gl.debug=false", false}}) {
+  for (const Case& c :
+       {Case{"Unset", nullptr, false}, Case{"Enabled", "pryn.startup.debug=true", true},
+        Case{"Disabled", "pryn.startup.debug=false", false}, Case{"OtherCategory", "qt.qpa.gl.debug=false", false}}) {
     SCOPED_TRACE(c.name);
     Stop();
     std::vector<std::string> environment;
@@ -439,8 +439,8 @@ TEST_P(QtProgramTest, EveryPixelOfThePanelShowsThePictureAtEveryWindowSizeAtFrac
     ASSERT_NO_FATAL_FAILURE(Start(2400, 1600, scale));
     const struct {
       int width, height;
-    } sizes[] = {{1366, 851}, {1367, 852}, {1368, 853}, {1369, 854}, {1370, 855}, {1371, 856},
-                 {1373, 857}, {1375, 858}, {1377, 859}, {1379, 860}};
+    } sizes[] = {{1366, 851}, {1367, 852}, {1368, 853}, {1369, 854}, {1370, 855},
+                 {1371, 856}, {1373, 857}, {1375, 858}, {1377, 859}, {1379, 860}};
     for (const auto& size : sizes) {
       ResizeWindow(*screen_, window_, size.width, size.height);
       std::string first;
@@ -451,11 +451,11 @@ TEST_P(QtProgramTest, EveryPixelOfThePanelShowsThePictureAtEveryWindowSizeAtFrac
         const unsigned long surface = screen_->LargestDescendant(window_);
         if (!surface || screen_->ClientSize(window_).width != size.width) continue;
         panel = screen_->ClientSize(surface);
-        differences = CountDifferences(screen_->GrabWindow(surface), panel.width, panel.height, System().Picture(), 0,
-                                       0, &first);
+        differences =
+            CountDifferences(screen_->GrabWindow(surface), panel.width, panel.height, System().Picture(), 0, 0, &first);
       }
-      EXPECT_EQ(differences, 0) << "window " << size.width << " x " << size.height << ", panel " << panel.width
-                                << " x " << panel.height << ": " << first;
+      EXPECT_EQ(differences, 0) << "window " << size.width << " x " << size.height << ", panel " << panel.width << " x "
+                                << panel.height << ": " << first;
     }
     EXPECT_EQ(CloseAndWait(), 0);
   }
@@ -493,8 +493,7 @@ TEST_P(StartupErrors, AreShownAndTheProgramEndsWithZero) {
   SavePng(screen.GrabWindow(box), size.width, size.height, "pryn-" + system.name + "-" + c.name + ".png");
   RequestClose(screen, box);
   EXPECT_EQ(program->WaitForExit(20000), 0);
-  EXPECT_NE(program->StandardError().find(c.message + system.lineEnd), std::string::npos)
-      << program->StandardError();
+  EXPECT_NE(program->StandardError().find(c.message + system.lineEnd), std::string::npos) << program->StandardError();
   EXPECT_EQ(screen.FindWindowByTitle(kCaption), 0u);
 }
 

@@ -32,9 +32,9 @@ class DeviceLossTest : public ::testing::TestWithParam<DeviceLossCase> {};
 
 void LoseDevice(TPanel& panel) {
   _di_IGLHwndRenderTarget target;
-  ASSERT_EQ(panel.FD2DCanvas->RenderTarget()->QueryInterface(IID_IGLHwndRenderTarget,
-                                                              reinterpret_cast<void**>(&target)),
-            S_OK);
+  ASSERT_EQ(
+      panel.FD2DCanvas->RenderTarget()->QueryInterface(IID_IGLHwndRenderTarget, reinterpret_cast<void**>(&target)),
+      S_OK);
   target->LoseDevice();
 }
 
@@ -67,8 +67,8 @@ TEST_P(DeviceLossTest, ThePictureComesBackAtTheSameOffsetAndTheDragGoesOn) {
     int differences = -1;
     ProcessEventsUntil([&] {
       const RootPoint origin = screen.ClientOrigin(surface->winId());
-      differences = CountDifferences(screen.GrabRoot(origin.x, origin.y, w, h), w, h, picture, offsetX, offsetY,
-                                     &first);
+      differences =
+          CountDifferences(screen.GrabRoot(origin.x, origin.y, w, h), w, h, picture, offsetX, offsetY, &first);
       return differences == 0;
     });
     return differences;
@@ -157,10 +157,13 @@ TEST(MainFormDeviceLoss, APictureTheNewDeviceRefusesLeavesThePanelWhiteAndTellsT
   delete form;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Losses, DeviceLossTest,
-    ::testing::Values(DeviceLossCase{"Once", false, 1}, DeviceLossCase{"WhileTilesArePending", true, 1},
-                      DeviceLossCase{"TwiceInARow", false, 2}, DeviceLossCase{"ThriceInARowWhileTilesArePending", true, 3}),
-    [](const ::testing::TestParamInfo<DeviceLossCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Losses, DeviceLossTest,
+                         ::testing::Values(DeviceLossCase{"Once", false, 1},
+                                           DeviceLossCase{"WhileTilesArePending", true, 1},
+                                           DeviceLossCase{"TwiceInARow", false, 2},
+                                           DeviceLossCase{"ThriceInARowWhileTilesArePending", true, 3}),
+                         [](const ::testing::TestParamInfo<DeviceLossCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace

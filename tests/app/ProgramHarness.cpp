@@ -33,8 +33,7 @@ using Clock = std::chrono::steady_clock;
 void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 RunningProgram::RunningProgram(const std::string& executable, const std::string& display,
-                               const std::vector<std::string>& environment,
-                               const std::vector<std::string>& arguments) {
+                               const std::vector<std::string>& environment, const std::vector<std::string>& arguments) {
   int fds[2];
   if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
   std::vector<std::string> env;

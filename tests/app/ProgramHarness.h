@@ -16,8 +16,7 @@ class RunningProgram {
   // back end, the extra `environment` entries ("NAME=value"), which replace any of the
   // same name, and the command-line `arguments`; its standard error is collected.
   RunningProgram(const std::string& executable, const std::string& display,
-                 const std::vector<std::string>& environment = {},
-                 const std::vector<std::string>& arguments = {});
+                 const std::vector<std::string>& environment = {}, const std::vector<std::string>& arguments = {});
   ~RunningProgram();
   RunningProgram(const RunningProgram&) = delete;
   RunningProgram& operator=(const RunningProgram&) = delete;

@@ -29,8 +29,7 @@ struct LinuxSystem : ProgramSystem {
 #ifdef PRYN_WINDOWS_EXE
 // Runs scripts/wine-run with its arguments and no display; true when it succeeded.
 bool WineRun(const std::string& arguments) {
-  return std::system(("DISPLAY= '" + std::string(PRYN_WINE_RUN) + "' " + arguments + " >/dev/null 2>&1").c_str()) ==
-         0;
+  return std::system(("DISPLAY= '" + std::string(PRYN_WINE_RUN) + "' " + arguments + " >/dev/null 2>&1").c_str()) == 0;
 }
 
 struct WineSystem : ProgramSystem {

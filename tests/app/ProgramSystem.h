@@ -22,8 +22,8 @@ struct ProgramSystem {
   // The picture the program embeds, for comparing the screen with.
   const ReferencePicture& Picture() const;
 
-  std::string name;       // in test names
-  std::string program;    // the program, and the same without its picture
+  std::string name;     // in test names
+  std::string program;  // the program, and the same without its picture
   std::string programWithoutPicture;
   std::string pictureFile;
   int startTimeoutMs = 30000;

@@ -90,16 +90,15 @@ class WaylandProgram {
       SleepMs(100);
     } while (Clock::now() < deadline);
     if (panel_.x < 0)
-      return ::testing::AssertionFailure() << "the picture never showed; the program said: "
-                                           << program_.StandardError();
+      return ::testing::AssertionFailure()
+             << "the picture never showed; the program said: " << program_.StandardError();
     return ::testing::AssertionFailure() << "first frame " << first;
   }
 
   // Waits until the panel's top-left w x h device pixels show the picture at the
   // offset (device pixels) on white, at most `timeoutMs`; the differing pixels last
   // seen (0 = shown).
-  int WaitForPicture(int offsetX, int offsetY, int w, int h, std::string* first,
-                     int timeoutMs = kFrameTimeoutMs) {
+  int WaitForPicture(int offsetX, int offsetY, int w, int h, std::string* first, int timeoutMs = kFrameTimeoutMs) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     int differences = 0;
     do {
@@ -147,8 +146,10 @@ TEST_P(WaylandFirstFrame, ShowsThePictureExactlyBesideTheNotebookAboveTheStatusB
   // The picture stops at the panel's edges: neither the notebook to its right nor the
   // status bar below shows it.
   int notebookMatches = 0, statusMatches = 0;
-  for (int y = 0; y < pryn.PanelHeight(); ++y) notebookMatches += at(pryn.PanelWidth(), y) == Picture().At(pryn.PanelWidth(), y);
-  for (int x = 0; x < pryn.PanelWidth(); ++x) statusMatches += at(x, pryn.PanelHeight() + 8 * s) == Picture().At(x, pryn.PanelHeight() + 8 * s);
+  for (int y = 0; y < pryn.PanelHeight(); ++y)
+    notebookMatches += at(pryn.PanelWidth(), y) == Picture().At(pryn.PanelWidth(), y);
+  for (int x = 0; x < pryn.PanelWidth(); ++x)
+    statusMatches += at(x, pryn.PanelHeight() + 8 * s) == Picture().At(x, pryn.PanelHeight() + 8 * s);
   EXPECT_LT(notebookMatches, 50 * s);
   EXPECT_LT(statusMatches, 50 * s);
   // The status bar is a light band across the client area's width below the panel.
@@ -247,8 +248,8 @@ class WaylandInput : public ::testing::TestWithParam<int> {
 
   void ExpectPicture(int offsetX, int offsetY, int w = 0, int h = 0) {
     std::string first;
-    const int differences = pryn_->WaitForPicture(offsetX, offsetY, w ? w : pryn_->PanelWidth(),
-                                                  h ? h : pryn_->PanelHeight(), &first);
+    const int differences =
+        pryn_->WaitForPicture(offsetX, offsetY, w ? w : pryn_->PanelWidth(), h ? h : pryn_->PanelHeight(), &first);
     EXPECT_EQ(differences, 0) << "picture at offset (" << offsetX << "," << offsetY << "): " << first;
     if (differences != 0) SaveLastShot();
   }
@@ -355,8 +356,8 @@ TEST_P(WaylandInput, AFloodOfMovesEndsWithThePictureWhereThePointerStopped) {
   const auto shown = Clock::now();
   input_->Release(1);
   Park();
-  ASSERT_EQ(differences, 0) << "picture at offset (-150,0): " << first << "; the program said: "
-                            << pryn_->Program().StandardError();
+  ASSERT_EQ(differences, 0) << "picture at offset (-150,0): " << first
+                            << "; the program said: " << pryn_->Program().StandardError();
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(shown - lastMove).count();
   RecordProperty("final_frame_ms", std::to_string(ms));
   std::printf("final frame %lld ms after the last move\n", static_cast<long long>(ms));

@@ -25,11 +25,11 @@ Bytes RunLengthAllCodes(int bits) {
              2, 4,              // a run of 2
              0, 1};             // end of the picture
   } else {
-    codes = {0, 3, 0x12, 0x30,  // literal of 3 pixels in two bytes
-             0, 0,              // end of the bottom row
-             0, 2, 1, 0,        // skip one pixel right
-             2, 0x45,           // a run of 2, alternating
-             0, 1};             // end of the picture
+    codes = {0, 3,    0x12, 0x30,  // literal of 3 pixels in two bytes
+             0, 0,                 // end of the bottom row
+             0, 2,    1,    0,     // skip one pixel right
+             2, 0x45,              // a run of 2, alternating
+             0, 1};                // end of the picture
   }
   return bmp::File(header, codes);
 }

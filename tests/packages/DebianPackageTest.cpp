@@ -174,10 +174,10 @@ TEST_P(DebianPackageCheckers, Pass) {
 
 INSTANTIATE_TEST_SUITE_P(
     Debian, DebianPackageCheckers,
-    ::testing::Values(
-        Checker{"lintian", "lintian --fail-on error,warning --display-info --pedantic " + ShellQuote(kDeb)},
-        Checker{"appstreamcli", "appstreamcli validate --no-net --pedantic %ROOT%/" + kMetainfo},
-        Checker{"desktop_file_validate", "desktop-file-validate %ROOT%/" + kDesktopEntry}),
+    ::testing::Values(Checker{"lintian",
+                              "lintian --fail-on error,warning --display-info --pedantic " + ShellQuote(kDeb)},
+                      Checker{"appstreamcli", "appstreamcli validate --no-net --pedantic %ROOT%/" + kMetainfo},
+                      Checker{"desktop_file_validate", "desktop-file-validate %ROOT%/" + kDesktopEntry}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The package installed with dpkg: purged when a test ends, whatever happened.
@@ -192,16 +192,15 @@ class DebianPackageInstalled : public ::testing::Test {
     if (Installed()) Purge();
   }
 
-  static bool Installed() {
-    return RunCommand("dpkg-query -W -f='${Status}' pryn").output == "install ok installed";
-  }
+  static bool Installed() { return RunCommand("dpkg-query -W -f='${Status}' pryn").output == "install ok installed"; }
   static CommandResult Install() {
-    return RunCommand(AsRoot("env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y "
-                             "--no-install-recommends " + ShellQuote(kDeb)));
+    return RunCommand(
+        AsRoot("env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y "
+               "--no-install-recommends " +
+               ShellQuote(kDeb)));
   }
   static CommandResult Purge() {
-    return RunCommand(
-        AsRoot("env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 purge -y pryn"));
+    return RunCommand(AsRoot("env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 purge -y pryn"));
   }
 };
 
@@ -248,8 +247,7 @@ TEST_F(DebianPackageInstalled, StartsWithTheExactPictureAndPurgesWithoutATrace) 
       << "a purged package keeps no configuration files either";
   // Nothing of the package is left: its files are gone, and of its folders exactly
   // those remain that were there before.
-  for (const auto& [path, existed] : existedBefore)
-    EXPECT_EQ(fs::exists(fs::symlink_status(path)), existed) << path;
+  for (const auto& [path, existed] : existedBefore) EXPECT_EQ(fs::exists(fs::symlink_status(path)), existed) << path;
 }
 
 }  // namespace

@@ -67,12 +67,13 @@ TEST_P(ApplicationErrors, EscapingExceptionsAreShownAndTheLoopGoesOn) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, ApplicationErrors,
-    ::testing::Values(BoxCase{"PlatformException", [] { throw Vcl::EReadError("Stream read error"); }, {"Stream read error"}},
-                      BoxCase{"Abort", [] { throw Vcl::EAbort("quietly"); }, {}},
-                      BoxCase{"ForeignObject", [] { throw std::runtime_error("not ours"); }, {""}},
-                      BoxCase{"NoException", [] {}, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Kinds, ApplicationErrors,
+                         ::testing::Values(BoxCase{"PlatformException",
+                                                   [] { throw Vcl::EReadError("Stream read error"); },
+                                                   {"Stream read error"}},
+                                           BoxCase{"Abort", [] { throw Vcl::EAbort("quietly"); }, {}},
+                                           BoxCase{"ForeignObject", [] { throw std::runtime_error("not ours"); }, {""}},
+                                           BoxCase{"NoException", [] {}, {}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -54,8 +54,8 @@ inline Bgr Color(int x, int y) {
 
 // Six palette colours whose channels are 0 or 255, exact in every BMP pixel format.
 inline const std::vector<Bgr>& Palette() {
-  static const std::vector<Bgr> colors = {
-      {0, 0, 255}, {0, 255, 0}, {255, 0, 0}, {0, 255, 255}, {255, 255, 0}, {255, 0, 255}};
+  static const std::vector<Bgr> colors = {{0, 0, 255},   {0, 255, 0},   {255, 0, 0},
+                                          {0, 255, 255}, {255, 255, 0}, {255, 0, 255}};
   return colors;
 }
 
@@ -152,7 +152,8 @@ inline Bytes Truecolor24(int width = 3, int height = 2) {
 // (`masks`); the unused fourth byte is 0x7F.
 inline Bytes Truecolor32(std::uint32_t compression, std::vector<std::uint32_t> masks = {}, int height = 2,
                          std::uint32_t infoSize = 40) {
-  Header header{.height = height, .bits = 32, .compression = compression, .infoSize = infoSize, .masks = std::move(masks)};
+  Header header{
+      .height = height, .bits = 32, .compression = compression, .infoSize = infoSize, .masks = std::move(masks)};
   return File(header, Rows(3, height, 32, [&](Bytes& row, int y) {
                 for (int x = 0; x < 3; ++x) {
                   const Bgr c = Color(x, y);
@@ -176,8 +177,8 @@ inline Bytes Truecolor32Swapped() {
 // The paletted reference picture with 1, 4 or 8 bits per pixel, uncompressed.
 inline Bytes Paletted(int bits, std::uint32_t infoSize = 40) {
   const int colors = bits == 1 ? 2 : 6;
-  Header header{.bits = bits, .infoSize = infoSize,
-            .palette = std::vector<Bgr>(Palette().begin(), Palette().begin() + colors)};
+  Header header{
+      .bits = bits, .infoSize = infoSize, .palette = std::vector<Bgr>(Palette().begin(), Palette().begin() + colors)};
   return File(header, Rows(3, 2, bits, [&](Bytes& row, int y) {
                 std::uint32_t acc = 0;
                 int filled = 0;
@@ -265,8 +266,9 @@ class TrickleStream : public Vcl::TStream {
   }
   int Write(const void*, int) override { return 0; }
   std::int64_t Seek(std::int64_t offset, Vcl::TSeekOrigin origin) override {
-    FPosition = (origin == Vcl::soBeginning ? 0 : origin == Vcl::soCurrent ? FPosition
-                                                                           : static_cast<std::int64_t>(FBytes.size())) +
+    FPosition = (origin == Vcl::soBeginning ? 0
+                 : origin == Vcl::soCurrent ? FPosition
+                                            : static_cast<std::int64_t>(FBytes.size())) +
                 offset;
     return FPosition;
   }

@@ -76,38 +76,38 @@ TDfmValue ParseValue(const std::string& valueText) {
 
 // The Korean instruction line as the designer writes it: every Hangul syllable a #code
 // (#47001 is U+B799, the second syllable of "drag").
-const char* const kMemoLineResource =
-    "'Mouse L button + move('#46300#47001') : '#51060#48120#51648' '#51060#46041'.'";
-const char* const kMemoLineUtf8 = "Mouse L button + move(\xEB\x93\x9C\xEB\x9E\x99) : "
-                                  "\xEC\x9D\xB4\xEB\xAF\xB8\xEC\xA7\x80 \xEC\x9D\xB4\xEB\x8F\x99.";
+const char* const kMemoLineResource = "'Mouse L button + move('#46300#47001') : '#51060#48120#51648' '#51060#46041'.'";
+const char* const kMemoLineUtf8 =
+    "Mouse L button + move(\xEB\x93\x9C\xEB\x9E\x99) : "
+    "\xEC\x9D\xB4\xEB\xAF\xB8\xEC\xA7\x80 \xEC\x9D\xB4\xEB\x8F\x99.";
 
 const char* const kSampleForm =
-    "object Form3: TForm3\n"                          // 1
-    "  Left = 0\n"                                    // 2
-    "  Caption = 'Pryn Direct2D (zandr)'\n"           // 3
-    "  Font.Charset = DEFAULT_CHARSET\n"              // 4
-    "  Font.Style = []\n"                             // 5
-    "  OnCreate = FormCreate\n"                       // 6
-    "  object Panel1: TPanel\n"                       // 7
-    "    Align = alClient\n"                          // 8
-    "    OnMouseDown = Panel1MouseDown\n"             // 9
-    "  end\n"                                         // 10
-    "  object StatusBar1: TStatusBar\n"               // 11
-    "    Panels = <>\n"                               // 12
-    "  end\n"                                         // 13
-    "  object TabbedNotebook1: TTabbedNotebook\n"     // 14
-    "    TabFont.Name = 'Tahoma'\n"                   // 15
-    "    object TTabPage\n"                           // 16
-    "      Caption = 'Default'\n"                     // 17
-    "      object Memo1: TMemo\n"                     // 18
-    "        Lines.Strings = (\n"                     // 19
-    "          'Memo1'\n"                             // 20
-    "          ''\n"                                  // 21
+    "object Form3: TForm3\n"                                                                       // 1
+    "  Left = 0\n"                                                                                 // 2
+    "  Caption = 'Pryn Direct2D (zandr)'\n"                                                        // 3
+    "  Font.Charset = DEFAULT_CHARSET\n"                                                           // 4
+    "  Font.Style = []\n"                                                                          // 5
+    "  OnCreate = FormCreate\n"                                                                    // 6
+    "  object Panel1: TPanel\n"                                                                    // 7
+    "    Align = alClient\n"                                                                       // 8
+    "    OnMouseDown = Panel1MouseDown\n"                                                          // 9
+    "  end\n"                                                                                      // 10
+    "  object StatusBar1: TStatusBar\n"                                                            // 11
+    "    Panels = <>\n"                                                                            // 12
+    "  end\n"                                                                                      // 13
+    "  object TabbedNotebook1: TTabbedNotebook\n"                                                  // 14
+    "    TabFont.Name = 'Tahoma'\n"                                                                // 15
+    "    object TTabPage\n"                                                                        // 16
+    "      Caption = 'Default'\n"                                                                  // 17
+    "      object Memo1: TMemo\n"                                                                  // 18
+    "        Lines.Strings = (\n"                                                                  // 19
+    "          'Memo1'\n"                                                                          // 20
+    "          ''\n"                                                                               // 21
     "          'Mouse L button + move('#46300#47001') : '#51060#48120#51648' '#51060#46041'.')\n"  // 22
-    "      end\n"                                     // 23
-    "    end\n"                                       // 24
-    "  end\n"                                         // 25
-    "end\n";                                          // 26
+    "      end\n"                                                                                  // 23
+    "    end\n"                                                                                    // 24
+    "  end\n"                                                                                      // 25
+    "end\n";                                                                                       // 26
 
 TEST(DfmParser, ReadsTheTreeWithNamesClassesLinesAndOrder) {
   const TDfmObject root = Parse(kSampleForm);
@@ -188,7 +188,7 @@ TEST(DfmParser, ReadsEveryKindOfValue) {
       {"#$41#66'c'", "'ABc'"},
       {"#0'x'", std::string("'\0x'", 4)},
       {"'ab' +\n    'cd' +\n    #69", "'abcdE'"},
-      {"#55357#56832", "'\xF0\x9F\x98\x80'"},       // a surrogate pair split over two codes
+      {"#55357#56832", "'\xF0\x9F\x98\x80'"},                        // a surrogate pair split over two codes
       {"'\xED\x95\x9C\xEA\xB8\x80'", "'\xED\x95\x9C\xEA\xB8\x80'"},  // UTF-8 text as is
       // identifiers
       {"alClient", "alClient"},
@@ -261,7 +261,8 @@ TEST(DfmParser, RejectsMalformedTextNamingResourceAndLine) {
       {"empty", "", 1, "object expected but end of text found"},
       {"not an object", "form A: TA\nend", 1, "object expected but 'f' found"},
       {"missing end", "object Form1: TForm1\n  Left = 0\n", 3, "end of object Form1 (line 1) expected"},
-      {"child without end", "object A: TA\n  object B: TB\n    Left = 0\nend\n", 5, "end of object A (line 1) expected"},
+      {"child without end", "object A: TA\n  object B: TB\n    Left = 0\nend\n", 5,
+       "end of object A (line 1) expected"},
       {"no class name", "object : TA\nend", 1, "Object name or class name expected but ':' found"},
       {"no equals sign", "object A: TA\n  Left 5\nend", 2, "'=' after Left expected but '5' found"},
       {"property after child", "object A: TA\n  object B: TB\n  end\n  Left = 1\nend", 4, "object or end expected"},

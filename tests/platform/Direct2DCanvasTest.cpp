@@ -12,12 +12,12 @@
 
 #include "GLRenderTarget.h"
 #include "NativeWindow.h"
+#include "Screen.h"
 #include "TBitmap.h"
 #include "TDirect2DCanvas.h"
 #include "TStream.h"
 #include "TestApplication.h"
 #include "TestPattern.h"
-#include "Screen.h"
 #include "Windows.h"
 
 namespace {

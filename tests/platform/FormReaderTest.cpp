@@ -244,8 +244,16 @@ TEST_F(FormReader, CreatesComponentsFromFieldsAndTheRegistryOwnedByTheRoot) {
 TEST_F(FormReader, GivesEachComponentItsEnclosingComponentThenLoadedOnceInCreationOrder) {
   Read(kForm);
   const std::vector<std::string> expected = {
-      "Special1.Parent=Form", "Plain1.Parent=Form", "Loose1.Parent=Form", "Inner1.Parent=Loose1", ".Parent=Inner1",
-      "Form.Loaded",          "Special1.Loaded",    "Plain1.Loaded",      "Loose1.Loaded",        "Inner1.Loaded",
+      "Special1.Parent=Form",
+      "Plain1.Parent=Form",
+      "Loose1.Parent=Form",
+      "Inner1.Parent=Loose1",
+      ".Parent=Inner1",
+      "Form.Loaded",
+      "Special1.Loaded",
+      "Plain1.Loaded",
+      "Loose1.Loaded",
+      "Inner1.Loaded",
       ".Loaded",
   };
   EXPECT_EQ(journal, expected);
@@ -264,31 +272,32 @@ TEST_F(FormReader, BindsEventsToTheRootsPublishedMethods) {
 }
 
 TEST_F(FormReader, ConvertsEveryKindOfValue) {
-  Read("object Form: TTestForm\n"
-       "  object Plain1: TTestWidget\n"
-       "    Count = -2147483648\n"
-       "    Ratio = 2.5\n"
-       "    Caption = 'a'#13#10'b' +\n"
-       "      'c'\n"
-       "    Enabled = true\n"
-       "    Align = ALCLIENT\n"
-       "    Color = clBtnFace\n"
-       "    Font.Charset = DEFAULT_CHARSET\n"
-       "    Font.Style = [fsItalic, fsBold]\n"
-       "    Tags = [x, y]\n"
-       "    Lines.Strings = (\n"
-       "      'one'\n"
-       "      '')\n"
-       "    Kind = Special\n"
-       "    Data = {00FF}\n"
-       "    Panels = <\n"
-       "      item\n"
-       "        Width = 50\n"
-       "      end\n"
-       "      item\n"
-       "      end>\n"
-       "  end\n"
-       "end\n");
+  Read(
+      "object Form: TTestForm\n"
+      "  object Plain1: TTestWidget\n"
+      "    Count = -2147483648\n"
+      "    Ratio = 2.5\n"
+      "    Caption = 'a'#13#10'b' +\n"
+      "      'c'\n"
+      "    Enabled = true\n"
+      "    Align = ALCLIENT\n"
+      "    Color = clBtnFace\n"
+      "    Font.Charset = DEFAULT_CHARSET\n"
+      "    Font.Style = [fsItalic, fsBold]\n"
+      "    Tags = [x, y]\n"
+      "    Lines.Strings = (\n"
+      "      'one'\n"
+      "      '')\n"
+      "    Kind = Special\n"
+      "    Data = {00FF}\n"
+      "    Panels = <\n"
+      "      item\n"
+      "        Width = 50\n"
+      "      end\n"
+      "      item\n"
+      "      end>\n"
+      "  end\n"
+      "end\n");
   const TTestWidget& w = *form->Plain1;
   EXPECT_EQ(w.Count, -2147483647 - 1);
   EXPECT_EQ(w.Ratio, 2.5);
@@ -357,13 +366,15 @@ TEST_F(FormReader, ReportsEveryFaultWithResourceAndLineAndLeaksNothing) {
   const ErrorCase cases[] = {
       {"root of another class", "object Form: TOtherForm\nend", 1,
        "The resource describes a TOtherForm, not a TTestForm"},
-      {"unknown class", "object Form: TTestForm\n  object Plain1: TTestWidget\n  end\n  object X: TNoSuchClass\n  end\nend",
-       4, "Class TNoSuchClass not found"},
+      {"unknown class",
+       "object Form: TTestForm\n  object Plain1: TTestWidget\n  end\n  object X: TNoSuchClass\n  end\nend", 4,
+       "Class TNoSuchClass not found"},
       {"unknown class of an unnamed object", "object Form: TTestForm\n\n  object TNoSuchClass\n  end\nend", 3,
        "Class TNoSuchClass not found"},
       {"field of another class", "object Form: TTestForm\n  object Special1: TTestGadget\n  end\nend", 2,
        "Field Special1 is a TTestWidget, not a TTestGadget"},
-      {"duplicate name", "object Form: TTestForm\n  object A1: TTestWidget\n  end\n  object A1: TTestWidget\n  end\nend", 4,
+      {"duplicate name",
+       "object Form: TTestForm\n  object A1: TTestWidget\n  end\n  object A1: TTestWidget\n  end\nend", 4,
        "A component named A1 already exists"},
       {"unknown property of the root", "object Form: TTestForm\n  Caption = 'x'\n  Colour = clWhite\nend", 3,
        "Property Colour does not exist"},
@@ -374,48 +385,56 @@ TEST_F(FormReader, ReportsEveryFaultWithResourceAndLineAndLeaksNothing) {
        "object Form: TTestForm\n  object Plain1: TTestWidget\n    Panels = <\n      item\n        Width = 5\n"
        "        Bevel = pbNone\n      end>\n  end\nend",
        6, "Property Bevel does not exist"},
-      {"after an item, the line of the property", "object Form: TTestForm\n  object Plain1: TTestWidget\n"
+      {"after an item, the line of the property",
+       "object Form: TTestForm\n  object Plain1: TTestWidget\n"
        "    Panels = <\n      item\n      end>\n    Count = 'x'\n  end\nend",
        6, "Invalid property value for Count"},
-      {"unknown enum value", "object Form: TTestForm\n  object Plain1: TTestWidget\n    Align = alSideways\n  end\nend", 3,
-       "Invalid property value for Align"},
-      {"unknown set element", "object Form: TTestForm\n  object Plain1: TTestWidget\n    Font.Style = [fsBold, fsWide]\n  end\nend",
-       3, "Invalid property value for Font.Style"},
+      {"unknown enum value", "object Form: TTestForm\n  object Plain1: TTestWidget\n    Align = alSideways\n  end\nend",
+       3, "Invalid property value for Align"},
+      {"unknown set element",
+       "object Form: TTestForm\n  object Plain1: TTestWidget\n    Font.Style = [fsBold, fsWide]\n  end\nend", 3,
+       "Invalid property value for Font.Style"},
       {"unknown colour", "object Form: TTestForm\n  object Plain1: TTestWidget\n    Color = clHotPink\n  end\nend", 3,
        "Invalid property value for Color"},
-      {"colour beyond 32 bits", "object Form: TTestForm\n  object Plain1: TTestWidget\n    Color = $100000000\n  end\nend",
-       3, "Invalid property value for Color"},
-      {"unknown charset", "object Form: TTestForm\n  object Plain1: TTestWidget\n    Font.Charset = KLINGON_CHARSET\n  end\nend",
-       3, "Invalid property value for Font.Charset"},
-      {"integer too large", "object Form: TTestForm\n  object Plain1: TTestWidget\n    Count = 2147483648\n  end\nend", 3,
-       "Invalid property value for Count"},
-      {"integer too small", "object Form: TTestForm\n  object Plain1: TTestWidget\n    Count = -2147483649\n  end\nend", 3,
-       "Invalid property value for Count"},
+      {"colour beyond 32 bits",
+       "object Form: TTestForm\n  object Plain1: TTestWidget\n    Color = $100000000\n  end\nend", 3,
+       "Invalid property value for Color"},
+      {"unknown charset",
+       "object Form: TTestForm\n  object Plain1: TTestWidget\n    Font.Charset = KLINGON_CHARSET\n  end\nend", 3,
+       "Invalid property value for Font.Charset"},
+      {"integer too large", "object Form: TTestForm\n  object Plain1: TTestWidget\n    Count = 2147483648\n  end\nend",
+       3, "Invalid property value for Count"},
+      {"integer too small", "object Form: TTestForm\n  object Plain1: TTestWidget\n    Count = -2147483649\n  end\nend",
+       3, "Invalid property value for Count"},
       {"string for integer", "object Form: TTestForm\n  object Plain1: TTestWidget\n    Count = '5'\n  end\nend", 3,
        "Invalid property value for Count"},
       {"float for integer", "object Form: TTestForm\n  object Plain1: TTestWidget\n    Count = 1.5\n  end\nend", 3,
        "Invalid property value for Count"},
       {"string for float", "object Form: TTestForm\n  object Plain1: TTestWidget\n    Ratio = 'x'\n  end\nend", 3,
        "Invalid property value for Ratio"},
-      {"identifier for string", "object Form: TTestForm\n  Caption = Test\nend", 2, "Invalid property value for Caption"},
+      {"identifier for string", "object Form: TTestForm\n  Caption = Test\nend", 2,
+       "Invalid property value for Caption"},
       {"not a boolean", "object Form: TTestForm\n  object Plain1: TTestWidget\n    Enabled = Yes\n  end\nend", 3,
        "Invalid property value for Enabled"},
       {"number for boolean", "object Form: TTestForm\n  object Plain1: TTestWidget\n    Enabled = 1\n  end\nend", 3,
        "Invalid property value for Enabled"},
-      {"string for identifier", "object Form: TTestForm\n  object Plain1: TTestWidget\n    Kind = 'Special'\n  end\nend", 3,
+      {"string for identifier",
+       "object Form: TTestForm\n  object Plain1: TTestWidget\n    Kind = 'Special'\n  end\nend", 3,
        "Invalid property value for Kind"},
-      {"list holding a number", "object Form: TTestForm\n  object Plain1: TTestWidget\n    Lines.Strings = (\n      'a'\n"
+      {"list holding a number",
+       "object Form: TTestForm\n  object Plain1: TTestWidget\n    Lines.Strings = (\n      'a'\n"
        "      5)\n  end\nend",
        3, "Invalid property value for Lines.Strings"},
-      {"string for a list", "object Form: TTestForm\n  object Plain1: TTestWidget\n    Lines.Strings = 'a'\n  end\nend", 3,
-       "Invalid property value for Lines.Strings"},
+      {"string for a list", "object Form: TTestForm\n  object Plain1: TTestWidget\n    Lines.Strings = 'a'\n  end\nend",
+       3, "Invalid property value for Lines.Strings"},
       {"list for a set", "object Form: TTestForm\n  object Plain1: TTestWidget\n    Tags = (x)\n  end\nend", 3,
        "Invalid property value for Tags"},
       {"list for items", "object Form: TTestForm\n  object Plain1: TTestWidget\n    Panels = ()\n  end\nend", 3,
        "Invalid property value for Panels"},
       {"string for binary", "object Form: TTestForm\n  object Plain1: TTestWidget\n    Data = '00'\n  end\nend", 3,
        "Invalid property value for Data"},
-      {"missing method", "object Form: TTestForm\n  OnCreate = FormCreated\nend", 2, "Method FormCreated does not exist"},
+      {"missing method", "object Form: TTestForm\n  OnCreate = FormCreated\nend", 2,
+       "Method FormCreated does not exist"},
       {"method of the wrong type",
        "object Form: TTestForm\n  object Plain1: TTestWidget\n    OnClick = WrongParameters\n  end\nend", 3,
        "Method WrongParameters has the wrong parameters for OnClick"},
@@ -505,9 +524,15 @@ TEST_F(ControlGeometry, OutOfRangeSizesAndPositionsAreErrorsAtTheirLine) {
     const char* object;  // "form" or "bar"
   };
   const Case cases[] = {
-      {"ClientHeight = -2147483647", "form"}, {"ClientHeight = -1", "form"},   {"ClientWidth = 32768", "form"},
-      {"Width = -1", "form"},                  {"Height = 2147483647", "bar"}, {"Top = -32769", "bar"},
-      {"Left = 32768", "bar"},                 {"Font.Height = 32768", "bar"}, {"Font.Height = -32768", "form"},
+      {"ClientHeight = -2147483647", "form"},
+      {"ClientHeight = -1", "form"},
+      {"ClientWidth = 32768", "form"},
+      {"Width = -1", "form"},
+      {"Height = 2147483647", "bar"},
+      {"Top = -32769", "bar"},
+      {"Left = 32768", "bar"},
+      {"Font.Height = 32768", "bar"},
+      {"Font.Height = -32768", "form"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.property);

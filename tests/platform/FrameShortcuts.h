@@ -38,8 +38,8 @@ inline const Case kCases[] = {
 };
 
 // Draws one frame as the program does and reads the target's pixels back.
-inline std::vector<std::uint32_t> Frame(const GLTestWindow& window, IGLHwndRenderTarget* target,
-                                        ID2D1Bitmap* bitmap, const D2D1_MATRIX_3X2_F& m) {
+inline std::vector<std::uint32_t> Frame(const GLTestWindow& window, IGLHwndRenderTarget* target, ID2D1Bitmap* bitmap,
+                                        const D2D1_MATRIX_3X2_F& m) {
   const D2D1_COLOR_F white{1, 1, 1, 1};
   target->BeginDraw();
   target->Clear(&white);

@@ -8,7 +8,7 @@ namespace {
 class GLFrameShortcutsScaled : public ::testing::TestWithParam<frame_shortcuts::Case> {
  protected:
   static void SetUpTestSuite() {
-    setenv("QT_SCALE_FACTOR", "2", 1);  // read once, when the application starts
+    setenv("QT_SCALE_FACTOR", "2", 1);           // read once, when the application starts
     window_ = new GLTestWindow(0, 0, 320, 240);  // 640 x 480 device pixels
   }
   static void TearDownTestSuite() {

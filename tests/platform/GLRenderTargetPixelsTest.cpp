@@ -41,15 +41,13 @@ const Layout kLayouts[] = {
     {"Bgr24TopDownPadded", 301, 203, 3, false, false},
 };
 
-_di_ID2D1Bitmap MakeBitmap(ID2D1HwndRenderTarget* target, const Layout& layout,
-                           const TestPattern& pattern) {
+_di_ID2D1Bitmap MakeBitmap(ID2D1HwndRenderTarget* target, const Layout& layout, const TestPattern& pattern) {
   _di_ID2D1Bitmap bitmap;
   HRESULT hr;
   if (layout.viaCreateBitmap) {
     const D2D1_BITMAP_PROPERTIES properties{{DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_IGNORE}, 0, 0};
-    hr = target->CreateBitmap({static_cast<UINT32>(layout.width), static_cast<UINT32>(layout.height)},
-                              pattern.Data(), static_cast<UINT32>(pattern.Pitch()), &properties,
-                              &bitmap);
+    hr = target->CreateBitmap({static_cast<UINT32>(layout.width), static_cast<UINT32>(layout.height)}, pattern.Data(),
+                              static_cast<UINT32>(pattern.Pitch()), &properties, &bitmap);
   } else {
     _di_IGLHwndRenderTarget own;
     EXPECT_EQ(target->QueryInterface(IID_IGLHwndRenderTarget, reinterpret_cast<void**>(&own)), S_OK);
@@ -74,15 +72,13 @@ class GLRenderTargetPixels : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(window_->Exposed());
     std::string cause;
-    ASSERT_EQ(CreateGLHwndRenderTarget(window_->Window(), window_->PixelSize(), &target_, &cause), S_OK)
-        << cause;
+    ASSERT_EQ(CreateGLHwndRenderTarget(window_->Window(), window_->PixelSize(), &target_, &cause), S_OK) << cause;
   }
 
   // One frame as the program draws it: white, the transform, the bitmap.
   void DrawFrame(ID2D1Bitmap* bitmap, const D2D1_MATRIX_3X2_F& transform,
-                 D2D1_BITMAP_INTERPOLATION_MODE mode = D2D1_BITMAP_INTERPOLATION_MODE_LINEAR,
-                 FLOAT opacity = 1.0f, const D2D1_RECT_F* destination = nullptr,
-                 const D2D1_RECT_F* source = nullptr) {
+                 D2D1_BITMAP_INTERPOLATION_MODE mode = D2D1_BITMAP_INTERPOLATION_MODE_LINEAR, FLOAT opacity = 1.0f,
+                 const D2D1_RECT_F* destination = nullptr, const D2D1_RECT_F* source = nullptr) {
     target_->BeginDraw();
     target_->Clear(&kClearWhite);
     target_->SetTransform(transform);
@@ -100,9 +96,8 @@ GLTestWindow* GLRenderTargetPixels::window_ = nullptr;
 
 // Each layout at several whole-pixel offsets: every pixel of the window is either the
 // picture pixel that the offset puts there, exactly, or white.
-class GLRenderTargetOffsets
-    : public GLRenderTargetPixels,
-      public ::testing::WithParamInterface<std::tuple<Layout, D2D1_POINT_2F>> {};
+class GLRenderTargetOffsets : public GLRenderTargetPixels,
+                              public ::testing::WithParamInterface<std::tuple<Layout, D2D1_POINT_2F>> {};
 
 TEST_P(GLRenderTargetOffsets, EveryPixelIsThePicturePixelAtTheOffsetOrWhite) {
   const auto& [layout, offset] = GetParam();
@@ -116,19 +111,18 @@ TEST_P(GLRenderTargetOffsets, EveryPixelIsThePicturePixelAtTheOffsetOrWhite) {
             "");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    LayoutsAndOffsets, GLRenderTargetOffsets,
-    ::testing::Combine(::testing::ValuesIn(kLayouts),
-                       ::testing::Values(D2D1_POINT_2F{0, 0}, D2D1_POINT_2F{30, -10},
-                                         D2D1_POINT_2F{-250, 77}, D2D1_POINT_2F{457, 333})),
-    [](const auto& info) {
-      const D2D1_POINT_2F o = std::get<1>(info.param);
-      auto number = [](float v) {
-        std::string text = std::to_string(std::lround(std::fabs(v)));
-        return v < 0 ? "m" + text : text;
-      };
-      return std::string(std::get<0>(info.param).name) + "_" + number(o.x) + "_" + number(o.y);
-    });
+INSTANTIATE_TEST_SUITE_P(LayoutsAndOffsets, GLRenderTargetOffsets,
+                         ::testing::Combine(::testing::ValuesIn(kLayouts),
+                                            ::testing::Values(D2D1_POINT_2F{0, 0}, D2D1_POINT_2F{30, -10},
+                                                              D2D1_POINT_2F{-250, 77}, D2D1_POINT_2F{457, 333})),
+                         [](const auto& info) {
+                           const D2D1_POINT_2F o = std::get<1>(info.param);
+                           auto number = [](float v) {
+                             std::string text = std::to_string(std::lround(std::fabs(v)));
+                             return v < 0 ? "m" + text : text;
+                           };
+                           return std::string(std::get<0>(info.param).name) + "_" + number(o.x) + "_" + number(o.y);
+                         });
 
 // Transforms beyond a translation follow the row-vector convention (x' = x*_11 + y*_21
 // + _31, y' = x*_12 + y*_22 + _32); nearest-neighbour filtering keeps every pixel exact.
@@ -147,8 +141,7 @@ const TransformCase kTransforms[] = {
     {"ScaleAboutTheWindowCentre", {3, 0, 0, 2, 320 - 3 * 320, 240 - 2 * 240}},
 };
 
-class GLRenderTargetTransforms : public GLRenderTargetPixels,
-                                 public ::testing::WithParamInterface<TransformCase> {};
+class GLRenderTargetTransforms : public GLRenderTargetPixels, public ::testing::WithParamInterface<TransformCase> {};
 
 TEST_P(GLRenderTargetTransforms, PicturePixelsLandWhereTheTransformPutsThem) {
   const TestPattern pattern(301, 203, 3, true);
@@ -183,23 +176,22 @@ const RectanglesCase kRectangles[] = {
     {"InsideOutDestinationDrawsNothing", true, {341, 30, 40, 233}, false, {}, {0, 0}, {0, 0, 0, 0}},
 };
 
-class GLRenderTargetRectangles : public GLRenderTargetPixels,
-                                 public ::testing::WithParamInterface<RectanglesCase> {};
+class GLRenderTargetRectangles : public GLRenderTargetPixels, public ::testing::WithParamInterface<RectanglesCase> {};
 
 TEST_P(GLRenderTargetRectangles, DrawTheSourcePartIntoTheDestination) {
   const RectanglesCase& c = GetParam();
   const TestPattern pattern(301, 203, 3, true);
   _di_ID2D1Bitmap bitmap = MakeBitmap(target_, kLayouts[1], pattern);
   ASSERT_TRUE(bitmap);
-  DrawFrame(bitmap, kIdentity, D2D1_BITMAP_INTERPOLATION_MODE_LINEAR, 1.0f,
-            c.hasDestination ? &c.destination : nullptr, c.hasSource ? &c.source : nullptr);
+  DrawFrame(bitmap, kIdentity, D2D1_BITMAP_INTERPOLATION_MODE_LINEAR, 1.0f, c.hasDestination ? &c.destination : nullptr,
+            c.hasSource ? &c.source : nullptr);
   EXPECT_EQ(ComparePixels(GrabWindow(), kWindowWidth, kWindowHeight,
                           [&](int x, int y) {
-                            const bool inside = x >= c.visible.left && x < c.visible.right &&
-                                                y >= c.visible.top && y < c.visible.bottom;
-                            return inside ? PatternColor(x - static_cast<int>(c.shift.x),
-                                                         y - static_cast<int>(c.shift.y))
-                                          : kWhite;
+                            const bool inside = x >= c.visible.left && x < c.visible.right && y >= c.visible.top &&
+                                                y < c.visible.bottom;
+                            return inside
+                                       ? PatternColor(x - static_cast<int>(c.shift.x), y - static_cast<int>(c.shift.y))
+                                       : kWhite;
                           }),
             "");
 }
@@ -257,8 +249,7 @@ TEST_F(GLRenderTargetPixels, SmallerTargetIsAnchoredTopLeftAndNotStretched) {
   EXPECT_EQ(target_->GetPixelSize().height, 180u);
   const D2D1_MATRIX_3X2_F m{1, 0, 0, 1, -20, 7};
   DrawFrame(bitmap, m);
-  EXPECT_EQ(ComparePixels(window_->Grab(250, 180), 250, 180,
-                          [&](int x, int y) { return Expected(m, 301, 203, x, y); }),
+  EXPECT_EQ(ComparePixels(window_->Grab(250, 180), 250, 180, [&](int x, int y) { return Expected(m, 301, 203, x, y); }),
             "");
 }
 
@@ -272,9 +263,10 @@ TEST_F(GLRenderTargetPixels, PictureOfTheProgramsSizeIsExactAtItsFarCorners) {
   for (const D2D1_POINT_2F offset : {D2D1_POINT_2F{-5435 + 600, -3624 + 400}, D2D1_POINT_2F{-2700, -1800}}) {
     const D2D1_MATRIX_3X2_F m{1, 0, 0, 1, offset.x, offset.y};
     DrawFrame(bitmap, m);
-    EXPECT_EQ(ComparePixels(GrabWindow(), kWindowWidth, kWindowHeight,
-                            [&m, w = layout.width, h = layout.height](int x, int y) { return Expected(m, w, h, x, y); }),
-              "")
+    EXPECT_EQ(
+        ComparePixels(GrabWindow(), kWindowWidth, kWindowHeight,
+                      [&m, w = layout.width, h = layout.height](int x, int y) { return Expected(m, w, h, x, y); }),
+        "")
         << "offset " << offset.x << ", " << offset.y;
   }
 }
@@ -308,8 +300,7 @@ TEST(GLRenderTargetResize, LargerTargetAfterTheWindowGrowsShowsMoreAndStretchesN
   EXPECT_EQ(target->GetPixelSize().width, 640u);
   EXPECT_EQ(target->GetPixelSize().height, 480u);
   ASSERT_EQ(draw(), S_OK);
-  EXPECT_EQ(ComparePixels(window.Grab(640, 480), 640, 480,
-                          [&](int x, int y) { return Expected(m, 600, 400, x, y); }),
+  EXPECT_EQ(ComparePixels(window.Grab(640, 480), 640, 480, [&](int x, int y) { return Expected(m, 600, 400, x, y); }),
             "");
 }
 

@@ -38,8 +38,7 @@ class GLRenderTargetTest : public ::testing::Test {
   static _di_ID2D1HwndRenderTarget MakeTarget(const GLTestWindow& window) {
     _di_ID2D1HwndRenderTarget target;
     std::string cause;
-    EXPECT_EQ(CreateGLHwndRenderTarget(window.Window(), window.PixelSize(), &target, &cause), S_OK)
-        << cause;
+    EXPECT_EQ(CreateGLHwndRenderTarget(window.Window(), window.PixelSize(), &target, &cause), S_OK) << cause;
     return target;
   }
 
@@ -93,8 +92,8 @@ TEST_P(GLRenderTargetBitmaps, ReportTheirSizeAndFormat) {
   _di_ID2D1Bitmap bitmap;
   if (c.bytesPerPixel == 4 && c.height > 1) {
     const D2D1_BITMAP_PROPERTIES properties{kOpaque.pixelFormat, c.dpi, c.dpi};
-    ASSERT_EQ(target_->CreateBitmap({UINT32(c.width), UINT32(c.height)}, pattern.Data(),
-                                    UINT32(pattern.Pitch()), &properties, &bitmap),
+    ASSERT_EQ(target_->CreateBitmap({UINT32(c.width), UINT32(c.height)}, pattern.Data(), UINT32(pattern.Pitch()),
+                                    &properties, &bitmap),
               S_OK);
   } else {
     ASSERT_EQ(own_->CreateBitmapFromRows(pattern.Rows(), &bitmap), S_OK);
@@ -117,10 +116,10 @@ struct LimitCase {
   const char* name;
   int width;
   int height;
-  bool viaRows;            // the rows of a decoded bitmap, else the drawing API's CreateBitmap
-  UINT64 memoryBytes;      // the device's memory for bitmaps; 0 for all the system has
+  bool viaRows;        // the rows of a decoded bitmap, else the drawing API's CreateBitmap
+  UINT64 memoryBytes;  // the device's memory for bitmaps; 0 for all the system has
   HRESULT expected;
-  UINT32 tiles;            // on a device whose largest texture is 1000 (tiles of 998)
+  UINT32 tiles;  // on a device whose largest texture is 1000 (tiles of 998)
 };
 
 void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.name; }
@@ -182,9 +181,15 @@ struct RefusedCase {
 void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
 
 const RefusedCase kRefused[] = {
-    {"PremultipliedAlpha", {4, 4}, 16, {{DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED}, 0, 0},
+    {"PremultipliedAlpha",
+     {4, 4},
+     16,
+     {{DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED}, 0, 0},
      D2DERR_UNSUPPORTED_PIXEL_FORMAT},
-    {"StraightAlpha", {4, 4}, 16, {{DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_STRAIGHT}, 0, 0},
+    {"StraightAlpha",
+     {4, 4},
+     16,
+     {{DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_STRAIGHT}, 0, 0},
      D2DERR_UNSUPPORTED_PIXEL_FORMAT},
     {"PitchShorterThanARow", {4, 4}, 12, kOpaque, E_INVALIDARG},
     {"EmptySize", {0, 4}, 16, kOpaque, E_INVALIDARG},

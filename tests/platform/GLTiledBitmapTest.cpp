@@ -9,11 +9,11 @@
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 #include <cstdlib>
-#include <ostream>
 #include <memory>
+#include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "D2D1.h"
@@ -81,8 +81,7 @@ class GLTiledBitmap : public ::testing::Test {
 GLTestWindow* GLTiledBitmap::window_ = nullptr;
 
 // Every pixel is the picture pixel under it, or white; names the first that are not.
-std::string CompareExact(const std::vector<std::uint32_t>& shown, const D2D1_MATRIX_3X2_F& m, int width,
-                         int height) {
+std::string CompareExact(const std::vector<std::uint32_t>& shown, const D2D1_MATRIX_3X2_F& m, int width, int height) {
   return ComparePixels(shown, kWindowWidth, kWindowHeight,
                        [&](int x, int y) { return PatternAtPixelCentre(m, width, height, x, y); });
 }
@@ -116,8 +115,11 @@ TEST_F(GLTiledBitmap, ExactAtWholePixelOffsetsAcrossTileEdges) {
   ASSERT_EQ(target->CreateBitmapFromRows(pattern.SharedRows(), &bitmap), S_OK);
   ASSERT_EQ(Tiled(bitmap)->GetTileCount(), 24u);
 
-  const D2D1_POINT_2F offsets[] = {{0, 0}, {-998 + 320, -998 + 240}, {-4990 + 100, -2994 + 50},
-                                   {-width + 600, -height + 400}, {-2 * 998 + 1, -3 * 998 - 1}};
+  const D2D1_POINT_2F offsets[] = {{0, 0},
+                                   {-998 + 320, -998 + 240},
+                                   {-4990 + 100, -2994 + 50},
+                                   {-width + 600, -height + 400},
+                                   {-2 * 998 + 1, -3 * 998 - 1}};
   for (const D2D1_POINT_2F& o : offsets) {
     const D2D1_MATRIX_3X2_F m = Translation(o.x, o.y);
     EXPECT_EQ(CompareExact(Frame(target, bitmap, m), m, width, height), "") << "offset " << o.x << ", " << o.y;

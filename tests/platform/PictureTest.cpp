@@ -39,7 +39,8 @@ std::uint32_t Field(std::string_view file, std::size_t at, int width) {
 
 // The stored bytes of the pixel at (x, y), y = 0 the top row, read straight from the file.
 const std::uint8_t* FilePixel(std::string_view file, int x, int y) {
-  return reinterpret_cast<const std::uint8_t*>(file.data()) + kPixelOffset + std::ptrdiff_t{kHeight - 1 - y} * kRowBytes + std::ptrdiff_t{3} * x;
+  return reinterpret_cast<const std::uint8_t*>(file.data()) + kPixelOffset +
+         std::ptrdiff_t{kHeight - 1 - y} * kRowBytes + std::ptrdiff_t{3} * x;
 }
 
 TEST(PictureResource, IsTheGeneratedFileByteForByte) {
@@ -73,11 +74,14 @@ TEST(PictureResource, HeaderHoldsExactlyTheExpectedFields) {
     std::uint32_t value;
   };
   const HeaderField fields[] = {
-      {"file size", 2, 4, 59100246}, {"reserved", 6, 2, 0},          {"reserved", 8, 2, 0},
-      {"pixel offset", 10, 4, 54},   {"header size", 14, 4, 40},     {"width", 18, 4, 5435},
-      {"height", 22, 4, 3624},       {"planes", 26, 2, 1},           {"bits per pixel", 28, 2, 24},
-      {"compression", 30, 4, 0},     {"image size", 34, 4, 59100192}, {"x resolution", 38, 4, 2835},
-      {"y resolution", 42, 4, 2835}, {"colours used", 46, 4, 0},     {"important colours", 50, 4, 0},
+      {"file size", 2, 4, 59100246},   {"reserved", 6, 2, 0},
+      {"reserved", 8, 2, 0},           {"pixel offset", 10, 4, 54},
+      {"header size", 14, 4, 40},      {"width", 18, 4, 5435},
+      {"height", 22, 4, 3624},         {"planes", 26, 2, 1},
+      {"bits per pixel", 28, 2, 24},   {"compression", 30, 4, 0},
+      {"image size", 34, 4, 59100192}, {"x resolution", 38, 4, 2835},
+      {"y resolution", 42, 4, 2835},   {"colours used", 46, 4, 0},
+      {"important colours", 50, 4, 0},
   };
   for (const HeaderField& f : fields) EXPECT_EQ(Field(picture, f.at, f.width), f.value) << f.name;
 }
@@ -86,7 +90,8 @@ TEST(PictureResource, RowPaddingIsZero) {
   const std::string_view picture = Picture();
   ASSERT_EQ(picture.size(), kFileBytes);
   for (int stored = 0; stored < kHeight; ++stored) {
-    const std::string_view pad = picture.substr(kPixelOffset + static_cast<std::size_t>(stored) * kRowBytes + std::size_t{3} * kWidth, 3);
+    const std::string_view pad =
+        picture.substr(kPixelOffset + static_cast<std::size_t>(stored) * kRowBytes + std::size_t{3} * kWidth, 3);
     ASSERT_EQ(pad, std::string_view("\0\0\0", 3)) << "stored row " << stored;
   }
 }
@@ -117,7 +122,8 @@ TEST(PictureBitmap, DecodesWithRowsBorrowedFromTheResource) {
   const int ys[] = {0, 1, 499, 500, 1812, 3000, 3622, kHeight - 1};
   for (int y : ys) {
     const auto* row = static_cast<const BYTE*>(bitmap.ScanLine(y));
-    for (int x : xs) EXPECT_EQ(std::memcmp(row + std::ptrdiff_t{3} * x, FilePixel(picture, x, y), 3), 0) << x << "," << y;
+    for (int x : xs)
+      EXPECT_EQ(std::memcmp(row + std::ptrdiff_t{3} * x, FilePixel(picture, x, y), 3), 0) << x << "," << y;
   }
 }
 
@@ -138,8 +144,10 @@ TEST(PictureContent, NoTwoCellsAlikeAndEveryOnePixelShiftShows) {
       for (int y = top; y < top + kCell; ++y) {
         const auto* here = FilePixel(picture, left, y);
         cell.append(reinterpret_cast<const char*>(here), std::size_t{3} * kCell);
-        shiftRightShows = shiftRightShows || std::memcmp(here, FilePixel(picture, left + 1, y), std::size_t{3} * kCell) != 0;
-        shiftDownShows = shiftDownShows || std::memcmp(here, FilePixel(picture, left, y + 1), std::size_t{3} * kCell) != 0;
+        shiftRightShows =
+            shiftRightShows || std::memcmp(here, FilePixel(picture, left + 1, y), std::size_t{3} * kCell) != 0;
+        shiftDownShows =
+            shiftDownShows || std::memcmp(here, FilePixel(picture, left, y + 1), std::size_t{3} * kCell) != 0;
       }
       EXPECT_TRUE(shiftRightShows && shiftDownShows) << "cell at " << left << "," << top;
       EXPECT_TRUE(seen.insert(std::hash<std::string>{}(cell)).second) << "cell at " << left << "," << top;

@@ -74,7 +74,8 @@ TEST_F(QtControlsLook, KoreanLineHasRealGlyphs) {
   const QList<QGlyphRun> runs = layout.glyphRuns();
   ASSERT_FALSE(runs.isEmpty());
   for (const QGlyphRun& run : runs) {
-    for (quint32 glyph : run.glyphIndexes()) EXPECT_NE(glyph, 0u) << "a missing glyph in " << run.rawFont().familyName().toStdString();
+    for (quint32 glyph : run.glyphIndexes())
+      EXPECT_NE(glyph, 0u) << "a missing glyph in " << run.rawFont().familyName().toStdString();
   }
   for (const QChar c : text) {
     if (c.script() != QChar::Script_Hangul) continue;

@@ -73,7 +73,7 @@ TEST_F(MoveQueueTest, QueuedMovesArriveAsOneFromTheLatestPosition) {
     const int b = gpu ? 30 : 0;
     const auto post = [&](QEvent::Type type, int x, int y, Qt::MouseButton button, Qt::MouseButtons buttons) {
       QCoreApplication::postEvent(target, new QMouseEvent(type, QPointF(b + x, y), QPointF(100 + b + x, 100 + y),
-                                                         button, buttons, Qt::NoModifier));
+                                                          button, buttons, Qt::NoModifier));
     };
     for (int i = 0; i < 50; ++i) post(QEvent::MouseMove, 10 + i, 20 + i % 7, Qt::NoButton, Qt::NoButton);
     post(QEvent::MouseButtonPress, 60, 21, Qt::LeftButton, Qt::LeftButton);

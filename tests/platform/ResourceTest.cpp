@@ -75,7 +75,8 @@ TEST(ResourceLookup, LanguageIsStoredAndMatchedExactly) {
   // On Windows the neutral language asks for the thread's language, falling back to any.
   EXPECT_EQ(FindResourceEx(HInstance, RT_GROUP_ICON, "MAINICON", 0), nullptr);
 #endif
-  EXPECT_EQ(FindResourceEx(HInstance, RT_GROUP_ICON, "MAINICON", 1042), FindResource(HInstance, "MAINICON", RT_GROUP_ICON));
+  EXPECT_EQ(FindResourceEx(HInstance, RT_GROUP_ICON, "MAINICON", 1042),
+            FindResource(HInstance, "MAINICON", RT_GROUP_ICON));
 }
 
 #ifndef _WIN32
@@ -153,7 +154,8 @@ TEST(ResourceStream, MissingResourceRaisesResNotFoundNamingIt) {
     const char* name;
     LPCSTR type;
   };
-  for (const Missing& m : {Missing{"PRYNIMG", RT_RCDATA}, Missing{"MAINICON", RT_RCDATA}, Missing{"NOSUCH", RT_VERSION}}) {
+  for (const Missing& m :
+       {Missing{"PRYNIMG", RT_RCDATA}, Missing{"MAINICON", RT_RCDATA}, Missing{"NOSUCH", RT_VERSION}}) {
     try {
       Vcl::TResourceStream stream(HInstance, m.name, m.type);
       ADD_FAILURE() << m.name << " was found";

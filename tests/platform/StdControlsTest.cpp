@@ -169,7 +169,9 @@ TEST_F(StdControlsTest, MemoLinesAreTheEditorText) {
       {"Memo1"},
       {"Memo1", "", kKoreanLine},
       {"", ""},
-      {"no\xC2\xA0" "break  and   spaces ", "\t tab"},
+      {"no\xC2\xA0"
+       "break  and   spaces ",
+       "\t tab"},
   };
   memo->Lines().Assign(cases[2]);
   EXPECT_EQ(memo->Lines().Count(), 3);
@@ -267,8 +269,9 @@ TEST_F(StdControlsTest, BadFormResourcesAreErrors) {
     String detail;
   };
   const Case cases[] = {
-      {"status bar panels", "  object StatusBar1: TStatusBar\n    Panels = <\n      item\n        Width = 50\n      end>\n  end\n",
-       3, "Status bar panels are not supported"},
+      {"status bar panels",
+       "  object StatusBar1: TStatusBar\n    Panels = <\n      item\n        Width = 50\n      end>\n  end\n", 3,
+       "Status bar panels are not supported"},
       {"unknown tab font property", "  object TabbedNotebook1: TTabbedNotebook\n    TabFont.Size = 8\n  end\n", 3,
        "Property Size does not exist"},
       {"memo lines not a list", "  object Memo1: TMemo\n    Lines.Strings = 'Memo1'\n  end\n", 3,

@@ -137,9 +137,7 @@ TEST_F(WindowTest, OverriddenWndProcSeesButtonsBeforeTheEventsAreRaised) {
 TEST_F(WindowTest, MovesRaiseOnMouseMoveAfterTheMessage) {
   At(150, 130);
   At(160, 135);
-  ASSERT_TRUE(PumpUntil([&] {
-    return !child_->mouse.empty() && child_->mouse.back().LParam == MAKELPARAM(60, 35);
-  }));
+  ASSERT_TRUE(PumpUntil([&] { return !child_->mouse.empty() && child_->mouse.back().LParam == MAKELPARAM(60, 35); }));
   EXPECT_EQ(child_->mouse.back().Msg, WM_MOUSEMOVE);
   EXPECT_EQ(child_->log.back(), "move event");
 }
@@ -149,8 +147,10 @@ TEST_F(WindowTest, LeftButtonCapturesMovesAndReleaseOutside) {
   input_.Press(1);
   ASSERT_TRUE(PumpUntil([&] { return child_->Count(WM_LBUTTONDOWN) == 1; }));
   At(95, 80);  // left of and above the child
-  ASSERT_TRUE(PumpUntil([&] { return !child_->mouse.empty() && child_->mouse.back().Msg == WM_MOUSEMOVE &&
-                                     GET_X_LPARAM(child_->mouse.back().LParam) == -5; }));
+  ASSERT_TRUE(PumpUntil([&] {
+    return !child_->mouse.empty() && child_->mouse.back().Msg == WM_MOUSEMOVE &&
+           GET_X_LPARAM(child_->mouse.back().LParam) == -5;
+  }));
   EXPECT_EQ(GET_Y_LPARAM(child_->mouse.back().LParam), -20);
   EXPECT_EQ(LOWORD(child_->mouse.back().LParam), 0xFFFB);
   input_.Release(1);
@@ -172,12 +172,12 @@ TEST_F(WindowTest, EveryButtonCapturesMovesAndReleaseOutside) {
     ASSERT_TRUE(PumpUntil([&] { return child_->Count(c.down) == 1; }));
     EXPECT_EQ(GetCapture(), child_->Handle());
     At(40, 45);  // outside the child
-    ASSERT_TRUE(PumpUntil([&] { return !child_->mouse.empty() && child_->mouse.back().Msg == WM_MOUSEMOVE &&
-                                       GET_X_LPARAM(child_->mouse.back().LParam) == -60 &&
-                                       GET_Y_LPARAM(child_->mouse.back().LParam) == -55; }));
+    ASSERT_TRUE(PumpUntil([&] {
+      return !child_->mouse.empty() && child_->mouse.back().Msg == WM_MOUSEMOVE &&
+             GET_X_LPARAM(child_->mouse.back().LParam) == -60 && GET_Y_LPARAM(child_->mouse.back().LParam) == -55;
+    }));
     input_.Release(c.button);
-    ASSERT_TRUE(PumpUntil([&] { return child_->Count(c.up) == 1; }))
-        << "the release outside reaches the panel";
+    ASSERT_TRUE(PumpUntil([&] { return child_->Count(c.up) == 1; })) << "the release outside reaches the panel";
     EXPECT_EQ(GET_X_LPARAM(child_->mouse.back().LParam), -60);
     EXPECT_EQ(GetCapture(), nullptr);
     const int movesBefore = child_->Count(WM_MOUSEMOVE);
@@ -262,8 +262,8 @@ TEST_F(WindowTest, RepaintPaintsBeforeReturning) {
 
 struct AlignCase {
   Vcl::TAlign align;
-  int left, top, width, height;          // before layout
-  int eLeft, eTop, eWidth, eHeight;      // after
+  int left, top, width, height;      // before layout
+  int eLeft, eTop, eWidth, eHeight;  // after
 };
 
 TEST(Alignment, EdgesInOrderThenClient) {
@@ -271,12 +271,9 @@ TEST(Alignment, EdgesInOrderThenClient) {
   TPanel parent(nullptr);
   parent.SetBounds(0, 0, 912, 571);
   const std::vector<AlignCase> cases = {
-      {Vcl::alClient, 0, 0, 667, 552, 30, 20, 637, 532},
-      {Vcl::alBottom, 0, 552, 912, 19, 0, 552, 912, 19},
-      {Vcl::alRight, 667, 0, 245, 552, 667, 20, 245, 532},
-      {Vcl::alTop, 0, 0, 10, 20, 0, 0, 912, 20},
-      {Vcl::alLeft, 0, 0, 30, 5, 0, 20, 30, 532},
-      {Vcl::alNone, 5, 6, 7, 8, 5, 6, 7, 8},
+      {Vcl::alClient, 0, 0, 667, 552, 30, 20, 637, 532},   {Vcl::alBottom, 0, 552, 912, 19, 0, 552, 912, 19},
+      {Vcl::alRight, 667, 0, 245, 552, 667, 20, 245, 532}, {Vcl::alTop, 0, 0, 10, 20, 0, 0, 912, 20},
+      {Vcl::alLeft, 0, 0, 30, 5, 0, 20, 30, 532},          {Vcl::alNone, 5, 6, 7, 8, 5, 6, 7, 8},
   };
   std::vector<TPanel*> children;
   for (const AlignCase& c : cases) {

@@ -34,9 +34,8 @@ D2D1_SIZE_U GLTestWindow::PixelSize() const {
 
 bool GLTestWindow::Resize(int width, int height) {
   window_->resize(width, height);
-  return ProcessEventsUntil([&] {
-    return window_->width() == width && window_->height() == height && window_->isExposed();
-  });
+  return ProcessEventsUntil(
+      [&] { return window_->width() == width && window_->height() == height && window_->isExposed(); });
 }
 
 std::vector<std::uint32_t> GLTestWindow::Grab(int w, int h) const {

@@ -35,8 +35,7 @@ class RecordingRenderTarget : public RecordingTargetBase {
   }
   void STDMETHODCALLTYPE GetTransform(D2D1_MATRIX_3X2_F* transform) const override { *transform = transform_; }
   void STDMETHODCALLTYPE DrawBitmap(ID2D1Bitmap* bitmap, const D2D1_RECT_F* destination, FLOAT opacity,
-                                    D2D1_BITMAP_INTERPOLATION_MODE interpolation,
-                                    const D2D1_RECT_F* source) override {
+                                    D2D1_BITMAP_INTERPOLATION_MODE interpolation, const D2D1_RECT_F* source) override {
     commands.push_back({.name = "DrawBitmap",
                         .bitmap = bitmap,
                         .hasDestination = destination != nullptr,
@@ -60,10 +59,10 @@ class RecordingRenderTarget : public RecordingTargetBase {
     return S_OK;
   }
   // Direct2D also has these names for other arguments; they stay the base's.
+  using ID2D1HwndRenderTarget::Resize;
   using ID2D1RenderTarget::Clear;
   using ID2D1RenderTarget::DrawBitmap;
   using ID2D1RenderTarget::SetTransform;
-  using ID2D1HwndRenderTarget::Resize;
 
   std::vector<std::string> Names() const {
     std::vector<std::string> names;

@@ -31,12 +31,13 @@ ReferencePicture::ReferencePicture(const std::string& bmpPath) {
 
 std::uint32_t ReferencePicture::At(int x, int y) const {
   // Rows are stored bottom row first.
-  const std::uint8_t* p = &bytes_[54 + static_cast<std::size_t>(height_ - 1 - y) * stride_ + static_cast<std::size_t>(x) * 3];
+  const std::uint8_t* p =
+      &bytes_[54 + static_cast<std::size_t>(height_ - 1 - y) * stride_ + static_cast<std::size_t>(x) * 3];
   return (p[2] << 16) | (p[1] << 8) | p[0];
 }
 
-int CountDifferences(const std::vector<std::uint32_t>& grab, int w, int h, const ReferencePicture& picture,
-                     int offsetX, int offsetY, std::string* firstDifference) {
+int CountDifferences(const std::vector<std::uint32_t>& grab, int w, int h, const ReferencePicture& picture, int offsetX,
+                     int offsetY, std::string* firstDifference) {
   int differences = 0;
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {

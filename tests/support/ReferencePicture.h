@@ -24,5 +24,5 @@ class ReferencePicture {
 
 // How many pixels of a w x h grab differ from the picture drawn with its top-left at
 // (offsetX, offsetY) on white; `firstDifference` describes the first that does.
-int CountDifferences(const std::vector<std::uint32_t>& grab, int w, int h, const ReferencePicture& picture,
-                     int offsetX, int offsetY, std::string* firstDifference = nullptr);
+int CountDifferences(const std::vector<std::uint32_t>& grab, int w, int h, const ReferencePicture& picture, int offsetX,
+                     int offsetY, std::string* firstDifference = nullptr);

@@ -95,8 +95,7 @@ RootPoint XScreen::ClientOrigin(unsigned long window) const {
 
 RootSize XScreen::ClientSize(unsigned long window) const {
   XWindowAttributes attributes{};
-  if (!XGetWindowAttributes(display_, window, &attributes))
-    throw std::runtime_error("no such window");
+  if (!XGetWindowAttributes(display_, window, &attributes)) throw std::runtime_error("no such window");
   return {attributes.width, attributes.height};
 }
 
@@ -115,8 +114,8 @@ std::string XScreen::TitleOf(unsigned long window) const {
   unsigned long after = 0;
   unsigned char* data = nullptr;
   std::string title;
-  if (XGetWindowProperty(display_, window, netName, 0, 1024, False, utf8, &type, &format, &count,
-                         &after, &data) == Success &&
+  if (XGetWindowProperty(display_, window, netName, 0, 1024, False, utf8, &type, &format, &count, &after, &data) ==
+          Success &&
       data) {
     if (type == utf8 && format == 8) title.assign(reinterpret_cast<char*>(data), count);
     XFree(data);
@@ -143,8 +142,7 @@ unsigned long XScreen::FindWindowByTitle(const std::string& title, bool prefix) 
     if (!XQueryTree(display_, window, &root, &parent, &children, &count)) continue;
     for (unsigned int i = 0; i < count; ++i) {
       XWindowAttributes attributes{};
-      if (XGetWindowAttributes(display_, children[i], &attributes) &&
-          attributes.map_state == IsViewable &&
+      if (XGetWindowAttributes(display_, children[i], &attributes) && attributes.map_state == IsViewable &&
           (prefix ? TitleOf(children[i]).rfind(title, 0) == 0 : TitleOf(children[i]) == title)) {
         const Window found = children[i];
         XFree(children);

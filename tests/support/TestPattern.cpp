@@ -80,8 +80,8 @@ std::uint32_t PatternAtPixelCentre(const D2D1_MATRIX_3X2_F& m, int width, int he
 std::string ComparePixels(const std::vector<std::uint32_t>& actual, int w, int h,
                           const std::function<std::uint32_t(int x, int y)>& expected) {
   if (actual.size() != static_cast<std::size_t>(w) * static_cast<std::size_t>(h))
-    return "the grab holds " + std::to_string(actual.size()) + " pixels, not " +
-           std::to_string(w) + " x " + std::to_string(h);
+    return "the grab holds " + std::to_string(actual.size()) + " pixels, not " + std::to_string(w) + " x " +
+           std::to_string(h);
   std::string report;
   int wrong = 0;
   for (int y = 0; y < h; ++y) {

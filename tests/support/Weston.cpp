@@ -1,7 +1,5 @@
 #include "Weston.h"
 
-#include <QImage>
-#include <QString>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -9,6 +7,8 @@
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <QImage>
+#include <QString>
 
 #include <atomic>
 #include <chrono>
@@ -191,20 +191,20 @@ OutputShot WestonServer::Screenshot() const {
   std::string pattern = runtimeDir_ + "/shot-XXXXXX";
   if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a screenshot folder");
   const std::string folder = pattern;
-  const pid_t pid = Spawn({"weston-screenshooter"},
-                          {"XDG_RUNTIME_DIR=" + runtimeDir_, "WAYLAND_DISPLAY=" + socket_}, folder,
-                          runtimeDir_ + "/screenshooter.log");
+  const pid_t pid = Spawn({"weston-screenshooter"}, {"XDG_RUNTIME_DIR=" + runtimeDir_, "WAYLAND_DISPLAY=" + socket_},
+                          folder, runtimeDir_ + "/screenshooter.log");
   const int status = WaitFor(pid, kScreenshotTimeout);
   std::string png;
   for (const auto& entry : fs::directory_iterator(folder))
     if (entry.path().extension() == ".png") png = entry.path().string();
   OutputShot shot;
-  const QImage image = png.empty() ? QImage() : QImage(QString::fromStdString(png)).convertToFormat(QImage::Format_RGB32);
+  const QImage image =
+      png.empty() ? QImage() : QImage(QString::fromStdString(png)).convertToFormat(QImage::Format_RGB32);
   std::error_code ignored;
   fs::remove_all(folder, ignored);
   if (status != 0 || image.isNull())
-    throw std::runtime_error("weston-screenshooter failed (exit " + std::to_string(status) + "): " +
-                             ReadFile(runtimeDir_ + "/screenshooter.log"));
+    throw std::runtime_error("weston-screenshooter failed (exit " + std::to_string(status) +
+                             "): " + ReadFile(runtimeDir_ + "/screenshooter.log"));
   shot.width = image.width();
   shot.height = image.height();
   shot.pixels.resize(static_cast<std::size_t>(shot.width) * shot.height);

@@ -52,8 +52,8 @@ class ImagePanelTest : public ::testing::Test {
   // Gives the panel a surface over a recording render target and a bitmap.
   void AttachRecordingSurface() {
     target_ = new NotingTarget;
-    panel_->FD2DCanvas = std::make_unique<Vcl::TDirect2DCanvas>(
-        panel_->Handle(), _di_ID2D1HwndRenderTarget::Attach(target_));
+    panel_->FD2DCanvas =
+        std::make_unique<Vcl::TDirect2DCanvas>(panel_->Handle(), _di_ID2D1HwndRenderTarget::Attach(target_));
     bitmap_ = new NotingBitmap;
     panel_->FBitmap = _di_ID2D1Bitmap::Attach(bitmap_);
     PumpFor(0);

@@ -42,8 +42,12 @@ int Play(View& v, const std::vector<Event>& events) {
   int repaints = 0;
   for (const Event& e : events) {
     switch (e.kind) {
-      case Event::Down: ViewRules::DragBegin(v, e.x, e.y); break;
-      case Event::Up: ViewRules::DragEnd(v); break;
+      case Event::Down:
+        ViewRules::DragBegin(v, e.x, e.y);
+        break;
+      case Event::Up:
+        ViewRules::DragEnd(v);
+        break;
       case Event::Move:
         if (ViewRules::DragMove(v, e.raw ? e.raw : MAKELPARAM(e.x, e.y))) ++repaints;
         break;
@@ -83,16 +87,72 @@ INSTANTIATE_TEST_SUITE_P(
     Sequences, DragTest,
     ::testing::Values(
         DragCase{"DragRightAndUp", {1, 1}, {Down(100, 100), Move(130, 90)}, {30, -10}, true, {130, 90}, 1},
-        DragCase{"ReleaseEndsDrag", {1, 1}, {Down(100, 100), Move(130, 90), Up(), Move(500, 500)}, {30, -10}, false, {130, 90}, 1},
-        DragCase{"IdleMovesChangeNothing", {1, 1}, {Move(10, 10), Move(300, -4), RawMove(0x7FFF7FFF)}, {0, 0}, false, {0, 0}, 0},
-        DragCase{"LeftOfPanelIsNegative", {1, 1}, {Down(10, 20), RawMove(MAKELPARAM(0xFFFB, 20))}, {-15, 0}, true, {-5, 20}, 1},
-        DragCase{"AbovePanelIsNegative", {1, 1}, {Down(10, 20), RawMove(static_cast<LPARAM>(0xFFF6000Au))}, {0, -30}, true, {10, -10}, 1},
-        DragCase{"PackingTruncatesLikeTheWindowSystem", {1, 1}, {Down(0, 0), Move(-32768, 32767)}, {-32768, 32767}, true, {-32768, 32767}, 1},
-        DragCase{"SecondPressMovesAnchorOnly", {1, 1}, {Down(100, 100), Down(400, 300), Move(410, 300)}, {10, 0}, true, {410, 300}, 1},
-        DragCase{"DoubleClickWithoutMove", {1, 1}, {Down(50, 50), Up(), Down(50, 50), Up()}, {0, 0}, false, {50, 50}, 0},
-        DragCase{"UpWhileAnotherButtonHeldEndsDrag", {1, 1}, {Down(0, 0), Down(0, 0), Move(5, 5), Up(), Move(50, 50)}, {5, 5}, false, {5, 5}, 1},
-        DragCase{"FarAwayAndBack", {1, 1}, {Down(0, 0), Move(30000, 30000), Down(0, 0), Move(30000, 30000), Down(0, 0), Move(-30000, -30000), Down(0, 0), Move(-30000, -30000)}, {0, 0}, true, {-30000, -30000}, 4},
-        DragCase{"UnclampedFarAway", {1, 1}, {Down(0, 0), Move(20000, 0), Down(0, 0), Move(20000, 0), Down(0, 0), Move(20000, 0)}, {60000, 0}, true, {20000, 0}, 3},
+        DragCase{"ReleaseEndsDrag",
+                 {1, 1},
+                 {Down(100, 100), Move(130, 90), Up(), Move(500, 500)},
+                 {30, -10},
+                 false,
+                 {130, 90},
+                 1},
+        DragCase{"IdleMovesChangeNothing",
+                 {1, 1},
+                 {Move(10, 10), Move(300, -4), RawMove(0x7FFF7FFF)},
+                 {0, 0},
+                 false,
+                 {0, 0},
+                 0},
+        DragCase{"LeftOfPanelIsNegative",
+                 {1, 1},
+                 {Down(10, 20), RawMove(MAKELPARAM(0xFFFB, 20))},
+                 {-15, 0},
+                 true,
+                 {-5, 20},
+                 1},
+        DragCase{"AbovePanelIsNegative",
+                 {1, 1},
+                 {Down(10, 20), RawMove(static_cast<LPARAM>(0xFFF6000Au))},
+                 {0, -30},
+                 true,
+                 {10, -10},
+                 1},
+        DragCase{"PackingTruncatesLikeTheWindowSystem",
+                 {1, 1},
+                 {Down(0, 0), Move(-32768, 32767)},
+                 {-32768, 32767},
+                 true,
+                 {-32768, 32767},
+                 1},
+        DragCase{"SecondPressMovesAnchorOnly",
+                 {1, 1},
+                 {Down(100, 100), Down(400, 300), Move(410, 300)},
+                 {10, 0},
+                 true,
+                 {410, 300},
+                 1},
+        DragCase{
+            "DoubleClickWithoutMove", {1, 1}, {Down(50, 50), Up(), Down(50, 50), Up()}, {0, 0}, false, {50, 50}, 0},
+        DragCase{"UpWhileAnotherButtonHeldEndsDrag",
+                 {1, 1},
+                 {Down(0, 0), Down(0, 0), Move(5, 5), Up(), Move(50, 50)},
+                 {5, 5},
+                 false,
+                 {5, 5},
+                 1},
+        DragCase{"FarAwayAndBack",
+                 {1, 1},
+                 {Down(0, 0), Move(30000, 30000), Down(0, 0), Move(30000, 30000), Down(0, 0), Move(-30000, -30000),
+                  Down(0, 0), Move(-30000, -30000)},
+                 {0, 0},
+                 true,
+                 {-30000, -30000},
+                 4},
+        DragCase{"UnclampedFarAway",
+                 {1, 1},
+                 {Down(0, 0), Move(20000, 0), Down(0, 0), Move(20000, 0), Down(0, 0), Move(20000, 0)},
+                 {60000, 0},
+                 true,
+                 {20000, 0},
+                 3},
         DragCase{"DoubleScaleHalvesMovement", {2, 2}, {Down(100, 100), Move(130, 90)}, {15, -5}, true, {130, 90}, 1},
         DragCase{"AnisotropicScale", {0.5f, 4}, {Down(0, 0), Move(3, 8)}, {6, 2}, true, {3, 8}, 1}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -134,14 +194,14 @@ TEST_P(TransformTest, Matrix) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sizes, TransformTest,
-    ::testing::Values(
-        TransformCase{"DefaultsAreIdentity", {1, 1}, {0, 0}, 667, 552, {1, 0, 0, 1, 0, 0}},
-        TransformCase{"OffsetOnly", {1, 1}, {30, -10}, 667, 552, {1, 0, 0, 1, 30, -10}},
-        // cx = 667 div 2 = 333 (not 333.5): 333 - 2*333 = -333.
-        TransformCase{"OddWidthCentreTruncates", {2, 2}, {0, 0}, 667, 553, {2, 0, 0, 2, -333, -276}},
-        TransformCase{"ScaleAfterTranslate", {2, 0.5f}, {10, 20}, 100, 80, {2, 0, 0, 0.5f, 20 - 50, 10 + 20}},
-        TransformCase{"EmptyClient", {2, 2}, {1, 1}, 0, 0, {2, 0, 0, 2, 2, 2}},
-        TransformCase{"NegativeClientTruncatesTowardZero", {2, 2}, {0, 0}, -3, -5, {2, 0, 0, 2, 1, 2}}),
+    ::testing::Values(TransformCase{"DefaultsAreIdentity", {1, 1}, {0, 0}, 667, 552, {1, 0, 0, 1, 0, 0}},
+                      TransformCase{"OffsetOnly", {1, 1}, {30, -10}, 667, 552, {1, 0, 0, 1, 30, -10}},
+                      // cx = 667 div 2 = 333 (not 333.5): 333 - 2*333 = -333.
+                      TransformCase{"OddWidthCentreTruncates", {2, 2}, {0, 0}, 667, 553, {2, 0, 0, 2, -333, -276}},
+                      TransformCase{
+                          "ScaleAfterTranslate", {2, 0.5f}, {10, 20}, 100, 80, {2, 0, 0, 0.5f, 20 - 50, 10 + 20}},
+                      TransformCase{"EmptyClient", {2, 2}, {1, 1}, 0, 0, {2, 0, 0, 2, 2, 2}},
+                      TransformCase{"NegativeClientTruncatesTowardZero", {2, 2}, {0, 0}, -3, -5, {2, 0, 0, 2, 1, 2}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TransformTest, PicturePointLandsWhereTheRuleSays) {
@@ -160,7 +220,8 @@ TEST(TransformTest, PicturePointLandsWhereTheRuleSays) {
 }
 
 TEST(FrameTest, ClearSetTransformDrawInOrder) {
-  DelphiInterface<RecordingRenderTarget> target = DelphiInterface<RecordingRenderTarget>::Attach(new RecordingRenderTarget);
+  DelphiInterface<RecordingRenderTarget> target =
+      DelphiInterface<RecordingRenderTarget>::Attach(new RecordingRenderTarget);
   const D2D_MATRIX_3X2_F m{1, 0, 0, 1, 30, -10};
   auto* bitmap = reinterpret_cast<ID2D1Bitmap*>(0x1234);  // only its identity is recorded
   ViewRules::DrawFrame(*target, m, bitmap);
@@ -183,7 +244,8 @@ TEST(FrameTest, ClearSetTransformDrawInOrder) {
 
 // The device refused the picture: the frame is the white panel and nothing is drawn.
 TEST(FrameTest, WithoutABitmapOnlyWhite) {
-  DelphiInterface<RecordingRenderTarget> target = DelphiInterface<RecordingRenderTarget>::Attach(new RecordingRenderTarget);
+  DelphiInterface<RecordingRenderTarget> target =
+      DelphiInterface<RecordingRenderTarget>::Attach(new RecordingRenderTarget);
   ViewRules::DrawFrame(*target, D2D_MATRIX_3X2_F{1, 0, 0, 1, 30, -10}, nullptr);
 
   ASSERT_EQ(target->Names(), (std::vector<std::string>{"Clear", "SetTransform"}));

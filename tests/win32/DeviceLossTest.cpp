@@ -32,13 +32,10 @@ class LosingRenderTarget : public RecordingTargetBase {
   int lossesLeft = 1;
 
   void STDMETHODCALLTYPE Clear(const D2D1_COLOR_F* color) override { real_->Clear(color); }
-  void STDMETHODCALLTYPE SetTransform(const D2D1_MATRIX_3X2_F* transform) override {
-    real_->SetTransform(transform);
-  }
+  void STDMETHODCALLTYPE SetTransform(const D2D1_MATRIX_3X2_F* transform) override { real_->SetTransform(transform); }
   void STDMETHODCALLTYPE GetTransform(D2D1_MATRIX_3X2_F* transform) const override { real_->GetTransform(transform); }
   void STDMETHODCALLTYPE DrawBitmap(ID2D1Bitmap* bitmap, const D2D1_RECT_F* destination, FLOAT opacity,
-                                    D2D1_BITMAP_INTERPOLATION_MODE interpolation,
-                                    const D2D1_RECT_F* source) override {
+                                    D2D1_BITMAP_INTERPOLATION_MODE interpolation, const D2D1_RECT_F* source) override {
     real_->DrawBitmap(bitmap, destination, opacity, interpolation, source);
   }
   HRESULT STDMETHODCALLTYPE CreateBitmap(D2D1_SIZE_U size, const void* data, UINT32 pitch,
@@ -227,9 +224,8 @@ TEST_P(DeviceLoss, ThePictureComesBackAtTheSameOffsetAndTheDragGoesOn) {
   delete form;
 }
 
-INSTANTIATE_TEST_SUITE_P(Losses, DeviceLoss, ::testing::Values(1, 2, 3),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                           return std::to_string(info.param) + "InARow";
-                         });
+INSTANTIATE_TEST_SUITE_P(Losses, DeviceLoss, ::testing::Values(1, 2, 3), [](const ::testing::TestParamInfo<int>& info) {
+  return std::to_string(info.param) + "InARow";
+});
 
 }  // namespace

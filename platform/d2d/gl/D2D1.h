@@ -115,15 +115,12 @@ struct ID2D1RenderTarget : IUnknown {
   virtual void GetTransform(D2D1_MATRIX_3X2_F* transform) const = 0;
   // Draws a bitmap; with no destination rectangle it is drawn at its own size,
   // top-left at the origin; with no source rectangle all of it is used.
-  virtual void DrawBitmap(ID2D1Bitmap* bitmap, const D2D1_RECT_F* destinationRectangle = nullptr,
-                          FLOAT opacity = 1.0f,
-                          D2D1_BITMAP_INTERPOLATION_MODE interpolationMode =
-                              D2D1_BITMAP_INTERPOLATION_MODE_LINEAR,
+  virtual void DrawBitmap(ID2D1Bitmap* bitmap, const D2D1_RECT_F* destinationRectangle = nullptr, FLOAT opacity = 1.0f,
+                          D2D1_BITMAP_INTERPOLATION_MODE interpolationMode = D2D1_BITMAP_INTERPOLATION_MODE_LINEAR,
                           const D2D1_RECT_F* sourceRectangle = nullptr) = 0;
   // Creates a device bitmap from rows of pixels `pitch` bytes apart, top row first.
   virtual HRESULT CreateBitmap(D2D1_SIZE_U size, const void* srcData, UINT32 pitch,
-                               const D2D1_BITMAP_PROPERTIES* bitmapProperties,
-                               ID2D1Bitmap** bitmap) = 0;
+                               const D2D1_BITMAP_PROPERTIES* bitmapProperties, ID2D1Bitmap** bitmap) = 0;
   virtual void BeginDraw() = 0;
   // Ends the frame; for a window target the frame is on screen when this returns.
   virtual HRESULT EndDraw(D2D1_TAG* tag1 = nullptr, D2D1_TAG* tag2 = nullptr) = 0;
@@ -141,7 +138,8 @@ struct ID2D1HwndRenderTarget : ID2D1RenderTarget {
 constexpr IID IID_IUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 constexpr IID IID_ID2D1Bitmap = {0xA2296057, 0xEA42, 0x4099, {0x98, 0x3B, 0x53, 0x9F, 0xB6, 0x50, 0x54, 0x26}};
 constexpr IID IID_ID2D1RenderTarget = {0x2CD90694, 0x12E2, 0x11DC, {0x9F, 0xED, 0x00, 0x11, 0x43, 0xA0, 0x55, 0xF9}};
-constexpr IID IID_ID2D1HwndRenderTarget = {0x2CD90698, 0x12E2, 0x11DC, {0x9F, 0xED, 0x00, 0x11, 0x43, 0xA0, 0x55, 0xF9}};
+constexpr IID IID_ID2D1HwndRenderTarget = {
+    0x2CD90698, 0x12E2, 0x11DC, {0x9F, 0xED, 0x00, 0x11, 0x43, 0xA0, 0x55, 0xF9}};
 
 using _di_ID2D1Bitmap = DelphiInterface<ID2D1Bitmap>;
 using _di_ID2D1RenderTarget = DelphiInterface<ID2D1RenderTarget>;

@@ -48,8 +48,8 @@ void SetFilter(QOpenGLFunctions* gl, D2D1_BITMAP_INTERPOLATION_MODE mode) {
 // `firstRow` on; they lie `step` bytes apart from `lowest` (the first of them in memory).
 // Rows whose spacing GL can describe go up in one call, read in place; others go up one
 // row at a time.
-void UploadBand(QOpenGLFunctions* gl, bool rowLength, const BYTE* lowest, std::ptrdiff_t step, int width,
-                int firstRow, int rows, int bytesPerPixel) {
+void UploadBand(QOpenGLFunctions* gl, bool rowLength, const BYTE* lowest, std::ptrdiff_t step, int width, int firstRow,
+                int rows, int bytesPerPixel) {
   const GLenum format = bytesPerPixel == 3 ? GL_RGB : GL_RGBA;
   const std::ptrdiff_t rowBytes = static_cast<std::ptrdiff_t>(width) * bytesPerPixel;
   int alignment = rows == 1 ? 1 : 0;
@@ -70,8 +70,7 @@ void UploadBand(QOpenGLFunctions* gl, bool rowLength, const BYTE* lowest, std::p
   } else {
     gl->glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     for (int row = 0; row < rows; ++row) {
-      gl->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, firstRow + row, width, 1, format, GL_UNSIGNED_BYTE,
-                          lowest + row * step);
+      gl->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, firstRow + row, width, 1, format, GL_UNSIGNED_BYTE, lowest + row * step);
     }
   }
   gl->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);  // GL's default, which other uploads expect
@@ -86,18 +85,17 @@ void DrainErrors(QOpenGLFunctions* gl) {
 bool IsWhole(FLOAT v) { return v == std::floor(v); }
 
 D2D1_RECT_F Intersect(const D2D1_RECT_F& a, const D2D1_RECT_F& b) {
-  return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-          std::min(a.bottom, b.bottom)};
+  return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
 }
 
 }  // namespace
 
-HRESULT GLBitmap::Create(const std::shared_ptr<GLDevice>& device, const TBitmapRows& rows,
-                         FLOAT dpiX, FLOAT dpiY, ID2D1Bitmap** bitmap) {
+HRESULT GLBitmap::Create(const std::shared_ptr<GLDevice>& device, const TBitmapRows& rows, FLOAT dpiX, FLOAT dpiY,
+                         ID2D1Bitmap** bitmap) {
   if (!bitmap) return E_POINTER;
   *bitmap = nullptr;
-  if (rows.width <= 0 || rows.height <= 0 || (rows.bytesPerPixel != 3 && rows.bytesPerPixel != 4) ||
-      dpiX < 0 || dpiY < 0)
+  if (rows.width <= 0 || rows.height <= 0 || (rows.bytesPerPixel != 3 && rows.bytesPerPixel != 4) || dpiX < 0 ||
+      dpiY < 0)
     return E_INVALIDARG;
   if (rows.topRow && rows.height > 1 &&
       std::abs(rows.stride) < static_cast<std::ptrdiff_t>(rows.width) * rows.bytesPerPixel)
@@ -160,9 +158,7 @@ D2D1_SIZE_U GLBitmap::GetPixelSize() const { return pixelSize_; }
 
 D2D1_SIZE_F GLBitmap::GetSize() const { return size_; }
 
-D2D1_PIXEL_FORMAT GLBitmap::GetPixelFormat() const {
-  return {DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_IGNORE};
-}
+D2D1_PIXEL_FORMAT GLBitmap::GetPixelFormat() const { return {DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_IGNORE}; }
 
 UINT32 GLBitmap::GetTileCount() const { return static_cast<UINT32>(tiles_.size()); }
 
@@ -222,8 +218,8 @@ bool GLBitmap::Upload(GLDevice& device, int index, int maxRows) {
 }
 
 void GLBitmap::Draw(GLDevice& device, const D2D1_RECT_F& destination, const D2D1_RECT_F& source,
-                    const D2D1_MATRIX_3X2_F& transform, D2D1_SIZE_U target,
-                    D2D1_BITMAP_INTERPOLATION_MODE mode, FLOAT opacity) {
+                    const D2D1_MATRIX_3X2_F& transform, D2D1_SIZE_U target, D2D1_BITMAP_INTERPOLATION_MODE mode,
+                    FLOAT opacity) {
   QOpenGLFunctions* gl = device.Functions();
   // Bitmap units to pixels, and source units to world units.
   const FLOAT pxX = static_cast<FLOAT>(pixelSize_.width) / size_.width;
@@ -243,8 +239,8 @@ void GLBitmap::Draw(GLDevice& device, const D2D1_RECT_F& destination, const D2D1
 
   for (int i = 0; i < grid_.Count(); ++i) {
     const TPixelRect owned = grid_.Owned(i);
-    const D2D1_RECT_F part = Intersect(source, {owned.left / pxX, owned.top / pxY, owned.right / pxX,
-                                                owned.bottom / pxY});
+    const D2D1_RECT_F part =
+        Intersect(source, {owned.left / pxX, owned.top / pxY, owned.right / pxX, owned.bottom / pxY});
     if (part.right <= part.left || part.bottom <= part.top) continue;
     // Shared edges of neighbouring tiles come out of the same arithmetic, so their
     // quads meet without a gap or an overlap at any transform.
@@ -290,7 +286,11 @@ void GLBitmap::Draw(GLDevice& device, const D2D1_RECT_F& destination, const D2D1
       t0 = 1.0f - t0;
       t1 = 1.0f - t1;
     }
-    device.Draw({tile.texture, to, {s0, t0, s1, t1}, transform, opacity,
+    device.Draw({tile.texture,
+                 to,
+                 {s0, t0, s1, t1},
+                 transform,
+                 opacity,
                  filter == D2D1_BITMAP_INTERPOLATION_MODE_NEAREST_NEIGHBOR});
   }
   Startup::Reached(Startup::TPhase::Tiles);

@@ -35,8 +35,8 @@ class GLBitmap final : public TInterfacedObject<IGLBitmap> {
   // content. dpiX/dpiY give the size in device-independent units (0 means the default
   // 96). Fails with E_OUTOFMEMORY, before touching any pixel, when the device has not
   // the memory for all of it.
-  static HRESULT Create(const std::shared_ptr<GLDevice>& device, const TBitmapRows& rows,
-                        FLOAT dpiX, FLOAT dpiY, ID2D1Bitmap** bitmap);
+  static HRESULT Create(const std::shared_ptr<GLDevice>& device, const TBitmapRows& rows, FLOAT dpiX, FLOAT dpiY,
+                        ID2D1Bitmap** bitmap);
 
   HRESULT QueryInterface(REFIID riid, void** object) override;
   D2D1_SIZE_U GetPixelSize() const override;
@@ -55,8 +55,7 @@ class GLBitmap final : public TInterfacedObject<IGLBitmap> {
   // (world units) under `transform` into the frame `device` has begun, whose target is
   // `target` pixels; uploads the tiles this covers first. `device` is the bitmap's own.
   void Draw(GLDevice& device, const D2D1_RECT_F& destination, const D2D1_RECT_F& source,
-            const D2D1_MATRIX_3X2_F& transform, D2D1_SIZE_U target,
-            D2D1_BITMAP_INTERPOLATION_MODE mode, FLOAT opacity);
+            const D2D1_MATRIX_3X2_F& transform, D2D1_SIZE_U target, D2D1_BITMAP_INTERPOLATION_MODE mode, FLOAT opacity);
 
  private:
   struct Tile {
@@ -83,11 +82,11 @@ class GLBitmap final : public TInterfacedObject<IGLBitmap> {
   std::weak_ptr<GLDevice> device_;
   TTileGrid grid_;
   std::vector<Tile> tiles_;
-  int pending_ = 0;                  // tiles not yet wholly uploaded (nor refused)
-  TBitmapRows rows_;                 // empty once every tile is up
+  int pending_ = 0;   // tiles not yet wholly uploaded (nor refused)
+  TBitmapRows rows_;  // empty once every tile is up
   std::unique_ptr<QTimer> uploader_;
   std::chrono::steady_clock::time_point lastFrame_;  // when Draw last ran
-  int nearColumn_ = 0;               // a tile of the last frame, where the next uploads start
+  int nearColumn_ = 0;                               // a tile of the last frame, where the next uploads start
   int nearRow_ = 0;
   bool bottomUp_ = false;  // texture row 0 is a tile's bottom row
   D2D1_SIZE_U pixelSize_{};

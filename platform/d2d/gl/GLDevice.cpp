@@ -18,16 +18,16 @@ std::shared_ptr<GLDevice> GLDevice::Create(QWindow* window, std::string* error) 
   GLDevice* raw = device.get();
   // GL objects go while the context can still be made current; the context is ours,
   // so this runs from the destructor at the latest.
-  QObject::connect(device->context_, &QOpenGLContext::aboutToBeDestroyed, device->context_,
-                   [raw] { raw->FreeAll(); }, Qt::DirectConnection);
+  QObject::connect(
+      device->context_, &QOpenGLContext::aboutToBeDestroyed, device->context_, [raw] { raw->FreeAll(); },
+      Qt::DirectConnection);
   QObject::connect(window, &QObject::destroyed, device->context_, [raw] { raw->window_ = nullptr; });
 
   // The window's format decides the framebuffer; the version asked for is the oldest
   // that runs the shaders (GLSL 1.20 or ES 1.00), which every driver gives us.
   QSurfaceFormat format = window->format();
   format.setVersion(2, 0);
-  if (format.renderableType() != QSurfaceFormat::OpenGLES)
-    format.setProfile(QSurfaceFormat::NoProfile);
+  if (format.renderableType() != QSurfaceFormat::OpenGLES) format.setProfile(QSurfaceFormat::NoProfile);
   // Asks to be told of a GPU reset (or of video memory lost over a suspend): the
   // context then reports itself invalid, and frames fail as for any lost context, so
   // that the program makes a new render target. A driver that cannot tell gets a
@@ -52,8 +52,7 @@ std::shared_ptr<GLDevice> GLDevice::Create(QWindow* window, std::string* error) 
 
   QOpenGLFunctions* gl = device->Functions();
   gl->glGetIntegerv(GL_MAX_TEXTURE_SIZE, &device->maxTextureSize_);
-  device->supportsRowLength_ =
-      !device->context_->isOpenGLES() || device->context_->format().majorVersion() >= 3;
+  device->supportsRowLength_ = !device->context_->isOpenGLES() || device->context_->format().majorVersion() >= 3;
   device->program_ = GLQuadProgram::Create(gl, device->context_->isOpenGLES(), error);
   if (!device->program_) return nullptr;
   Startup::Reached(Startup::TPhase::Device);

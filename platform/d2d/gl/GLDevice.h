@@ -74,9 +74,9 @@ class GLDevice {
 
   // What the last frame cost the device.
   struct FrameStatistics {
-    unsigned clears = 0;         // fills of the target
-    unsigned draws = 0;          // quads
-    unsigned nearestDraws = 0;   // quads sampled at their nearest texels
+    unsigned clears = 0;        // fills of the target
+    unsigned draws = 0;         // quads
+    unsigned nearestDraws = 0;  // quads sampled at their nearest texels
   };
   const FrameStatistics& LastFrame() const { return lastFrame_; }
 

@@ -74,8 +74,7 @@ std::string InfoLog(QOpenGLFunctions* gl, GLuint object, bool isProgram) {
 }
 
 // Compiles one shader; on failure returns 0 and describes why in `error`.
-GLuint Compile(QOpenGLFunctions* gl, GLenum type, const char* prefix, const char* body,
-               std::string* error) {
+GLuint Compile(QOpenGLFunctions* gl, GLenum type, const char* prefix, const char* body, std::string* error) {
   const GLuint shader = gl->glCreateShader(type);
   const char* sources[] = {prefix, body};
   gl->glShaderSource(shader, 2, sources, nullptr);
@@ -92,8 +91,7 @@ GLuint Compile(QOpenGLFunctions* gl, GLenum type, const char* prefix, const char
 
 }  // namespace
 
-std::unique_ptr<GLQuadProgram> GLQuadProgram::Create(QOpenGLFunctions* gl, bool gles,
-                                                     std::string* error) {
+std::unique_ptr<GLQuadProgram> GLQuadProgram::Create(QOpenGLFunctions* gl, bool gles, std::string* error) {
   const GLuint vertex = Compile(gl, GL_VERTEX_SHADER, gles ? kGlesVertexPrefix : kDesktopPrefix, kVertexShader, error);
   if (!vertex) return nullptr;
   const GLuint fragment =

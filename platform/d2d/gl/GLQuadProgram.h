@@ -17,11 +17,11 @@ class QOpenGLFunctions;
 // One quad to draw: where it goes, which part of the texture it shows, and how.
 struct GLQuad {
   unsigned texture = 0;
-  D2D1_RECT_F destination{};           // world units (before the transform)
-  D2D1_RECT_F textureCoordinates{};    // 0..1; left/top is the destination's top-left corner
-  D2D1_MATRIX_3X2_F transform{};       // world units to target pixels, y down
+  D2D1_RECT_F destination{};         // world units (before the transform)
+  D2D1_RECT_F textureCoordinates{};  // 0..1; left/top is the destination's top-left corner
+  D2D1_MATRIX_3X2_F transform{};     // world units to target pixels, y down
   FLOAT opacity = 1.0f;
-  bool nearest = false;                // the texture samples its nearest texel
+  bool nearest = false;  // the texture samples its nearest texel
 };
 
 class GLQuadProgram {

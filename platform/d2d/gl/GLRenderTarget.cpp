@@ -27,13 +27,12 @@ int TextureSizeLimit(UINT32 maxBitmapSize) { return static_cast<int>(std::min<UI
 // ask for a new target.
 class GLRenderTarget final : public TInterfacedObject<IGLHwndRenderTarget> {
  public:
-  GLRenderTarget(std::shared_ptr<GLDevice> device, D2D1_SIZE_U size)
-      : device_(std::move(device)), size_(size) {}
+  GLRenderTarget(std::shared_ptr<GLDevice> device, D2D1_SIZE_U size) : device_(std::move(device)), size_(size) {}
 
   HRESULT QueryInterface(REFIID riid, void** object) override {
     if (!object) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_ID2D1RenderTarget ||
-        riid == IID_ID2D1HwndRenderTarget || riid == IID_IGLHwndRenderTarget)
+    if (riid == IID_IUnknown || riid == IID_ID2D1RenderTarget || riid == IID_ID2D1HwndRenderTarget ||
+        riid == IID_IGLHwndRenderTarget)
       return Answer(object, static_cast<IGLHwndRenderTarget*>(this));
     *object = nullptr;
     return E_NOINTERFACE;
@@ -64,15 +63,12 @@ class GLRenderTarget final : public TInterfacedObject<IGLHwndRenderTarget> {
     device_->Clear(color ? *color : D2D1_COLOR_F{0, 0, 0, 0});
   }
 
-  void SetTransform(const D2D1_MATRIX_3X2_F* transform) override {
-    transform_ = transform ? *transform : kIdentity;
-  }
+  void SetTransform(const D2D1_MATRIX_3X2_F* transform) override { transform_ = transform ? *transform : kIdentity; }
 
   void GetTransform(D2D1_MATRIX_3X2_F* transform) const override { *transform = transform_; }
 
   void DrawBitmap(ID2D1Bitmap* bitmap, const D2D1_RECT_F* destination, FLOAT opacity,
-                  D2D1_BITMAP_INTERPOLATION_MODE interpolation,
-                  const D2D1_RECT_F* source) override {
+                  D2D1_BITMAP_INTERPOLATION_MODE interpolation, const D2D1_RECT_F* source) override {
     if (!Drawable() || !bitmap) return;
     auto* own = dynamic_cast<GLBitmap*>(bitmap);
     if (!own || own->Device() != device_) {
@@ -85,8 +81,7 @@ class GLRenderTarget final : public TInterfacedObject<IGLHwndRenderTarget> {
     const D2D1_RECT_F whole{0, 0, size.width, size.height};
     const D2D1_RECT_F to = destination ? *destination : whole;
     const D2D1_RECT_F from = source ? *source : whole;
-    if (to.right <= to.left || to.bottom <= to.top || from.right <= from.left ||
-        from.bottom <= from.top)
+    if (to.right <= to.left || to.bottom <= to.top || from.right <= from.left || from.bottom <= from.top)
       return;  // an empty or inside-out rectangle draws nothing
     opacity = std::clamp(opacity, 0.0f, 1.0f);
     if (opacity == 0.0f || !device_->Drawing()) return;
@@ -95,18 +90,18 @@ class GLRenderTarget final : public TInterfacedObject<IGLHwndRenderTarget> {
     own->Draw(*device_, to, from, transform_, size_, interpolation, opacity);
   }
 
-  HRESULT CreateBitmap(D2D1_SIZE_U size, const void* srcData, UINT32 pitch,
-                       const D2D1_BITMAP_PROPERTIES* properties, ID2D1Bitmap** bitmap) override {
+  HRESULT CreateBitmap(D2D1_SIZE_U size, const void* srcData, UINT32 pitch, const D2D1_BITMAP_PROPERTIES* properties,
+                       ID2D1Bitmap** bitmap) override {
     if (!bitmap) return E_POINTER;
     *bitmap = nullptr;
     D2D1_BITMAP_PROPERTIES p{{DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_IGNORE}, 0, 0};
     if (properties) p = *properties;
     // Only opaque blue-green-red-x pixels: the target ignores alpha, so a bitmap that
     // relies on it would come out wrong rather than fail.
-    const bool formatOk = p.pixelFormat.format == DXGI_FORMAT_B8G8R8A8_UNORM ||
-                          p.pixelFormat.format == DXGI_FORMAT_UNKNOWN;
-    const bool alphaOk = p.pixelFormat.alphaMode == D2D1_ALPHA_MODE_IGNORE ||
-                         p.pixelFormat.alphaMode == D2D1_ALPHA_MODE_UNKNOWN;
+    const bool formatOk =
+        p.pixelFormat.format == DXGI_FORMAT_B8G8R8A8_UNORM || p.pixelFormat.format == DXGI_FORMAT_UNKNOWN;
+    const bool alphaOk =
+        p.pixelFormat.alphaMode == D2D1_ALPHA_MODE_IGNORE || p.pixelFormat.alphaMode == D2D1_ALPHA_MODE_UNKNOWN;
     if (!formatOk || !alphaOk) return D2DERR_UNSUPPORTED_PIXEL_FORMAT;
     TBitmapRows rows;
     rows.topRow = static_cast<const BYTE*>(srcData);
@@ -121,9 +116,7 @@ class GLRenderTarget final : public TInterfacedObject<IGLHwndRenderTarget> {
     return GLBitmap::Create(device_, rows, 0, 0, bitmap);
   }
 
-  UINT32 GetMaximumBitmapSize() const override {
-    return static_cast<UINT32>(device_->MaxTextureSize());
-  }
+  UINT32 GetMaximumBitmapSize() const override { return static_cast<UINT32>(device_->MaxTextureSize()); }
 
   void GetLastFrameStatistics(UINT32* clears, UINT32* draws, UINT32* nearestDraws) const override {
     const GLDevice::FrameStatistics& last = device_->LastFrame();
@@ -187,8 +180,8 @@ void LimitNewGLDevices(UINT32 maxBitmapSize, UINT64 memoryBytes) {
   gNewDeviceMemoryBytes = memoryBytes;
 }
 
-HRESULT CreateGLHwndRenderTarget(QWindow* window, D2D1_SIZE_U pixelSize,
-                                 ID2D1HwndRenderTarget** target, std::string* cause) {
+HRESULT CreateGLHwndRenderTarget(QWindow* window, D2D1_SIZE_U pixelSize, ID2D1HwndRenderTarget** target,
+                                 std::string* cause) {
   std::string ignored;
   std::string& why = cause ? *cause : ignored;
   if (!target) return E_POINTER;

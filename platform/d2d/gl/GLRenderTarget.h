@@ -47,8 +47,7 @@ struct IGLHwndRenderTarget : ID2D1HwndRenderTarget {
   virtual void RefuseContext(UINT32 times) = 0;
 };
 
-constexpr IID IID_IGLHwndRenderTarget = {
-    0x5072796E, 0x474C, 0x4854, {0x9A, 0x52, 0x65, 0x6E, 0x64, 0x65, 0x72, 0x54}};
+constexpr IID IID_IGLHwndRenderTarget = {0x5072796E, 0x474C, 0x4854, {0x9A, 0x52, 0x65, 0x6E, 0x64, 0x65, 0x72, 0x54}};
 
 using _di_IGLHwndRenderTarget = DelphiInterface<IGLHwndRenderTarget>;
 
@@ -60,8 +59,7 @@ struct IGLBitmap : ID2D1Bitmap {
   virtual UINT32 GetPendingTileCount() const = 0;
 };
 
-constexpr IID IID_IGLBitmap = {
-    0x5072796E, 0x474C, 0x4254, {0x9A, 0x52, 0x42, 0x69, 0x74, 0x6D, 0x61, 0x70}};
+constexpr IID IID_IGLBitmap = {0x5072796E, 0x474C, 0x4254, {0x9A, 0x52, 0x42, 0x69, 0x74, 0x6D, 0x61, 0x70}};
 
 using _di_IGLBitmap = DelphiInterface<IGLBitmap>;
 
@@ -74,5 +72,5 @@ void LimitNewGLDevices(UINT32 maxBitmapSize, UINT64 memoryBytes);
 // surface type must be OpenGL (set here if the window has no native window yet).
 // On failure returns a failed HRESULT, sets *target to null and, when `cause` is
 // given, describes what went wrong there.
-HRESULT CreateGLHwndRenderTarget(QWindow* window, D2D1_SIZE_U pixelSize,
-                                 ID2D1HwndRenderTarget** target, std::string* cause = nullptr);
+HRESULT CreateGLHwndRenderTarget(QWindow* window, D2D1_SIZE_U pixelSize, ID2D1HwndRenderTarget** target,
+                                 std::string* cause = nullptr);

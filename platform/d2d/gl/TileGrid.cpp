@@ -2,9 +2,7 @@
 
 #include <algorithm>
 
-int TTileGrid::TileSizeFor(int maxTextureSize) {
-  return std::max(1, std::min(kPreferredTileSize, maxTextureSize - 2));
-}
+int TTileGrid::TileSizeFor(int maxTextureSize) { return std::max(1, std::min(kPreferredTileSize, maxTextureSize - 2)); }
 
 TTileGrid::TTileGrid(int width, int height, int tileSize)
     : width_(std::max(width, 0)), height_(std::max(height, 0)), tileSize_(std::max(tileSize, 1)) {
@@ -46,6 +44,5 @@ bool QuadCoversTarget(const D2D1_RECT_F& d, const D2D1_MATRIX_3X2_F& m, D2D1_SIZ
   }
   // The bounding box is exact for axis-aligned quads and errs towards drawing a tile
   // for rotated ones, which is safe.
-  return maxX > 0 && maxY > 0 && minX < static_cast<FLOAT>(target.width) &&
-         minY < static_cast<FLOAT>(target.height);
+  return maxX > 0 && maxY > 0 && minX < static_cast<FLOAT>(target.width) && minY < static_cast<FLOAT>(target.height);
 }

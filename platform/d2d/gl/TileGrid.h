@@ -61,5 +61,4 @@ class TTileGrid {
 
 // Whether the quad `destination` (world units) drawn under `transform` covers any of a
 // target of `target` pixels.
-bool QuadCoversTarget(const D2D1_RECT_F& destination, const D2D1_MATRIX_3X2_F& transform,
-                      D2D1_SIZE_U target);
+bool QuadCoversTarget(const D2D1_RECT_F& destination, const D2D1_MATRIX_3X2_F& transform, D2D1_SIZE_U target);

@@ -10,8 +10,7 @@ namespace Vcl {
 
 _di_ID2D1HwndRenderTarget TDirect2DCanvas::CreateRenderTarget() {
   QWindow* surface = Native::GpuSurfaceOf(FHandle);
-  if (!surface)
-    throw EOSError("Could not create the Direct2D render target: the window has no drawing surface");
+  if (!surface) throw EOSError("Could not create the Direct2D render target: the window has no drawing surface");
   // Client pixels are device pixels, which is what the render target counts in.
   RECT client{};
   GetClientRect(FHandle, &client);

@@ -15,8 +15,7 @@ namespace Vcl {
 bool TWinControl::WMPaint(TMessage&) {
   PAINTSTRUCT paint;
   BeginPaint(FHandle, &paint);
-  if (paint.rcPaint.right > paint.rcPaint.left && paint.rcPaint.bottom > paint.rcPaint.top)
-    PaintWindow(paint.rcPaint);
+  if (paint.rcPaint.right > paint.rcPaint.left && paint.rcPaint.bottom > paint.rcPaint.top) PaintWindow(paint.rcPaint);
   EndPaint(FHandle, &paint);
   return false;  // Qt's own painting of the widget follows
 }

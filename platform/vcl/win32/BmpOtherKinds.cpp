@@ -54,10 +54,9 @@ TBitmapRows DecodeOtherBmp(const BYTE* file, const TBmpLayout& layout) {
   // The info header (with its colour masks or palette after it) follows the 14-byte
   // file header; ReadBmpLayout has checked that all of it lies before the pixels.
   const auto* info = reinterpret_cast<const BITMAPINFO*>(file + 14);
-  const int lines = SetDIBitsToDevice(target.DC(), 0, 0, static_cast<DWORD>(layout.width),
-                                      static_cast<DWORD>(layout.height), 0, 0, 0,
-                                      static_cast<UINT>(layout.height), file + layout.pixelOffset, info,
-                                      DIB_RGB_COLORS);
+  const int lines =
+      SetDIBitsToDevice(target.DC(), 0, 0, static_cast<DWORD>(layout.width), static_cast<DWORD>(layout.height), 0, 0, 0,
+                        static_cast<UINT>(layout.height), file + layout.pixelOffset, info, DIB_RGB_COLORS);
   GdiFlush();
   if (lines <= 0) RaiseInvalidBitmap();
 

@@ -207,13 +207,12 @@ void SetVisible(HWND window, bool visible) {
 
 void SetText(HWND window, const std::string& text) { SetWindowTextW(window, Wide(text).c_str()); }
 
-void SetFont(HWND window, int height, const std::string& name, bool bold, bool italic, bool underline,
-             bool strikeOut) {
+void SetFont(HWND window, int height, const std::string& name, bool bold, bool italic, bool underline, bool strikeOut) {
   TWindowRecord* record = RecordOf(window);
   if (!record) return;
-  HFONT font = CreateFontW(height, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, italic, underline, strikeOut,
-                           DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                           DEFAULT_PITCH | FF_DONTCARE, Wide(name).c_str());
+  HFONT font = CreateFontW(height, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, italic, underline, strikeOut, DEFAULT_CHARSET,
+                           OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                           Wide(name).c_str());
   if (!font) return;
   SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   if (record->font) DeleteObject(record->font);

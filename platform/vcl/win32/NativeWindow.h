@@ -67,8 +67,7 @@ void SetText(HWND window, const std::string& text);
 
 // Gives the window a font (Height in device pixels, negative for the character
 // height); the window owns it and deletes it with the previous one or itself.
-void SetFont(HWND window, int height, const std::string& name, bool bold, bool italic, bool underline,
-             bool strikeOut);
+void SetFont(HWND window, int height, const std::string& name, bool bold, bool italic, bool underline, bool strikeOut);
 
 // The window's font, or the system's GUI font.
 HFONT FontOf(HWND window);

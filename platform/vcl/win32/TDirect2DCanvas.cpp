@@ -17,12 +17,12 @@ ID2D1Factory* Factory() {
     HMODULE library = LoadLibraryExW(L"d2d1.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
     if (!library) throw EOSError("Direct2D is not available on this system (d2d1.dll not found)");
     using TCreateFactory = HRESULT(WINAPI*)(D2D1_FACTORY_TYPE, REFIID, const D2D1_FACTORY_OPTIONS*, void**);
-    auto create = reinterpret_cast<TCreateFactory>(
-        reinterpret_cast<void*>(GetProcAddress(library, "D2D1CreateFactory")));
+    auto create =
+        reinterpret_cast<TCreateFactory>(reinterpret_cast<void*>(GetProcAddress(library, "D2D1CreateFactory")));
     if (!create) throw EOSError("Direct2D is not available on this system (no D2D1CreateFactory)");
     ID2D1Factory* made = nullptr;
-    const HRESULT hr = create(D2D1_FACTORY_TYPE_SINGLE_THREADED, IID_ID2D1Factory, nullptr,
-                              reinterpret_cast<void**>(&made));
+    const HRESULT hr =
+        create(D2D1_FACTORY_TYPE_SINGLE_THREADED, IID_ID2D1Factory, nullptr, reinterpret_cast<void**>(&made));
     if (FAILED(hr)) throw EOSError("Could not create the Direct2D factory (" + HResultText(hr) + ")");
     return made;
   }();

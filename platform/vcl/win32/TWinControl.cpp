@@ -22,8 +22,7 @@ bool TWinControl::WMPaint(TMessage&) {
   PAINTSTRUCT paint;
   HDC dc = BeginPaint(FHandle, &paint);
   Native::SetPaintDC(FHandle, dc);
-  if (paint.rcPaint.right > paint.rcPaint.left && paint.rcPaint.bottom > paint.rcPaint.top)
-    PaintWindow(paint.rcPaint);
+  if (paint.rcPaint.right > paint.rcPaint.left && paint.rcPaint.bottom > paint.rcPaint.top) PaintWindow(paint.rcPaint);
   Native::SetPaintDC(FHandle, nullptr);
   EndPaint(FHandle, &paint);
   return true;  // painted: the default processing has nothing left to do

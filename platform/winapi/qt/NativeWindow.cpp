@@ -10,9 +10,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
-#include <unordered_set>
 
 #include "WindowTable.h"
 
@@ -60,9 +60,7 @@ bool Dispatch(HWND w, TMessage& message) {
   return reached;
 }
 
-double RatioOf(const QWidget* widget) {
-  return widget ? widget->devicePixelRatioF() : Native::ScreenPixelRatio();
-}
+double RatioOf(const QWidget* widget) { return widget ? widget->devicePixelRatioF() : Native::ScreenPixelRatio(); }
 
 int ToDevice(double logical, double ratio) { return static_cast<int>(std::lround(logical * ratio)); }
 
@@ -274,8 +272,6 @@ LRESULT SendMessage(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 bool SendMessageReachesDefault(HWND w, TMessage& message) { return Alive(w) && Dispatch(w, message); }
 
-void SetExceptionHandler(std::function<void(std::exception_ptr)> handler) {
-  g_exceptionHandler = std::move(handler);
-}
+void SetExceptionHandler(std::function<void(std::exception_ptr)> handler) { g_exceptionHandler = std::move(handler); }
 
 }  // namespace Native

@@ -9,10 +9,10 @@
 // One row of the table cmake/PrynResources.cmake assembles. The layout is shared with
 // that generator: change both together.
 struct TResourceEntry {
-  const char* name;     // upper case text, or null when the name is the number nameId
-  const BYTE* data;     // first byte, in the executable's read-only data
-  std::uint64_t size;   // bytes
-  std::uint32_t type;   // RT_* number
+  const char* name;    // upper case text, or null when the name is the number nameId
+  const BYTE* data;    // first byte, in the executable's read-only data
+  std::uint64_t size;  // bytes
+  std::uint32_t type;  // RT_* number
   std::uint16_t nameId;
   std::uint16_t language;
 };
@@ -111,9 +111,7 @@ HRSRC FindResourceEx(HINSTANCE module, LPCSTR type, LPCSTR name, WORD language) 
   return Find(module, type, name, language);
 }
 
-DWORD SizeofResource(HINSTANCE, HRSRC resource) {
-  return resource ? static_cast<DWORD>(resource->size) : 0;
-}
+DWORD SizeofResource(HINSTANCE, HRSRC resource) { return resource ? static_cast<DWORD>(resource->size) : 0; }
 
 HGLOBAL LoadResource(HINSTANCE, HRSRC resource) { return resource ? resource->data : nullptr; }
 

@@ -29,14 +29,10 @@ using HGLOBAL = const void*;
 extern HINSTANCE HInstance;
 
 // Makes a resource name or type from a number (1 to 65535).
-inline LPCSTR MAKEINTRESOURCE(WORD id) {
-  return reinterpret_cast<LPCSTR>(static_cast<std::uintptr_t>(id));
-}
+inline LPCSTR MAKEINTRESOURCE(WORD id) { return reinterpret_cast<LPCSTR>(static_cast<std::uintptr_t>(id)); }
 
 // Whether a name or type is a number made by MAKEINTRESOURCE rather than text.
-inline bool IS_INTRESOURCE(LPCSTR nameOrType) {
-  return (reinterpret_cast<std::uintptr_t>(nameOrType) >> 16) == 0;
-}
+inline bool IS_INTRESOURCE(LPCSTR nameOrType) { return (reinterpret_cast<std::uintptr_t>(nameOrType) >> 16) == 0; }
 
 #define RT_ICON MAKEINTRESOURCE(3)
 #define RT_RCDATA MAKEINTRESOURCE(10)

@@ -68,8 +68,7 @@ void Reached(TPhase phase) {
   if (!lcStartup().isDebugEnabled()) return;
   const TPhaseName& name = kPhases[index];
   if (mainMs >= 0)
-    qCDebug(lcStartup, "%s: %s, %.1f ms after main (monotonic %.3f ms)", name.key, name.description, now - mainMs,
-            now);
+    qCDebug(lcStartup, "%s: %s, %.1f ms after main (monotonic %.3f ms)", name.key, name.description, now - mainMs, now);
   else
     qCDebug(lcStartup, "%s: %s (monotonic %.3f ms)", name.key, name.description, now);
 }

@@ -1,11 +1,11 @@
 // The one place where Qt's events become window messages, and the mouse capture.
 #include <QCoreApplication>
-#include <QMetaObject>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QMetaObject>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QStyleHints>
 #include <QSurfaceFormat>
@@ -77,10 +77,14 @@ WPARAM KeyFlags(const QMouseEvent* e) {
 
 UINT ButtonMessage(Qt::MouseButton button, int kind /* 0 down, 1 up, 2 double */) {
   switch (button) {
-    case Qt::LeftButton: return WM_LBUTTONDOWN + kind;
-    case Qt::RightButton: return WM_RBUTTONDOWN + kind;
-    case Qt::MiddleButton: return WM_MBUTTONDOWN + kind;
-    default: return 0;
+    case Qt::LeftButton:
+      return WM_LBUTTONDOWN + kind;
+    case Qt::RightButton:
+      return WM_RBUTTONDOWN + kind;
+    case Qt::MiddleButton:
+      return WM_MBUTTONDOWN + kind;
+    default:
+      return 0;
   }
 }
 
@@ -97,9 +101,10 @@ bool TranslateMouse(HWND w, QMouseEvent* e, double ratio, bool coalesce) {
   UINT msg = 0;
   if (press) {
     const auto hints = QGuiApplication::styleHints();
-    const bool isDouble = g_lastPress.window == w && g_lastPress.button == e->button() &&
-                          e->timestamp() - g_lastPress.time <= static_cast<quint64>(hints->mouseDoubleClickInterval()) &&
-                          (pos - g_lastPress.pos).manhattanLength() <= hints->mouseDoubleClickDistance() * ratio;
+    const bool isDouble =
+        g_lastPress.window == w && g_lastPress.button == e->button() &&
+        e->timestamp() - g_lastPress.time <= static_cast<quint64>(hints->mouseDoubleClickInterval()) &&
+        (pos - g_lastPress.pos).manhattanLength() <= hints->mouseDoubleClickDistance() * ratio;
     msg = ButtonMessage(e->button(), isDouble ? 2 : 0);
     g_lastPress = isDouble ? LastPress{} : LastPress{w, e->button(), e->timestamp(), pos};
   } else if (e->type() == QEvent::MouseButtonRelease) {
@@ -193,9 +198,9 @@ class TPlainWidget final : public QWidget {
     const double r = devicePixelRatioF();
     const QRect area = e->rect();
     w_->erase = true;
-    w_->invalid = Union(w_->invalid, RECT{ToDevice(area.left(), r), ToDevice(area.top(), r),
-                                          ToDevice(area.left() + area.width(), r),
-                                          ToDevice(area.top() + area.height(), r)});
+    w_->invalid =
+        Union(w_->invalid, RECT{ToDevice(area.left(), r), ToDevice(area.top(), r),
+                                ToDevice(area.left() + area.width(), r), ToDevice(area.top() + area.height(), r)});
     QPainter painter(this);
     painter.scale(1.0 / r, 1.0 / r);  // the window procedure paints in device pixels
     w_->painter = &painter;
@@ -269,8 +274,7 @@ class TGpuSurface final : public QWindow {
   // painted whenever its top-level window is exposed; the first of these paints is
   // what makes the compositor show it at all.
   bool eventFilter(QObject* object, QEvent* e) override {
-    if (object == topLevel_ && e->type() == QEvent::Expose && Alive(w_) && !isExposed() &&
-        Native::ShowsFrames(this))
+    if (object == topLevel_ && e->type() == QEvent::Expose && Alive(w_) && !isExposed() && Native::ShowsFrames(this))
       PaintAll();
     return false;
   }

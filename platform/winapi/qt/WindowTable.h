@@ -12,16 +12,16 @@ class QWidget;
 class QWindow;
 
 struct TNativeWindow {
-  QWidget* widget = nullptr;     // null once Qt has destroyed it
+  QWidget* widget = nullptr;  // null once Qt has destroyed it
   Native::TWindowProc proc;
-  QWindow* surface = nullptr;    // the GPU surface, once asked for
-  QWidget* container = nullptr;  // the widget that holds the surface
-  RECT invalid{};                // update region's bounds, client device pixels
-  bool erase = false;            // the background is to be erased before painting
+  QWindow* surface = nullptr;      // the GPU surface, once asked for
+  QWidget* container = nullptr;    // the widget that holds the surface
+  RECT invalid{};                  // update region's bounds, client device pixels
+  bool erase = false;              // the background is to be erased before painting
   bool invalidAfterPaint = false;  // invalidated again after the last BeginPaint
-  QPainter* painter = nullptr;   // open only while Qt paints a plain window
-  bool defaultReached = false;   // the message in dispatch reached the default processing
-  bool adopted = false;          // the widget is a Qt control's (AdoptWidget)
+  QPainter* painter = nullptr;     // open only while Qt paints a plain window
+  bool defaultReached = false;     // the message in dispatch reached the default processing
+  bool adopted = false;            // the widget is a Qt control's (AdoptWidget)
 };
 
 namespace WindowTable {
@@ -59,13 +59,13 @@ inline bool IsEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.t
 inline RECT Union(const RECT& a, const RECT& b) {
   if (IsEmpty(a)) return b;
   if (IsEmpty(b)) return a;
-  return RECT{a.left < b.left ? a.left : b.left, a.top < b.top ? a.top : b.top,
-              a.right > b.right ? a.right : b.right, a.bottom > b.bottom ? a.bottom : b.bottom};
+  return RECT{a.left < b.left ? a.left : b.left, a.top < b.top ? a.top : b.top, a.right > b.right ? a.right : b.right,
+              a.bottom > b.bottom ? a.bottom : b.bottom};
 }
 
 inline RECT Intersect(const RECT& a, const RECT& b) {
-  const RECT r{a.left > b.left ? a.left : b.left, a.top > b.top ? a.top : b.top,
-               a.right < b.right ? a.right : b.right, a.bottom < b.bottom ? a.bottom : b.bottom};
+  const RECT r{a.left > b.left ? a.left : b.left, a.top > b.top ? a.top : b.top, a.right < b.right ? a.right : b.right,
+               a.bottom < b.bottom ? a.bottom : b.bottom};
   return IsEmpty(r) ? RECT{} : r;
 }
 

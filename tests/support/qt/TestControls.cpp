@@ -19,9 +19,7 @@ QTabBar* TabBarOf(HWND notebook) {
 
 QPlainTextEdit* EditorOf(HWND memo) { return static_cast<QPlainTextEdit*>(Native::WidgetOf(memo)); }
 
-int Device(HWND window, int logical) {
-  return static_cast<int>(std::lround(logical * Native::PixelRatio(window)));
-}
+int Device(HWND window, int logical) { return static_cast<int>(std::lround(logical * Native::PixelRatio(window))); }
 
 }  // namespace
 

@@ -35,7 +35,9 @@ class RecordingTargetBase : public ID2D1HwndRenderTarget {
   // Everything else Direct2D has; none of it belongs in a frame.
   void STDMETHODCALLTYPE GetFactory(ID2D1Factory** factory) const override { *factory = nullptr; }
   HRESULT STDMETHODCALLTYPE CreateBitmapFromWicBitmap(IWICBitmapSource*, const D2D1_BITMAP_PROPERTIES*,
-                                                      ID2D1Bitmap**) override { return E_NOTIMPL; }
+                                                      ID2D1Bitmap**) override {
+    return E_NOTIMPL;
+  }
   HRESULT STDMETHODCALLTYPE CreateSharedBitmap(REFIID, void*, const D2D1_BITMAP_PROPERTIES*, ID2D1Bitmap**) override {
     return E_NOTIMPL;
   }
@@ -44,20 +46,29 @@ class RecordingTargetBase : public ID2D1HwndRenderTarget {
     return E_NOTIMPL;
   }
   HRESULT STDMETHODCALLTYPE CreateSolidColorBrush(const D2D1_COLOR_F*, const D2D1_BRUSH_PROPERTIES*,
-                                                  ID2D1SolidColorBrush**) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE CreateGradientStopCollection(const D2D1_GRADIENT_STOP*, UINT, D2D1_GAMMA,
-                                                         D2D1_EXTEND_MODE,
-                                                         ID2D1GradientStopCollection**) override { return E_NOTIMPL; }
+                                                  ID2D1SolidColorBrush**) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE CreateGradientStopCollection(const D2D1_GRADIENT_STOP*, UINT, D2D1_GAMMA, D2D1_EXTEND_MODE,
+                                                         ID2D1GradientStopCollection**) override {
+    return E_NOTIMPL;
+  }
   HRESULT STDMETHODCALLTYPE CreateLinearGradientBrush(const D2D1_LINEAR_GRADIENT_BRUSH_PROPERTIES*,
                                                       const D2D1_BRUSH_PROPERTIES*, ID2D1GradientStopCollection*,
-                                                      ID2D1LinearGradientBrush**) override { return E_NOTIMPL; }
+                                                      ID2D1LinearGradientBrush**) override {
+    return E_NOTIMPL;
+  }
   HRESULT STDMETHODCALLTYPE CreateRadialGradientBrush(const D2D1_RADIAL_GRADIENT_BRUSH_PROPERTIES*,
                                                       const D2D1_BRUSH_PROPERTIES*, ID2D1GradientStopCollection*,
-                                                      ID2D1RadialGradientBrush**) override { return E_NOTIMPL; }
+                                                      ID2D1RadialGradientBrush**) override {
+    return E_NOTIMPL;
+  }
   HRESULT STDMETHODCALLTYPE CreateCompatibleRenderTarget(const D2D1_SIZE_F*, const D2D1_SIZE_U*,
                                                          const D2D1_PIXEL_FORMAT*,
                                                          D2D1_COMPATIBLE_RENDER_TARGET_OPTIONS,
-                                                         ID2D1BitmapRenderTarget**) override { return E_NOTIMPL; }
+                                                         ID2D1BitmapRenderTarget**) override {
+    return E_NOTIMPL;
+  }
   HRESULT STDMETHODCALLTYPE CreateLayer(const D2D1_SIZE_F*, ID2D1Layer**) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE CreateMesh(ID2D1Mesh**) override { return E_NOTIMPL; }
   void STDMETHODCALLTYPE DrawLine(D2D1_POINT_2F, D2D1_POINT_2F, ID2D1Brush*, FLOAT, ID2D1StrokeStyle*) override {
@@ -68,7 +79,9 @@ class RecordingTargetBase : public ID2D1HwndRenderTarget {
   }
   void STDMETHODCALLTYPE FillRectangle(const D2D1_RECT_F*, ID2D1Brush*) override { PRYN_UNEXPECTED(FillRectangle); }
   void STDMETHODCALLTYPE DrawRoundedRectangle(const D2D1_ROUNDED_RECT*, ID2D1Brush*, FLOAT,
-                                              ID2D1StrokeStyle*) override { PRYN_UNEXPECTED(DrawRoundedRectangle); }
+                                              ID2D1StrokeStyle*) override {
+    PRYN_UNEXPECTED(DrawRoundedRectangle);
+  }
   void STDMETHODCALLTYPE FillRoundedRectangle(const D2D1_ROUNDED_RECT*, ID2D1Brush*) override {
     PRYN_UNEXPECTED(FillRoundedRectangle);
   }
@@ -84,13 +97,21 @@ class RecordingTargetBase : public ID2D1HwndRenderTarget {
   }
   void STDMETHODCALLTYPE FillMesh(ID2D1Mesh*, ID2D1Brush*) override { PRYN_UNEXPECTED(FillMesh); }
   void STDMETHODCALLTYPE FillOpacityMask(ID2D1Bitmap*, ID2D1Brush*, D2D1_OPACITY_MASK_CONTENT, const D2D1_RECT_F*,
-                                         const D2D1_RECT_F*) override { PRYN_UNEXPECTED(FillOpacityMask); }
+                                         const D2D1_RECT_F*) override {
+    PRYN_UNEXPECTED(FillOpacityMask);
+  }
   void STDMETHODCALLTYPE DrawText(const WCHAR*, UINT, IDWriteTextFormat*, const D2D1_RECT_F*, ID2D1Brush*,
-                                  D2D1_DRAW_TEXT_OPTIONS, DWRITE_MEASURING_MODE) override { PRYN_UNEXPECTED(DrawText); }
+                                  D2D1_DRAW_TEXT_OPTIONS, DWRITE_MEASURING_MODE) override {
+    PRYN_UNEXPECTED(DrawText);
+  }
   void STDMETHODCALLTYPE DrawTextLayout(D2D1_POINT_2F, IDWriteTextLayout*, ID2D1Brush*,
-                                        D2D1_DRAW_TEXT_OPTIONS) override { PRYN_UNEXPECTED(DrawTextLayout); }
+                                        D2D1_DRAW_TEXT_OPTIONS) override {
+    PRYN_UNEXPECTED(DrawTextLayout);
+  }
   void STDMETHODCALLTYPE DrawGlyphRun(D2D1_POINT_2F, const DWRITE_GLYPH_RUN*, ID2D1Brush*,
-                                      DWRITE_MEASURING_MODE) override { PRYN_UNEXPECTED(DrawGlyphRun); }
+                                      DWRITE_MEASURING_MODE) override {
+    PRYN_UNEXPECTED(DrawGlyphRun);
+  }
   void STDMETHODCALLTYPE SetAntialiasMode(D2D1_ANTIALIAS_MODE) override { PRYN_UNEXPECTED(SetAntialiasMode); }
   D2D1_ANTIALIAS_MODE STDMETHODCALLTYPE GetAntialiasMode() const override { return D2D1_ANTIALIAS_MODE_PER_PRIMITIVE; }
   void STDMETHODCALLTYPE SetTextAntialiasMode(D2D1_TEXT_ANTIALIAS_MODE) override {

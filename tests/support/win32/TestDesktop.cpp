@@ -146,8 +146,7 @@ std::string TextOf(HWND window) {
 BOOL CALLBACK FindBoxText(HWND child, LPARAM found) {
   wchar_t className[32] = {};
   GetClassNameW(child, className, 32);
-  if (lstrcmpiW(className, L"Static") != 0 || (GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON)
-    return TRUE;
+  if (lstrcmpiW(className, L"Static") != 0 || (GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) return TRUE;
   *reinterpret_cast<HWND*>(found) = child;
   return FALSE;
 }
