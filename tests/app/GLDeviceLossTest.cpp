@@ -142,7 +142,7 @@ TEST(MainFormDeviceLoss, APictureTheNewDeviceRefusesLeavesThePanelWhiteAndTellsT
     return static_cast<int>(std::count(grab.begin(), grab.end(), 0xFFFFFFu));
   };
 
-  LimitNewGLDevices(0, 1024 * 1024);
+  LimitNewGLDevices(0, UINT64{1024} * 1024);
   for (int loss = 0; loss < 2; ++loss) {
     LoseDevice(*panel);
     panel->Repaint();
