@@ -45,14 +45,20 @@ UINT32 PendingTiles(const TPanel& panel) {
   return bitmap ? bitmap->GetPendingTileCount() : 0;
 }
 
-TEST_P(DeviceLossTest, ThePictureComesBackAtTheSameOffsetAndTheDragGoesOn) {
-  const DeviceLossCase& c = GetParam();
-  TestApplication();
-  ErrorBoxWatcher boxes;
+// The program's main form, made as the application makes it, and shown.
+TForm3* ShowMainForm() {
   Vcl::Application->Initialize();
   auto* form = new TForm3(nullptr);
   form->AfterConstruction();
   form->Show();
+  return form;
+}
+
+TEST_P(DeviceLossTest, ThePictureComesBackAtTheSameOffsetAndTheDragGoesOn) {
+  const DeviceLossCase& c = GetParam();
+  TestApplication();
+  ErrorBoxWatcher boxes;
+  TForm3* form = ShowMainForm();
   TPanel* panel = form->Panel1;
   QWindow* surface = Native::GpuSurfaceOf(panel->Handle());
   ASSERT_TRUE(surface);
@@ -125,10 +131,7 @@ TEST_P(DeviceLossTest, ThePictureComesBackAtTheSameOffsetAndTheDragGoesOn) {
 TEST(MainFormDeviceLoss, APictureTheNewDeviceRefusesLeavesThePanelWhiteAndTellsTheUserOnce) {
   TestApplication();
   ErrorBoxWatcher boxes;
-  Vcl::Application->Initialize();
-  auto* form = new TForm3(nullptr);
-  form->AfterConstruction();
-  form->Show();
+  TForm3* form = ShowMainForm();
   TPanel* panel = form->Panel1;
   QWindow* surface = Native::GpuSurfaceOf(panel->Handle());
   ASSERT_TRUE(ProcessEventsUntil([&] { return surface->isExposed(); }));
