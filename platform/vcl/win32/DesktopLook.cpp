@@ -69,6 +69,11 @@ int MetricAt(int metric, UINT dpi) {
   return MulDiv(GetSystemMetrics(metric), static_cast<int>(dpi), systemDpi > 0 ? systemDpi : 96);
 }
 
+BOOL CALLBACK PassColourChange(HWND child, LPARAM) {
+  SendMessageW(child, WM_SYSCOLORCHANGE, 0, 0);
+  return TRUE;
+}
+
 }  // namespace
 
 HICON ProgramIcon(int size) {
@@ -107,13 +112,7 @@ void FollowDesktopLook(HWND window, UINT msg) {
       // The common controls keep colours of their own and hear of the change only
       // from their top-level window (the library's windows read theirs when painting,
       // and pass the message on to the default processing, which does nothing with it).
-      EnumChildWindows(
-          window,
-          [](HWND child, LPARAM) -> BOOL {
-            SendMessageW(child, WM_SYSCOLORCHANGE, 0, 0);
-            return TRUE;
-          },
-          0);
+      EnumChildWindows(window, PassColourChange, 0);
       break;
     case WM_THEMECHANGED:
       // A page shows the tab control's pane, which the new style draws its own way.
