@@ -98,7 +98,7 @@ HICON ProgramIcon(int size) {
 
 void SetProgramIcons(HWND window) {
   const UINT dpi = DpiOf(window);
-  // The title bar and the task switcher take the small icon, the taskbar and Alt+Tab the big one.
+  // The title bar takes the small icon; Alt+Tab and the taskbar (at large sizes) the big one.
   if (HICON big = ProgramIcon(MetricAt(SM_CXICON, dpi)))
     SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
   if (HICON small = ProgramIcon(MetricAt(SM_CXSMICON, dpi)))
