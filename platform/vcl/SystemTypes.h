@@ -39,5 +39,11 @@ constexpr TColor clWindowText = static_cast<TColor>(0xFF000008u);
 constexpr TColor clBtnText = static_cast<TColor>(0xFF000012u);
 constexpr TColor clWindow = static_cast<TColor>(0xFF000005u);
 
-// Resolves a system colour to its $00BBGGRR value; plain colours pass through.
+// Resolves a system colour to its $00BBGGRR value as the desktop gives it now; plain
+// colours pass through.
 TColor ColorToRGB(TColor color);
+
+// The desktop's $00BBGGRR value of system colour `index` (the low byte of a system
+// colour: 15 for clBtnFace). Each system gives its own: Windows its current colours
+// (a High Contrast theme's, say), the stand-in fixed ones.
+TColor SystemColorRGB(int index);

@@ -10,7 +10,9 @@
 // owner can tell the user. On Linux the render target is our OpenGL one and the
 // bitmap's rows go up where they lie, a tile at a time; on Windows it is the system's
 // Direct2D (d2d1.dll, loaded when the first surface is made) and the rows become one
-// 32-bit, top-row-first buffer (BGRA, alpha ignored) that is freed at once.
+// 32-bit, top-row-first buffer (BGRA, alpha ignored) that is freed at once; hardware
+// below Direct3D 10, or a device that refuses a bitmap larger than it holds, gives way
+// to Direct2D's software renderer.
 // Leaves out: the canvas drawing methods (pens, brushes, text, shapes), render-target
 // properties other than the defaults, and binding to a device context.
 #pragma once
@@ -67,6 +69,10 @@ class TDirect2DCanvas {
   // D2DERR_MAX_TEXTURE_SIZE_EXCEEDED when the picture is larger than it can hold).
   HRESULT LastBitmapResult() const { return FLastBitmapResult; }
 
+  // Whether the surface gave way to the system's software renderer (Windows: after the
+  // device refused a bitmap larger than it holds); false on Linux.
+  bool DrawsInSoftware() const { return FSoftware; }
+
   // For the user when the last CreateBitmap made no bitmap, naming the picture's size
   // and why (and the device's largest, when that was the reason); empty after a success.
   const String& LastBitmapError() const { return FLastBitmapError; }
@@ -80,6 +86,10 @@ class TDirect2DCanvas {
 
   HWND FHandle;
   _di_ID2D1HwndRenderTarget FRenderTarget;
+  // Windows: the target is Direct2D's software renderer, after the device refused a
+  // bitmap larger than it holds; and whether a bitmap was made on the current target.
+  bool FSoftware = false;
+  bool FTargetHasBitmaps = false;
   HRESULT FLastBitmapResult = S_OK;
   String FLastBitmapError;
 };

@@ -87,7 +87,9 @@ LRESULT CALLBACK WindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
     delete record;
     return result;
   }
-  return Route(window, record, msg, wParam, lParam);
+  const LRESULT result = Route(window, record, msg, wParam, lParam);
+  if (msg == WM_SYSCOLORCHANGE || msg == WM_THEMECHANGED || msg == WM_DPICHANGED) FollowDesktopLook(window, msg);
+  return result;
 }
 
 void RegisterWindowClass() {
@@ -98,7 +100,9 @@ void RegisterWindowClass() {
     windowClass.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
     windowClass.lpfnWndProc = WindowProc;
     windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.hIcon = LoadIconW(windowClass.hInstance, L"MAINICON");
+    // The program's icon at the system's sizes; each top-level window gets it at its own density.
+    windowClass.hIcon = ProgramIcon(GetSystemMetrics(SM_CXICON));
+    windowClass.hIconSm = ProgramIcon(GetSystemMetrics(SM_CXSMICON));
     windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
     // No class brush: WM_ERASEBKGND paints the control's Color.
     windowClass.lpszClassName = kWindowClass;
@@ -124,6 +128,7 @@ HWND CreatePlainWindow(HWND parent, TWindowProc proc) {
   HWND window = CreateWindowExW(0, kWindowClass, L"", style, CW_USEDEFAULT, CW_USEDEFAULT, 0, 0, parent, nullptr,
                                 GetModuleHandleW(nullptr), record);
   if (!window) RaiseLastError("CreateWindowEx");
+  if (!parent) SetProgramIcons(window);
   return window;
 }
 

@@ -86,6 +86,23 @@ HDC PaintDCOf(HWND window);
 // Where exceptions that escape a window procedure go; the application sets it.
 void SetExceptionHandler(std::function<void(std::exception_ptr)> handler);
 
+// The program's icon (the MAINICON resource) at `size` pixels square; kept for the run.
+HICON ProgramIcon(int size);
+
+// Gives the top-level window the program's big and small icons at the window's density.
+void SetProgramIcons(HWND window);
+
+// After a top-level window's own procedure: the desktop's colours (WM_SYSCOLORCHANGE),
+// visual style (WM_THEMECHANGED) or the window's density (WM_DPICHANGED) changed, and
+// the window follows: its common controls hear of new colours, it is painted again
+// whole, its icons fit the new density.
+void FollowDesktopLook(HWND window, UINT msg);
+
+// Paints the pane of the tab control that is `window`'s parent behind `window`, into
+// `dc`, when that control draws with a visual style; false, painting nothing, when it
+// draws the classic way.
+bool DrawThemedTabPane(HWND window, HDC dc);
+
 // Text as UTF-16 for the system's wide calls, and back.
 std::wstring Wide(const std::string& utf8);
 std::string Utf8(const std::wstring& wide);

@@ -1,6 +1,7 @@
 // The drawing surface on Windows: the system's Direct2D.
 #include "TDirect2DCanvas.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -32,14 +33,18 @@ ID2D1Factory* Factory() {
 }  // namespace
 
 _di_ID2D1HwndRenderTarget TDirect2DCanvas::CreateRenderTarget() {
+  FTargetHasBitmaps = false;
   RECT client{};
   GetClientRect(FHandle, &client);
-  // Default properties: any pixel format, DPI 0 x 0 (the system's), hardware or software.
+  // Any pixel format, DPI 0 x 0 (the system's). The hardware must be of Direct3D 10 or
+  // later: older devices (integrated GPUs of some age, some virtual machines) hold
+  // bitmaps of 2048 or 4096 pixels a side, smaller than the picture, and on them
+  // Direct2D draws in software instead. A surface that fell back to software stays so.
   D2D1_RENDER_TARGET_PROPERTIES properties{};
-  properties.type = D2D1_RENDER_TARGET_TYPE_DEFAULT;
+  properties.type = FSoftware ? D2D1_RENDER_TARGET_TYPE_SOFTWARE : D2D1_RENDER_TARGET_TYPE_DEFAULT;
   properties.pixelFormat = {DXGI_FORMAT_UNKNOWN, D2D1_ALPHA_MODE_UNKNOWN};
   properties.usage = D2D1_RENDER_TARGET_USAGE_NONE;
-  properties.minLevel = D2D1_FEATURE_LEVEL_DEFAULT;
+  properties.minLevel = FSoftware ? D2D1_FEATURE_LEVEL_DEFAULT : D2D1_FEATURE_LEVEL_10;
   D2D1_HWND_RENDER_TARGET_PROPERTIES windowProperties{};
   windowProperties.hwnd = FHandle;
   windowProperties.pixelSize = {static_cast<UINT32>(client.right > 0 ? client.right : 0),
@@ -89,7 +94,21 @@ HRESULT TDirect2DCanvas::MakeDeviceBitmap(const TBitmapRows& rows, _di_ID2D1Bitm
   properties.dpiX = 0.0f;
   properties.dpiY = 0.0f;
   // The buffer is freed when this returns: the device holds its own copy.
-  return RenderTarget()->CreateBitmap(D2D1_SIZE_U{width, height}, first, pitch, &properties, &bitmap);
+  HRESULT hr = RenderTarget()->CreateBitmap(D2D1_SIZE_U{width, height}, first, pitch, &properties, &bitmap);
+  // A device whose bitmaps are smaller than this one refuses it (Direct2D says so; some
+  // drivers only call the argument invalid). Direct2D's software renderer holds it:
+  // the surface makes its target anew in software and tries once more, as long as no
+  // bitmap of the surface lives on the target it gives up.
+  const bool tooLarge =
+      hr == static_cast<HRESULT>(D2DERR_MAX_TEXTURE_SIZE_EXCEEDED) || std::max(width, height) > LargestBitmap();
+  if (FAILED(hr) && tooLarge && !FSoftware && !FTargetHasBitmaps) {
+    FSoftware = true;
+    FRenderTarget = nullptr;
+    bitmap = nullptr;
+    hr = RenderTarget()->CreateBitmap(D2D1_SIZE_U{width, height}, first, pitch, &properties, &bitmap);
+  }
+  if (SUCCEEDED(hr) && bitmap) FTargetHasBitmaps = true;
+  return hr;
 }
 
 UINT32 TDirect2DCanvas::LargestBitmap() { return RenderTarget()->GetMaximumBitmapSize(); }

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "NativeWindow.h"
+#include "TTabPage.h"
 #include "Windows.h"
 
 namespace Vcl {
@@ -31,12 +32,15 @@ bool TWinControl::WMPaint(TMessage&) {
 bool TWinControl::WMEraseBkgnd(TMessage& Message) {
   if (!Native::IsPlainWindow(FHandle)) return false;
   HDC dc = reinterpret_cast<HDC>(Message.WParam);
+  Message.Result = 1;
+  // A page of the button-face colour on a tab control drawn with a visual style shows
+  // the control's pane behind it (white on Windows 10 and 11), as a dialog's pages do.
+  if (FColor == clBtnFace && dynamic_cast<TTabPage*>(this) && Native::DrawThemedTabPane(FHandle, dc)) return true;
   RECT client{};
   GetClientRect(FHandle, &client);
   HBRUSH brush = CreateSolidBrush(static_cast<COLORREF>(ColorToRGB(FColor)));
   FillRect(dc, &client, brush);
   DeleteObject(brush);
-  Message.Result = 1;
   return true;
 }
 
