@@ -42,6 +42,13 @@ namespace WindowTable {
 
 bool Alive(HWND w) { return g_windows.count(w) != 0; }
 
+std::vector<HWND> WindowsWithSurfaces() {
+  std::vector<HWND> drawn;
+  for (HWND w : g_windows)
+    if (w->surface) drawn.push_back(w);
+  return drawn;
+}
+
 bool Dispatch(HWND w, TMessage& message) {
   const bool outer = w->defaultReached;
   w->defaultReached = false;

@@ -30,6 +30,7 @@
 class QWidget;
 class QWindow;
 class QPainter;
+struct RECT;
 
 namespace Native {
 
