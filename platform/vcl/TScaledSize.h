@@ -27,8 +27,7 @@ class TScaledSize {
     // scaled from what it is now.
     const std::int64_t m = M, d = D;
     const auto magnitude = [](std::int64_t v) { return std::max<std::int64_t>(1, v < 0 ? -v : v); };
-    const bool tooLarge =
-        magnitude(FM) > kFactorLimit / magnitude(m) || magnitude(FD) > kFactorLimit / magnitude(d);
+    const bool tooLarge = magnitude(FM) > kFactorLimit / magnitude(m) || magnitude(FD) > kFactorLimit / magnitude(d);
     if (!FScaled || current != FLast || tooLarge) {
       FBase = current;
       FM = 1;
@@ -54,18 +53,18 @@ class TScaledSize {
   static int Scale(std::int64_t v, std::int64_t M, std::int64_t D) {
     if (D == 0) return static_cast<int>(v);
     const std::int64_t scaled = v * M / D;
-    return static_cast<int>(std::clamp<std::int64_t>(scaled, std::numeric_limits<int>::min(),
-                                                     std::numeric_limits<int>::max()));
+    return static_cast<int>(
+        std::clamp<std::int64_t>(scaled, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
   }
 
  private:
   static constexpr std::int64_t kFactorLimit = std::int64_t{1} << 31;
 
   bool FScaled = false;
-  int FBase = 0;         // the size when it was last set from outside
-  std::int64_t FM = 1;   // the product of the changes since, M over D, in lowest terms
+  int FBase = 0;        // the size when it was last set from outside
+  std::int64_t FM = 1;  // the product of the changes since, M over D, in lowest terms
   std::int64_t FD = 1;
-  int FLast = 0;         // what the last call returned
+  int FLast = 0;  // what the last call returned
 };
 
 }  // namespace Vcl

@@ -137,8 +137,7 @@ void ExpectLayout(const Layout& l, const Expected& e) {
   EXPECT_EQ(l.clientHeight, e.clientHeight);
   const int panelWidth = e.clientWidth - e.notebookWidth, panelHeight = e.clientHeight - e.statusHeight;
   EXPECT_TRUE(Is(l.panel, 0, 0, panelWidth, panelHeight)) << ::testing::PrintToString(l);
-  EXPECT_TRUE(Is(l.statusBar, 0, panelHeight, e.clientWidth, e.clientHeight))
-      << ::testing::PrintToString(l);
+  EXPECT_TRUE(Is(l.statusBar, 0, panelHeight, e.clientWidth, e.clientHeight)) << ::testing::PrintToString(l);
   EXPECT_TRUE(Is(l.notebook, panelWidth, 0, e.clientWidth, panelHeight)) << ::testing::PrintToString(l);
   EXPECT_GT(l.memo.right - l.memo.left, e.notebookWidth * 8 / 10) << "the memo fills the notebook's page";
   EXPECT_EQ(l.statusFont, e.fontHeight);
