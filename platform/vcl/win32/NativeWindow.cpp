@@ -246,12 +246,11 @@ HFONT FontOf(HWND window) {
 
 namespace {
 
-// A function of a system library that older systems lack, looked up once; the library
+// A function of a system library that older systems lack (null there); the library
 // comes from the system folder only, never from beside the program.
 template <typename TFunction>
 TFunction SystemFunction(const wchar_t* library, const char* name) {
-  HMODULE module = GetModuleHandleW(library);
-  if (!module) module = LoadLibraryExW(library, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  HMODULE module = LoadLibraryExW(library, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
   return module ? reinterpret_cast<TFunction>(reinterpret_cast<void*>(GetProcAddress(module, name))) : nullptr;
 }
 
@@ -276,13 +275,6 @@ double ScreenPixelRatioAt(int x, int y) {
     if (monitor && SUCCEEDED(getDpiForMonitor(monitor, 0, &dpiX, &dpiY)) && dpiX > 0) return dpiX / 96.0;
   }
   return ScreenPixelRatio();
-}
-
-int PixelsPerInchOf(HWND window) {
-  using TGetDpiForWindow = UINT(WINAPI*)(HWND);
-  static const auto getDpiForWindow = SystemFunction<TGetDpiForWindow>(L"user32.dll", "GetDpiForWindow");
-  const UINT dpi = getDpiForWindow && window ? getDpiForWindow(window) : 0;
-  return dpi > 0 ? static_cast<int>(dpi) : SystemPixelsPerInch();
 }
 
 void SetPaintDC(HWND window, HDC dc) {

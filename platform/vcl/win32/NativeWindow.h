@@ -87,10 +87,6 @@ double ScreenPixelRatio();
 // the system's.
 double ScreenPixelRatioAt(int x, int y);
 
-// The density of the monitor the window is on, dots per inch (GetDpiForWindow,
-// Windows 10 on), or the system's.
-int PixelsPerInchOf(HWND window);
-
 // Records the device context of the paint session open on the window (null when none).
 void SetPaintDC(HWND window, HDC dc);
 HDC PaintDCOf(HWND window);
