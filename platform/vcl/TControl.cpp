@@ -1,7 +1,6 @@
 #include "TControl.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "TReader.h"
 #include "TWinControl.h"
@@ -78,18 +77,14 @@ void TControl::Repaint() {}
 void TControl::Invalidate() {}
 
 void TControl::ChangeScale(int M, int D) {
-  // Held to the 32-bit range: a small D (the resource's density) may scale a size past it.
-  const auto scale = [M, D](int v) {
-    const long long scaled = static_cast<long long>(v) * M / D;
-    return static_cast<int>(
-        std::clamp<long long>(scaled, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-  };
-  FLeft = scale(FLeft);
-  FTop = scale(FTop);
-  FWidth = scale(FWidth);
-  FHeight = scale(FHeight);
-  FFont.Height = scale(FFont.Height);
+  FLeft = FScaledBounds[0].Rescale(FLeft, M, D);
+  FTop = FScaledBounds[1].Rescale(FTop, M, D);
+  FWidth = FScaledBounds[2].Rescale(FWidth, M, D);
+  FHeight = FScaledBounds[3].Rescale(FHeight, M, D);
+  ScaleFont(M, D);
 }
+
+void TControl::ScaleFont(int M, int D) { FFont.Height = FScaledFontHeight.Rescale(FFont.Height, M, D); }
 
 void TControl::WndProc(TMessage& Message) {
   switch (Message.Msg) {

@@ -15,6 +15,7 @@
 #include "SystemTypes.h"
 #include "TComponent.h"
 #include "TFont.h"
+#include "TScaledSize.h"
 
 namespace Vcl {
 
@@ -65,7 +66,9 @@ class TControl : public TComponent {
   // Marks the whole control for painting later.
   virtual void Invalidate();
 
-  // Scales bounds and font from one pixel density to another (M/D).
+  // Scales bounds and font from one pixel density to another (M/D). Each size is
+  // scaled from the value it was last given, so that going to a density and back
+  // restores it exactly (TScaledSize).
   virtual void ChangeScale(int M, int D);
 
   void ReadProperty(const String& name, const TDfmValue& value, TReader& reader) override;
@@ -87,6 +90,8 @@ class TControl : public TComponent {
   virtual void PropertiesChanged() {}
   // Asks the parent to lay out its children again.
   void RequestAlign();
+  // Scales the font's height alone, by the rule of ChangeScale.
+  void ScaleFont(int M, int D);
 
   TWinControl* FParent = nullptr;
   int FLeft = 0;
@@ -106,6 +111,9 @@ class TControl : public TComponent {
   void MouseMessage(TMessage& Message);
   // WM_CAPTURECHANGED: `gainer` now holds the mouse capture.
   void CaptureLost(HWND gainer);
+
+  TScaledSize FScaledBounds[4];  // left, top, width, height
+  TScaledSize FScaledFontHeight;
 
   bool FMouseCaptured = false;           // this control took the capture and still holds it
   TMouseButton FCaptureButton = mbLeft;  // the button whose press took it

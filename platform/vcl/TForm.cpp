@@ -40,6 +40,16 @@ void TForm::Loaded() {
   // at the form's position.
   const int screenPpi = static_cast<int>(std::lround(96 * Native::ScreenPixelRatioAt(FLeft, FTop)));
   if (PixelsPerInch > 0 && screenPpi != PixelsPerInch) ChangeScale(screenPpi, PixelsPerInch);
+  FCurrentPPI = screenPpi;
+}
+
+void TForm::ScaleForPPI(int NewPPI) {
+  if (NewPPI <= 0 || NewPPI == FCurrentPPI) return;
+  const int oldPPI = FCurrentPPI;
+  FCurrentPPI = NewPPI;
+  ScaleFont(NewPPI, oldPPI);
+  for (TControl* child : FControls) child->ChangeScale(NewPPI, oldPPI);
+  ApplyScaledLook();
 }
 
 void TForm::Show() {
@@ -58,6 +68,19 @@ void TForm::WndProc(TMessage& Message) {
   if (Message.Msg == WM_CLOSE) {
     Close();
     return;  // the form has hidden its window itself
+  }
+  if (Message.Msg == WM_DPICHANGED) {
+    ScaleForPPI(LOWORD(Message.WParam));
+    if (Message.LParam) {
+      // The window takes the rectangle the system suggests; its size message lays the
+      // controls out in the new client area.
+      Native::PlaceWindow(FHandle, *reinterpret_cast<const RECT*>(Message.LParam));
+    } else if (FHandle) {
+      Native::GetClientSize(FHandle, &FWidth, &FHeight);
+    }
+    Realign();  // the client area may not have changed, the controls' sizes have
+    Message.Result = 0;
+    return;
   }
   TWinControl::WndProc(Message);
 }

@@ -3,7 +3,11 @@
 // Implements: reading the form resource named after the class ("TFORM3" for TForm3)
 // once construction is complete (AfterConstruction, called by whoever creates the
 // form: TApplication::CreateForm), then OnCreate; scaling from the resource's
-// PixelsPerInch to the screen's; Caption as the window title; ClientWidth and
+// PixelsPerInch to the density of the monitor the window opens on, and again, without
+// drift, when the window moves to a monitor of another density (WM_DPICHANGED: the new
+// density in WParam's low word, and in LParam the window rectangle the system suggests,
+// screen pixels, or null to keep the window's place and take its client size as it is
+// now); Caption as the window title; ClientWidth and
 // ClientHeight; Show and Close (closing the main form ends the application).
 // Leaves out: MDI, modal forms, borders and border icons, form state (maximised...),
 // OnClose/OnDestroy and the other form events, TScrollingWinControl's scrolling.
@@ -28,6 +32,12 @@ class TForm : public TWinControl {
   // Asks the form to close; closing the main form ends the application's message loop.
   void Close();
 
+  // The pixel density the form's sizes and fonts are at now, device pixels per inch.
+  int CurrentPPI() const { return FCurrentPPI; }
+  // Scales the controls' bounds and every font from CurrentPPI to NewPPI and lays the
+  // controls out again; the form's own size is the window's business (WM_DPICHANGED).
+  void ScaleForPPI(int NewPPI);
+
   void ReadProperty(const String& name, const TDfmValue& value, TReader& reader) override;
   void Loaded() override;
   void WndProc(TMessage& Message) override;
@@ -37,6 +47,9 @@ class TForm : public TWinControl {
   int PixelsPerInch = 96;
   int TextHeight = 13;
   bool OldCreateOrder = false;
+
+ private:
+  int FCurrentPPI = 96;
 };
 
 }  // namespace Vcl

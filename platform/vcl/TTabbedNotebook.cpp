@@ -68,7 +68,7 @@ void TTabbedNotebook::WndProc(TMessage& Message) {
 
 void TTabbedNotebook::ChangeScale(int M, int D) {
   TWinControl::ChangeScale(M, D);
-  FTabFont.Height = static_cast<int>((static_cast<long long>(FTabFont.Height) * M) / D);
+  FTabFont.Height = FScaledTabFontHeight.Rescale(FTabFont.Height, M, D);
 }
 
 void TTabbedNotebook::ReadProperty(const String& name, const TDfmValue& value, TReader& reader) {

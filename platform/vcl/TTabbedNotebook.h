@@ -12,6 +12,7 @@
 #pragma once
 
 #include "TFont.h"
+#include "TScaledSize.h"
 #include "TWinControl.h"
 
 namespace Vcl {
@@ -64,6 +65,7 @@ class TTabbedNotebook : public TWinControl {
 
   int FPageIndex = 0;
   TFont FTabFont;
+  TScaledSize FScaledTabFontHeight;
   bool FUpdatingTabs = false;  // showing and hiding pages calls back into UpdateTabs
 };
 

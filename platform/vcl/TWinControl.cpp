@@ -111,6 +111,18 @@ void TWinControl::ChangeScale(int M, int D) {
   for (TControl* child : FControls) child->ChangeScale(M, D);
 }
 
+void TWinControl::ApplyScaledLook() {
+  UpdateWindowLook();
+  for (TControl* child : FControls) {
+    if (child->FParentFont) child->FFont = FFont;
+    auto* windowed = dynamic_cast<TWinControl*>(child);
+    if (!windowed) continue;
+    windowed->PushBounds();
+    windowed->ApplyScaledLook();
+  }
+  Realign();
+}
+
 void TWinControl::PropertiesChanged() {
   if (!FHandle) return;
   UpdateWindowLook();

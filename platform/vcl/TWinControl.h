@@ -75,6 +75,10 @@ class TWinControl : public TControl {
   void PropertiesChanged() override;
   // Applies caption, colour and font to the native window.
   virtual void UpdateWindowLook();
+  // After the children were scaled to another pixel density: gives every window in the
+  // tree its new bounds and font (a child of ParentFont takes its parent's again) and
+  // lays the children out.
+  void ApplyScaledLook();
 
   HWND FHandle = nullptr;
   std::vector<TControl*> FControls;

@@ -337,6 +337,37 @@ TEST_P(ProgramTest, DraggingThePictureLeavesTheKeyboardWithTheMemo) {
 
 INSTANTIATE_TEST_SUITE_P(Program, ProgramTest, ::testing::ValuesIn(ProgramSystems()), SystemName);
 
+// What only the Windows program has: densities of its own, read from the system at
+// start-up. At 144 DPI the form is one and a half times its size, each size of its
+// resource truncated to whole pixels (571 rows are 856, the status bar's 19 are 28, the
+// notebook's 245 columns 367), and the picture is still one picture pixel per device pixel.
+class WindowsProgramTest : public ProgramTest {};
+
+TEST_P(WindowsProgramTest, At144DpiTheFormIsLaidOutAtOneAndAHalfItsSize) {
+  ASSERT_NO_FATAL_FAILURE(Start(2400, 1600, 1.5));
+  const RootSize client = screen_->ClientSize(window_);
+  EXPECT_EQ(client.width, 1368);
+  EXPECT_EQ(client.height, 856);
+  ExpectPicture(0, 0, 1001, 828);
+  // The picture stops at the panel's edges: the notebook begins at x = 1001 and the
+  // status bar at y = 828.
+  const auto grab = screen_->GrabWindow(window_);
+  const auto at = [&](int x, int y) { return grab[static_cast<std::size_t>(y) * client.width + x]; };
+  int notebookMatches = 0, statusMatches = 0;
+  for (int y = 0; y < 828; ++y) notebookMatches += at(1001, y) == System().Picture().At(1001, y);
+  for (int x = 0; x < 1001; ++x) statusMatches += at(x, 840) == System().Picture().At(x, 840);
+  EXPECT_LT(notebookMatches, 50);
+  EXPECT_LT(statusMatches, 50);
+  Drag(1, 100, 100, 130, 90);
+  ExpectPicture(30, -10, 1001, 828);
+  Drag(1, 500, 500, 457, 531);
+  ExpectPicture(-13, 21, 1001, 828);
+  EXPECT_EQ(CloseAndWait(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Program, WindowsProgramTest, ::testing::ValuesIn(Direct2DSystems()), SystemName);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(WindowsProgramTest);
+
 // What only the Qt program has: fractional scale factors, Qt's logging rules, and an
 // icon the program sets on its window itself.
 class QtProgramTest : public ProgramTest {};

@@ -15,7 +15,10 @@
 #include <memory>
 #include <string>
 
+#include <X11/Xlib.h>
+
 #include "ProgramHarness.h"
+#include "Screen.h"
 #include "Weston.h"
 #include "XInput.h"
 #include "Xvfb.h"
@@ -74,7 +77,7 @@ class WaylandProgram {
  public:
   WaylandProgram(int scale, const std::string& xDisplay)
       : scale_(scale),
-        weston_(WestonServer::Options{1280, 800, scale, xDisplay}),
+        weston_(WestonServer::Options{1280, 800, scale, xDisplay, {}}),
         program_(PRYN_EXE, xDisplay, weston_.ClientEnvironment()) {}
 
   // Waits for the first frame: the picture's top-left at the panel's top-left and
@@ -380,5 +383,162 @@ TEST_P(WaylandInput, ClickingTheCloseButtonEndsTheProgramWithZero) {
 
 INSTANTIATE_TEST_SUITE_P(Weston, WaylandInput, ::testing::Values(1, 2),
                          [](const auto& info) { return "Scale" + std::to_string(info.param); });
+
+// weston nested in a private X server with two outputs side by side, the first at scale
+// 1 and the second at scale 2, each its own X window: the program's window dragged by
+// its title bar from the first output to the second is laid out again at scale 2 (Qt
+// tells it that its window's screen changed), with the picture one picture pixel per
+// device pixel over the whole panel and a drag exact there; dragged back, it is laid
+// out at scale 1 again. The X server's pixels are what each output shows.
+class WaylandTwoScales : public ::testing::Test {
+ protected:
+  static constexpr int kOutputWidth = 1000;  // each output, logical pixels
+  static constexpr int kOutputHeight = 700;
+  static constexpr int kSecondLeft = 2000;  // the second output's window on the X screen
+
+  void SetUp() override {
+    server_ = std::make_unique<XvfbServer>(kSecondLeft + kOutputWidth * 2 + 64, kOutputHeight * 2 + 64);
+    screen_ = std::make_unique<XScreen>(server_->Display().c_str());
+    input_ = std::make_unique<XInput>(server_->Display().c_str());
+    input_->MoveTo(kSecondLeft + kOutputWidth * 2 + 32, kOutputHeight * 2 + 32);  // off both outputs' windows
+    WestonServer::Options options;
+    options.width = kOutputWidth;
+    options.height = kOutputHeight;
+    options.xDisplay = server_->Display();
+    options.outputScales = {1, 2};
+    weston_ = std::make_unique<WestonServer>(options);
+    // With no window manager both outputs' windows open at the X screen's origin; the
+    // second goes to the right. weston turns the pointer's X motions into moves in the
+    // output whose window has the pointer (or holds it while a button is down), at that
+    // output's scale: the room between the windows lets a drag that starts on the
+    // second output (half a logical pixel per X pixel) go all the way to the first.
+    const unsigned long second = WaitForWindow(*screen_, "Weston Compositor - screen1", kStartTimeoutMs);
+    ASSERT_NE(second, 0u) << weston_->Log();
+    XMoveWindow(screen_->Display(), second, kSecondLeft, 0);
+    screen_->Sync();
+    // The pointer enters the first output's window at its bottom-right pixel, where
+    // weston places no window, so that the cursor is drawn nowhere near the panel.
+    input_->MoveTo(kOutputWidth - 1, kOutputHeight - 1);
+    program_ = std::make_unique<RunningProgram>(PRYN_EXE, server_->Display(), weston_->ClientEnvironment());
+  }
+
+  // What output `index` shows now, device pixels.
+  OutputShot Output(int index) const {
+    OutputShot shot;
+    shot.width = kOutputWidth * (index + 1);
+    shot.height = kOutputHeight * (index + 1);
+    shot.pixels = screen_->GrabRoot(index * kSecondLeft, 0, shot.width, shot.height);
+    return shot;
+  }
+
+  // Waits until output `index` shows the panel, w x h device pixels, with the picture at
+  // the offset; returns where the panel is, or (-1, -1) with `first` saying why not.
+  Spot WaitForPanel(int index, int offsetX, int offsetY, int w, int h, std::string* first) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(kStartTimeoutMs);
+    do {
+      last_ = Output(index);
+      const Spot corner = FindPictureCorner(last_);
+      // The corner found is the picture's; the panel's is offset from it.
+      const Spot panel{corner.x - offsetX, corner.y - offsetY};
+      if (corner.x >= 0) {
+        if (CountDifferences(last_.Crop(panel.x, panel.y, w, h), w, h, Picture(), offsetX, offsetY, first) == 0)
+          return panel;
+      } else {
+        *first = "no picture on output " + std::to_string(index);
+      }
+      SleepMs(100);
+    } while (Clock::now() < deadline);
+    SavePng(last_.pixels, last_.width, last_.height, "pryn-wayland-two-scales-output" + std::to_string(index) + ".png");
+    return {};
+  }
+
+  // Drags the window's title bar from the X screen's position (x, y) to (toX, toY) with
+  // the left button, in steps, as a user does: Qt's title bar asks weston for an
+  // interactive move on the press, which then follows the pointer.
+  void DragTitleBarTo(int x, int y, int toX, int toY) {
+    input_->MoveTo(x, y);
+    SleepMs(100);
+    input_->Press(1);
+    SleepMs(300);
+    const int steps = 20;
+    for (int i = 1; i <= steps; ++i) {
+      input_->MoveTo(x + (toX - x) * i / steps, y + (toY - y) * i / steps);
+      SleepMs(20);
+    }
+    SleepMs(300);
+    input_->Release(1);
+    SleepMs(100);
+  }
+
+  // Expects the w x h panel at `p` on `shot`, the picture at the offset, to end where
+  // the notebook and the status bar begin: neither shows the picture.
+  static void ExpectPanelEdges(const OutputShot& shot, Spot p, int w, int h, int offsetX = 0, int offsetY = 0) {
+    int notebookMatches = 0, statusMatches = 0;
+    for (int y = offsetY; y < h; ++y)
+      notebookMatches += shot.At(p.x + w, p.y + y) == Picture().At(w - offsetX, y - offsetY);
+    for (int x = offsetX; x < w; ++x)
+      statusMatches += shot.At(p.x + x, p.y + h + 4) == Picture().At(x - offsetX, h + 4 - offsetY);
+    EXPECT_LT(notebookMatches, 50) << "the notebook begins at x " << w;
+    EXPECT_LT(statusMatches, 50) << "the status bar begins at y " << h;
+  }
+
+  std::unique_ptr<XvfbServer> server_;
+  std::unique_ptr<XScreen> screen_;
+  std::unique_ptr<XInput> input_;
+  std::unique_ptr<WestonServer> weston_;
+  std::unique_ptr<RunningProgram> program_;
+  OutputShot last_;
+};
+
+TEST_F(WaylandTwoScales, AWindowDraggedToAnOutputOfAnotherScaleIsLaidOutAtThatScale) {
+  std::string first;
+  // weston opens the window on the first output, at scale 1.
+  const Spot atOne = WaitForPanel(0, 0, 0, kPanelWidth, kPanelHeight, &first);
+  ASSERT_GE(atOne.x, 0) << first << "; the program said: " << program_->StandardError();
+  ExpectPanelEdges(last_, atOne, kPanelWidth, kPanelHeight);
+
+  // The pointer takes the title bar (above the client area) and drags the window right
+  // until all of it is on the second output. weston holds a dragging pointer inside the
+  // output it started on, so that takes two drags, as it takes a user: to the first
+  // output's right edge, then on the second output's part of the title bar. Positions
+  // on the second output's window are its device pixels, twice the logical ones.
+  const int titleY = atOne.y - 15;  // logical, the same on both outputs (both at y 0)
+  DragTitleBarTo(atOne.x + 100, titleY, kOutputWidth - 1, titleY);
+  // The panel's left edge is now 100 logical pixels left of the pointer, at x 899.
+  DragTitleBarTo(kSecondLeft + (1100 - kOutputWidth) * 2, titleY * 2, kSecondLeft + (1251 - kOutputWidth) * 2,
+                 titleY * 2);
+  input_->MoveTo(kSecondLeft + kOutputWidth * 2 - 1, kOutputHeight * 2 - 1);
+
+  // On the second output the panel is twice the size in device pixels, and shows the
+  // picture one picture pixel per device pixel over all of it.
+  const Spot atTwo = WaitForPanel(1, 0, 0, kPanelWidth * 2, kPanelHeight * 2, &first);
+  ASSERT_GE(atTwo.x, 0) << first << "; the program said: " << program_->StandardError();
+  ExpectPanelEdges(last_, atTwo, kPanelWidth * 2, kPanelHeight * 2);
+
+  // A drag there follows the pointer exactly, in device pixels: the second output's
+  // window's pixels are its device pixels.
+  const int panelX = kSecondLeft + atTwo.x, panelY = atTwo.y;
+  input_->MoveTo(panelX + 400, panelY + 400);
+  input_->Press(1);
+  input_->MoveTo(panelX + 420, panelY + 410);
+  input_->MoveTo(panelX + 430, panelY + 431);
+  input_->Release(1);
+  input_->MoveTo(panelX + 1400, panelY + 600);  // off the panel: the cursor hides none of it
+  const Spot dragged = WaitForPanel(1, 30, 31, kPanelWidth * 2, kPanelHeight * 2, &first);
+  ASSERT_GE(dragged.x, 0) << first;
+  EXPECT_EQ(dragged.x, atTwo.x);
+  EXPECT_EQ(dragged.y, atTwo.y);
+
+  // Back to the first output, in two drags again: to the second output's left edge,
+  // which leaves the panel's left edge 100 logical pixels left of it, at x 900; then on
+  // the first output's part of the title bar, until the panel's left edge is at x 20.
+  // There the layout of scale 1 comes back, to the pixel.
+  DragTitleBarTo(panelX + 200, panelY - 30, kSecondLeft, panelY - 30);
+  DragTitleBarTo(990, titleY, 110, titleY);
+  input_->MoveTo(kOutputWidth - 1, kOutputHeight - 1);
+  const Spot back = WaitForPanel(0, 30, 31, kPanelWidth, kPanelHeight, &first);
+  ASSERT_GE(back.x, 0) << first << "; the program said: " << program_->StandardError();
+  ExpectPanelEdges(last_, back, kPanelWidth, kPanelHeight, 30, 31);
+}
 
 }  // namespace

@@ -6,6 +6,7 @@
 // display is needed.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -72,6 +73,60 @@ TEST_F(FormScreen, FirstLayoutIsAtTheScaleOfTheScreenAtTheFormsPosition) {
     Native::GetClientSize(form.Handle(), &width, &height);
     EXPECT_EQ(width, c.width);
     EXPECT_EQ(height, c.height);
+  }
+}
+
+// The window moved from screen to screen, as a user drags it: Qt moves it to each
+// screen, and the form rescales its controls and fonts to that screen's scale and lays
+// them out again, in device pixels, without drift: back on a screen, the layout is the
+// one it had there before.
+TEST_F(FormScreen, AWindowMovedToAScreenOfAnotherScaleIsLaidOutAtThatScale) {
+  TScreenTestForm form(nullptr);
+  ReadComponentResource(&form, "TSCREENTESTFORM",
+                        "object ScreenTestForm: TScreenTestForm\n  Left = 0\n  Top = 0\n  ClientWidth = 300\n"
+                        "  ClientHeight = 200\n  Font.Height = -11\n  PixelsPerInch = 96\n"
+                        "  object Bottom: TStatusBar\n    Left = 0\n    Top = 181\n    Width = 300\n    Height = 19\n"
+                        "    Align = alBottom\n  end\n"
+                        "  object Side: TMemo\n    Left = 255\n    Top = 0\n    Width = 45\n    Height = 181\n"
+                        "    Align = alRight\n  end\nend\n");
+  ASSERT_EQ(form.ControlCount(), 2);
+  Vcl::TControl* bottom = form.Controls(0);
+  auto* side = dynamic_cast<Vcl::TWinControl*>(form.Controls(1));
+  ASSERT_NE(side, nullptr);
+  form.Show();
+  QWidget* window = Native::WidgetOf(form.Handle());
+  ASSERT_NE(window, nullptr);
+
+  const struct {
+    const char* screen;
+    int x;  // the window's logical x on the desktop
+    int ppi, clientWidth, clientHeight, bottomHeight, sideWidth, fontHeight;
+  } moves[] = {{"Right", 1200, 192, 600, 400, 38, 90, -22},
+               {"Left", 100, 96, 300, 200, 19, 45, -11},
+               {"Right", 1100, 192, 600, 400, 38, 90, -22},
+               {"Right", 1300, 192, 600, 400, 38, 90, -22},
+               {"Left", 50, 96, 300, 200, 19, 45, -11}};
+  for (const auto& m : moves) {
+    SCOPED_TRACE(m.screen);
+    window->move(m.x, 0);
+    for (int i = 0; i < 20 && window->screen()->name().toStdString() != m.screen; ++i)
+      QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(window->screen()->name().toStdString(), m.screen);
+    EXPECT_EQ(form.CurrentPPI(), m.ppi);
+    EXPECT_EQ(form.ClientWidth(), m.clientWidth);
+    EXPECT_EQ(form.ClientHeight(), m.clientHeight);
+    EXPECT_EQ(bottom->Height(), m.bottomHeight);
+    EXPECT_EQ(bottom->Top(), m.clientHeight - m.bottomHeight);
+    EXPECT_EQ(side->Width(), m.sideWidth);
+    EXPECT_EQ(side->Height(), m.clientHeight - m.bottomHeight);
+    EXPECT_EQ(form.Font().Height, m.fontHeight);
+    EXPECT_EQ(side->Font().Height, m.fontHeight) << "a child of ParentFont takes the form's font";
+    // The side memo's window, in device pixels, is the control's size.
+    int width = 0, height = 0;
+    Native::GetClientSize(side->Handle(), &width, &height);
+    EXPECT_EQ(width, m.sideWidth);
+    EXPECT_EQ(height, m.clientHeight - m.bottomHeight);
   }
 }
 

@@ -132,7 +132,13 @@ WestonServer::WestonServer(const Options& options) {
   static std::atomic<int> counter{0};
   socket_ = "pryn-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
   const std::string config = runtimeDir_ + "/weston.ini";
-  std::ofstream(config) << kConfig;
+  {
+    std::ofstream file(config);
+    file << kConfig;
+    for (std::size_t i = 0; i < options.outputScales.size(); ++i)
+      file << "[output]\nname=screen" << i << "\nscale=" << options.outputScales[i] << "\n";
+  }
+  const bool severalOutputs = !options.xDisplay.empty() && options.outputScales.size() > 1;
 
   std::vector<std::string> argv = {
       "weston",
@@ -140,7 +146,8 @@ WestonServer::WestonServer(const Options& options) {
       "--socket=" + socket_,
       "--width=" + std::to_string(options.width),
       "--height=" + std::to_string(options.height),
-      "--scale=" + std::to_string(options.scale),
+      severalOutputs ? "--output-count=" + std::to_string(options.outputScales.size())
+                     : "--scale=" + std::to_string(options.scale),
       "--use-pixman",
       "--debug",  // enables the screenshooter
       "--idle-time=0",

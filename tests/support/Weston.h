@@ -6,7 +6,9 @@
 // pointer, driven by XTest, then becomes the compositor's pointer), at an output scale
 // of 1 or 2; the environment a Wayland client needs to reach it; and screenshots of the
 // whole output through weston's screenshooter (enabled by --debug).
-// Leaves out: keyboards, touch, several outputs, window placement (weston's desktop
+// Nested in an X server it may have several outputs, each its own X window and scale,
+// side by side in the compositor's space in the order given.
+// Leaves out: keyboards, touch, window placement (weston's desktop
 // shell places new windows where it likes; tests find them in the screenshot).
 #pragma once
 
@@ -34,6 +36,10 @@ class WestonServer {
     int scale = 1;
     // Empty: the headless back end. Else the X display weston opens its output window on.
     std::string xDisplay;
+    // With an X display: the scale of each output, when there are several (their X
+    // windows are titled "Weston Compositor - screen0", "... - screen1" and so on); each
+    // output is width x height logical pixels, and `scale` is not used.
+    std::vector<int> outputScales;
   };
 
   // Starts weston and returns once its socket accepts connections. Throws

@@ -17,6 +17,7 @@
 #include <string>
 #include <utility>
 
+#include "PictureOnScreen.h"
 #include "RecordingRenderTarget.h"
 #include "TApplication.h"
 #include "TBitmap.h"
@@ -73,68 +74,6 @@ bool PumpUntil(const std::function<bool()>& done) {
   }
 }
 
-// The embedded picture, decoded as the program decodes it.
-class Picture {
- public:
-  Picture() {
-    Vcl::TResourceStream stream(HInstance, "PRYNIMG", RT_RCDATA);
-    bitmap_.LoadFromStream(&stream);
-    rows_ = bitmap_.Rows();
-  }
-  // 0xRRGGBB of the pixel the panel shows at (x, y) with the picture at (ox, oy) on white.
-  std::uint32_t Shown(int x, int y, int ox, int oy) const {
-    const int px = x - ox, py = y - oy;
-    if (px < 0 || py < 0 || px >= rows_.width || py >= rows_.height) return 0xFFFFFF;
-    const BYTE* p = rows_.topRow + static_cast<std::ptrdiff_t>(py) * rows_.stride + px * rows_.bytesPerPixel;
-    return (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[1]) << 8) | p[0];
-  }
-
- private:
-  Vcl::TBitmap bitmap_;
-  TBitmapRows rows_;
-};
-
-// How many pixels of the window's client area differ from the picture at (ox, oy).
-int Differences(HWND window, const Picture& picture, int ox, int oy, std::string* first) {
-  RECT client{};
-  GetClientRect(window, &client);
-  const int w = client.right, h = client.bottom;
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = w;
-  info.bmiHeader.biHeight = -h;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  HBITMAP dib = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(memory, dib);
-  POINT origin{0, 0};
-  ClientToScreen(window, &origin);
-  BitBlt(memory, 0, 0, w, h, screen, origin.x, origin.y, SRCCOPY);
-  int differences = 0;
-  const auto* pixels = static_cast<const std::uint32_t*>(bits);
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      const std::uint32_t shown = pixels[static_cast<std::size_t>(y) * w + x] & 0xFFFFFF;
-      const std::uint32_t expected = picture.Shown(x, y, ox, oy);
-      if (shown == expected) continue;
-      if (differences++ == 0 && first) {
-        char text[96];
-        std::snprintf(text, sizeof text, "(%d, %d) shows %06X, not %06X", x, y, static_cast<unsigned>(shown),
-                      static_cast<unsigned>(expected));
-        *first = text;
-      }
-    }
-  }
-  SelectObject(memory, old);
-  DeleteObject(dib);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
-  return differences;
-}
-
 void MouseTo(HWND window, int x, int y) {
   POINT at{x, y};
   ClientToScreen(window, &at);
@@ -175,12 +114,12 @@ TEST_P(DeviceLoss, ThePictureComesBackAtTheSameOffsetAndTheDragGoesOn) {
   TPanel* panel = form->Panel1;
   const HWND window = panel->Handle();
   SetForegroundWindow(form->Handle());
-  const Picture picture;
+  const EmbeddedPicture picture;
   std::string first;
   const auto shownAt = [&](int ox, int oy) {
     int differences = -1;
     PumpUntil([&] {
-      differences = Differences(window, picture, ox, oy, &first);
+      differences = PictureDifferences(window, picture, ox, oy, &first);
       return differences == 0;
     });
     return differences;

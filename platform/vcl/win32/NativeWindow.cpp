@@ -1,5 +1,6 @@
 #include "NativeWindow.h"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -195,6 +196,25 @@ void GetClientSize(HWND window, int* width, int* height) {
   *height = client.bottom;
 }
 
+void PlaceWindow(HWND window, const RECT& outer) {
+  RECT place = outer;
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  if (GetMonitorInfoW(MonitorFromRect(&outer, MONITOR_DEFAULTTONEAREST), &monitor)) {
+    const RECT& work = monitor.rcWork;
+    // Into the work area where it fits; where it does not, its top-left corner goes to
+    // the work area's, so that the caption can still be taken hold of.
+    const auto shift = [](LONG from, LONG to, LONG workFrom, LONG workTo) {
+      if (to > workTo) return std::max(workTo - to, workFrom - from);
+      return from < workFrom ? workFrom - from : 0L;
+    };
+    OffsetRect(&place, shift(outer.left, outer.right, work.left, work.right),
+               shift(outer.top, outer.bottom, work.top, work.bottom));
+  }
+  SetWindowPos(window, nullptr, place.left, place.top, place.right - place.left, place.bottom - place.top,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void SetVisible(HWND window, bool visible) {
   // The first top-level window shown takes the show command the program was started
   // with (a shortcut set to start maximised, say), from its start-up information.
@@ -229,14 +249,38 @@ HFONT FontOf(HWND window) {
   return record && record->font ? record->font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
 }
 
-double ScreenPixelRatio() {
+namespace {
+
+// A function of a system library that older systems lack (null there); the library
+// comes from the system folder only, never from beside the program.
+template <typename TFunction>
+TFunction SystemFunction(const wchar_t* library, const char* name) {
+  HMODULE module = LoadLibraryExW(library, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  return module ? reinterpret_cast<TFunction>(reinterpret_cast<void*>(GetProcAddress(module, name))) : nullptr;
+}
+
+int SystemPixelsPerInch() {
   HDC screen = GetDC(nullptr);
   const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
   ReleaseDC(nullptr, screen);
-  return dpi > 0 ? dpi / 96.0 : 1.0;
+  return dpi > 0 ? dpi : 96;
 }
 
-double ScreenPixelRatioAt(int, int) { return ScreenPixelRatio(); }
+}  // namespace
+
+double ScreenPixelRatio() { return SystemPixelsPerInch() / 96.0; }
+
+double ScreenPixelRatioAt(int x, int y) {
+  // MDT_EFFECTIVE_DPI is 0.
+  using TGetDpiForMonitor = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
+  static const auto getDpiForMonitor = SystemFunction<TGetDpiForMonitor>(L"shcore.dll", "GetDpiForMonitor");
+  if (getDpiForMonitor) {
+    UINT dpiX = 0, dpiY = 0;
+    HMONITOR monitor = MonitorFromPoint(POINT{x, y}, MONITOR_DEFAULTTONEAREST);
+    if (monitor && SUCCEEDED(getDpiForMonitor(monitor, 0, &dpiX, &dpiY)) && dpiX > 0) return dpiX / 96.0;
+  }
+  return ScreenPixelRatio();
+}
 
 void SetPaintDC(HWND window, HDC dc) {
   if (TWindowRecord* record = RecordOf(window)) record->paintDC = dc;

@@ -60,6 +60,12 @@ void SetBounds(HWND window, int left, int top, int width, int height);
 // Client area size in device pixels.
 void GetClientSize(HWND window, int* width, int* height);
 
+// Gives the top-level window the rectangle `outer` (screen pixels, frame included), as
+// the system suggests on a change of density; one larger than the work area of its
+// monitor keeps its size but is moved so that its top-left corner, and so its caption,
+// stays on that work area.
+void PlaceWindow(HWND window, const RECT& outer);
+
 void SetVisible(HWND window, bool visible);
 
 // Sets the window's text from UTF-8.
@@ -72,11 +78,13 @@ void SetFont(HWND window, int height, const std::string& name, bool bold, bool i
 // The window's font, or the system's GUI font.
 HFONT FontOf(HWND window);
 
-// Device pixels per 96-DPI pixel of the screen; form resources scale by this.
+// Device pixels per 96-DPI pixel of the screen (the system's density); form resources
+// scale by this.
 double ScreenPixelRatio();
 
-// The same for the screen at the 96-DPI point (x, y) of the desktop: the system's
-// density here, which is the primary monitor's, the one that holds the desktop's origin.
+// The same for the monitor at the point (x, y) of the desktop, or the nearest one:
+// its own density where the system has per-monitor densities (Windows 8.1 on), else
+// the system's.
 double ScreenPixelRatioAt(int x, int y);
 
 // Records the device context of the paint session open on the window (null when none).

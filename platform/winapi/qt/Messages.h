@@ -23,6 +23,9 @@ constexpr UINT WM_MBUTTONDOWN = 0x0207;
 constexpr UINT WM_MBUTTONUP = 0x0208;
 constexpr UINT WM_MBUTTONDBLCLK = 0x0209;
 constexpr UINT WM_CAPTURECHANGED = 0x0215;  // LParam: the window that now holds the capture
+// WParam: the new density in dots per inch in each word; LParam: the window rectangle
+// suggested for it (a RECT in screen pixels), or 0 when the window keeps its own.
+constexpr UINT WM_DPICHANGED = 0x02E0;
 
 // WParam of WM_SIZE: how the window was sized (restored, minimised...).
 constexpr WPARAM SIZE_RESTORED = 0;

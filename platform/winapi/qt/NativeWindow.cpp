@@ -42,6 +42,13 @@ namespace WindowTable {
 
 bool Alive(HWND w) { return g_windows.count(w) != 0; }
 
+std::vector<HWND> WindowsWithSurfaces() {
+  std::vector<HWND> drawn;
+  for (HWND w : g_windows)
+    if (w->surface) drawn.push_back(w);
+  return drawn;
+}
+
 bool Dispatch(HWND w, TMessage& message) {
   const bool outer = w->defaultReached;
   w->defaultReached = false;
@@ -228,6 +235,17 @@ void SetBounds(HWND w, int left, int top, int width, int height) {
 }
 
 void GetClientSize(HWND w, int* width, int* height) { ClientSize(w, width, height); }
+
+void PlaceWindow(HWND w, const RECT& outer) {
+  if (!Alive(w) || !w->widget || !w->widget->isWindow()) return;
+  QWidget* widget = w->widget;
+  const double r = RatioOf(widget);
+  // Qt places a top-level window by its frame and sizes it by its client area.
+  const QSize frame = widget->frameGeometry().size() - widget->geometry().size();
+  widget->move(static_cast<int>(std::lround(outer.left / r)), static_cast<int>(std::lround(outer.top / r)));
+  widget->resize(static_cast<int>(std::lround((outer.right - outer.left) / r)) - frame.width(),
+                 static_cast<int>(std::lround((outer.bottom - outer.top) / r)) - frame.height());
+}
 
 bool GetSurfaceClientSize(HWND w, int* width, int* height) {
   // The surface covers the window's widget exactly, in logical pixels (GpuSurfaceOf).

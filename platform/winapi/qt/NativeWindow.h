@@ -30,6 +30,7 @@
 class QWidget;
 class QWindow;
 class QPainter;
+struct RECT;
 
 namespace Native {
 
@@ -63,6 +64,10 @@ void SetBounds(HWND window, int left, int top, int width, int height);
 
 // Client area size in device pixels.
 void GetClientSize(HWND window, int* width, int* height);
+
+// Gives the top-level window the rectangle `outer` (device pixels of the desktop, its
+// frame included).
+void PlaceWindow(HWND window, const RECT& outer);
 
 // The client area size of a window with a GPU surface, in device pixels: the size the
 // surface's native window gets, its logical size (rounded from the size asked for)

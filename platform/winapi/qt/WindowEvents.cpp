@@ -11,6 +11,7 @@
 #include <QSurfaceFormat>
 #include <QWidget>
 #include <QWindow>
+#include <cmath>
 #include <utility>
 
 #include "WindowTable.h"
@@ -136,6 +137,22 @@ bool TranslateResize(HWND w) {
   return Dispatch(w, message);
 }
 
+// The top-level window moved to a screen of another scale, or its screen's scale
+// changed: the window keeps its size in logical pixels, so its client area is another
+// size in device pixels. Its procedure hears of the new density (WM_DPICHANGED, with no
+// rectangle: the window stays as Qt placed it), and each window of it that the device
+// draws is told its new size, which Qt, whose logical size for it is the same, does not do.
+void TranslateDensityChange(HWND w) {
+  const int ppi = static_cast<int>(std::lround(96 * w->widget->devicePixelRatioF()));
+  TMessage message{WM_DPICHANGED, static_cast<WPARAM>(MAKELPARAM(ppi, ppi)), 0, 0};
+  Dispatch(w, message);
+  if (!Alive(w) || !w->widget) return;
+  const QWidget* top = w->widget;
+  for (HWND drawn : WindowsWithSurfaces()) {
+    if (Alive(drawn) && drawn->widget && drawn->widget->window() == top) TranslateResize(drawn);
+  }
+}
+
 // Turns one Qt event into a message where there is one; returns whether Qt should go
 // on with its own handling of the event. `isWidget`: the receiver is a widget, not
 // the GPU surface.
@@ -153,6 +170,10 @@ bool Translate(HWND w, QEvent* e, double ratio, bool isWidget) {
       return TranslateMouse(w, static_cast<QMouseEvent*>(e), ratio, !isWidget || !w->adopted);
     case QEvent::Resize:
       return TranslateResize(w);
+    case QEvent::ScreenChangeInternal:
+      // Qt tells the top-level widget and each widget inside it; the form hears it once.
+      if (isWidget && w->widget && w->widget->isWindow()) TranslateDensityChange(w);
+      return true;
     case QEvent::Close: {
       TMessage message{WM_CLOSE, 0, 0, 0};
       const bool reached = Dispatch(w, message);

@@ -3,6 +3,8 @@
 // WindowEvents.cpp: Qt events into messages; Painting.cpp: the paint protocol).
 #pragma once
 
+#include <vector>
+
 #include "NativeWindow.h"
 #include "Windows.h"
 
@@ -49,6 +51,9 @@ int ToDevice(double logical, double ratio);
 QWidget* NewPlainWidget(HWND window, QWidget* parent);
 QObject* NewWidgetBridge(HWND window);
 QWindow* NewGpuSurface(HWND window);
+
+// The windows that have a GPU surface.
+std::vector<HWND> WindowsWithSurfaces();
 
 // Forgets the window's part in mouse input (capture, a pending double click).
 void ForgetInput(HWND window);
