@@ -27,11 +27,8 @@ struct TThemeCalls {
 const TThemeCalls& ThemeCalls() {
   static const TThemeCalls calls = [] {
     TThemeCalls found;
-    HMODULE library = LoadLibraryExW(L"uxtheme.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-    if (!library) return found;
-    const auto get = [library](auto& call, const char* name) {
-      call = reinterpret_cast<std::remove_reference_t<decltype(call)>>(
-          reinterpret_cast<void*>(GetProcAddress(library, name)));
+    const auto get = [](auto& call, const char* name) {
+      call = SystemFunction<std::remove_reference_t<decltype(call)>>(L"uxtheme.dll", name);
     };
     get(found.isAppThemed, "IsAppThemed");
     get(found.getWindowTheme, "GetWindowTheme");
@@ -46,27 +43,19 @@ const TThemeCalls& ThemeCalls() {
 // (Windows 10 1607 and later), else the system's.
 UINT DpiOf(HWND window) {
   using TGetDpiForWindow = UINT(WINAPI*)(HWND);
-  static const auto getDpiForWindow = reinterpret_cast<TGetDpiForWindow>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+  static const auto getDpiForWindow = SystemFunction<TGetDpiForWindow>(L"user32.dll", "GetDpiForWindow");
   if (getDpiForWindow && window) {
     if (const UINT dpi = getDpiForWindow(window)) return dpi;
   }
-  HDC screen = GetDC(nullptr);
-  const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
-  ReleaseDC(nullptr, screen);
-  return dpi > 0 ? static_cast<UINT>(dpi) : 96u;
+  return static_cast<UINT>(SystemPixelsPerInch());
 }
 
 // A system metric at `dpi`.
 int MetricAt(int metric, UINT dpi) {
   using TGetSystemMetricsForDpi = int(WINAPI*)(int, UINT);
-  static const auto forDpi = reinterpret_cast<TGetSystemMetricsForDpi>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetSystemMetricsForDpi")));
+  static const auto forDpi = SystemFunction<TGetSystemMetricsForDpi>(L"user32.dll", "GetSystemMetricsForDpi");
   if (forDpi) return forDpi(metric, dpi);
-  HDC screen = GetDC(nullptr);
-  const int systemDpi = GetDeviceCaps(screen, LOGPIXELSX);
-  ReleaseDC(nullptr, screen);
-  return MulDiv(GetSystemMetrics(metric), static_cast<int>(dpi), systemDpi > 0 ? systemDpi : 96);
+  return MulDiv(GetSystemMetrics(metric), static_cast<int>(dpi), SystemPixelsPerInch());
 }
 
 BOOL CALLBACK PassColourChange(HWND child, LPARAM) {

@@ -249,24 +249,12 @@ HFONT FontOf(HWND window) {
   return record && record->font ? record->font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
 }
 
-namespace {
-
-// A function of a system library that older systems lack (null there); the library
-// comes from the system folder only, never from beside the program.
-template <typename TFunction>
-TFunction SystemFunction(const wchar_t* library, const char* name) {
-  HMODULE module = LoadLibraryExW(library, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-  return module ? reinterpret_cast<TFunction>(reinterpret_cast<void*>(GetProcAddress(module, name))) : nullptr;
-}
-
 int SystemPixelsPerInch() {
   HDC screen = GetDC(nullptr);
   const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
   ReleaseDC(nullptr, screen);
   return dpi > 0 ? dpi : 96;
 }
-
-}  // namespace
 
 double ScreenPixelRatio() { return SystemPixelsPerInch() / 96.0; }
 

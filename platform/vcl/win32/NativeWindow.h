@@ -78,6 +78,17 @@ void SetFont(HWND window, int height, const std::string& name, bool bold, bool i
 // The window's font, or the system's GUI font.
 HFONT FontOf(HWND window);
 
+// A function of a system library that older systems lack (null there); the library
+// comes from the system folder only, never from beside the program.
+template <typename TFunction>
+TFunction SystemFunction(const wchar_t* library, const char* name) {
+  HMODULE module = LoadLibraryExW(library, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  return module ? reinterpret_cast<TFunction>(reinterpret_cast<void*>(GetProcAddress(module, name))) : nullptr;
+}
+
+// The screen's pixels per inch (the system's density; 96 where the screen tells none).
+int SystemPixelsPerInch();
+
 // Device pixels per 96-DPI pixel of the screen (the system's density); form resources
 // scale by this.
 double ScreenPixelRatio();
