@@ -2,7 +2,7 @@
 # and the tests need, once, and only those that are missing.
 PRYN_PACKAGES=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev libgl-dev libgl1-mesa-dri
+  qt6-base-dev libgl-dev libgl1-mesa-dri libfontconfig-dev
   libgtest-dev libgmock-dev
   xvfb xauth libx11-dev libxtst-dev xdotool x11-utils
   fonts-nanum

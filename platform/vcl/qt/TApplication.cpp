@@ -5,6 +5,10 @@
 #include <QIcon>
 #include <QPixmap>
 
+#include <fontconfig/fontconfig.h>
+
+#include <thread>
+
 #include "NativeWindow.h"
 #include "Resources.h"
 #include "Windows.h"
@@ -15,6 +19,11 @@ void TApplication::InitializeSystem() {
   Native::EnsureApplication();
   QApplication::setQuitOnLastWindowClosed(false);  // the main form decides when the loop ends
   QApplication::setApplicationName(QString::fromStdString(Title));
+  // The form's first text measurement makes Qt read the font configuration (dozens of
+  // XML files and the font caches), and the form waits for it. The GL driver loads
+  // next, on this thread, and needs no fonts, so the configuration is read meanwhile on
+  // the other core; Qt then finds it ready. The thread is joined when the process ends.
+  static std::jthread fontConfiguration([] { FcInit(); });
   // The main icon, as the program carries it, on every window. Decoding it makes Qt's
   // image reader load its format plugins first; the first frame does not need the icon.
   Native::AfterFirstFrame([] {
