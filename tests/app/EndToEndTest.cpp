@@ -331,15 +331,21 @@ TEST_P(ProgramTest, ResizingTheWindowShowsAsMuchOfThePictureAsThePanelHolds) {
     ResizeWindow(*screen_, window_, c.width, c.height);
     ExpectPicture(0, 0, c.panelWidth, c.panelHeight);
     // The notebook begins right of the panel and the status bar below it, and neither
-    // shows the picture: the panel took its new size, not just the window.
-    const RootPoint origin = screen_->ClientOrigin(window_);
-    const auto column = screen_->GrabRoot(origin.x + c.panelWidth + 3, origin.y, 1, c.panelHeight);
-    const auto row = screen_->GrabRoot(origin.x, origin.y + c.panelHeight + 3, c.panelWidth, 1);
+    // shows the picture once the window has been laid out again: the panel took its
+    // new size, not just the window.
     int columnMatches = 0, rowMatches = 0;
-    for (int y = 0; y < c.panelHeight; ++y)
-      columnMatches += column[static_cast<std::size_t>(y)] == System().Picture().At(c.panelWidth + 3, y);
-    for (int x = 0; x < c.panelWidth; ++x)
-      rowMatches += row[static_cast<std::size_t>(x)] == System().Picture().At(x, c.panelHeight + 3);
+    for (int waited = 0; waited <= System().frameTimeoutMs; waited += 50) {
+      const RootPoint origin = screen_->ClientOrigin(window_);
+      const auto column = screen_->GrabRoot(origin.x + c.panelWidth + 3, origin.y, 1, c.panelHeight);
+      const auto row = screen_->GrabRoot(origin.x, origin.y + c.panelHeight + 3, c.panelWidth, 1);
+      columnMatches = rowMatches = 0;
+      for (int y = 0; y < c.panelHeight; ++y)
+        columnMatches += column[static_cast<std::size_t>(y)] == System().Picture().At(c.panelWidth + 3, y);
+      for (int x = 0; x < c.panelWidth; ++x)
+        rowMatches += row[static_cast<std::size_t>(x)] == System().Picture().At(x, c.panelHeight + 3);
+      if (columnMatches < c.panelHeight / 10 && rowMatches < c.panelWidth / 10) break;
+      SleepMs(50);
+    }
     EXPECT_LT(columnMatches, c.panelHeight / 10) << "the picture goes on right of the panel";
     EXPECT_LT(rowMatches, c.panelWidth / 10) << "the picture goes on below the panel";
     Drag(1, 100, 100, 150, 140);  // uncovers the top-left corner, which is white
