@@ -12,9 +12,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,19 +72,22 @@ class ProgramTest : public ::testing::TestWithParam<const ProgramSystem*> {
     program_ = System().Launch(System().program, server_->Display(), scale, std::move(environment));
     window_ = WaitForWindow(*screen_, kCaption, System().startTimeoutMs);
     ASSERT_NE(window_, 0u) << "no main window; the program said: " << program_->StandardError();
-    if (System().placesWindow) MoveWindowTo(200, 150);
+    if (System().placesWindow) {
+      ASSERT_TRUE(MoveWindowTo(200, 150)) << "the main window stayed where it was";
+    }
   }
 
   // Places the main window as a window manager would, so that positions left of and
-  // above the window exist.
-  void MoveWindowTo(int x, int y) {
+  // above the window exist; false if it does not get there.
+  bool MoveWindowTo(int x, int y) {
     XMoveWindow(screen_->Display(), window_, x, y);
     screen_->Sync();
     for (int i = 0; i < 100; ++i) {
       const RootPoint origin = screen_->ClientOrigin(window_);
-      if (origin.x == x && origin.y == y) return;
+      if (origin.x == x && origin.y == y) return true;
       SleepMs(20);
     }
+    return false;
   }
 
   // Waits for the panel (w x h at the client's top-left) to show the picture at the offset.
@@ -89,6 +96,15 @@ class ProgramTest : public ::testing::TestWithParam<const ProgramSystem*> {
     const int differences = WaitForPicture(*screen_, window_, 0, 0, w, h, System().Picture(), offsetX, offsetY,
                                            System().frameTimeoutMs, &first);
     EXPECT_EQ(differences, 0) << "picture at offset (" << offsetX << "," << offsetY << "): " << first;
+  }
+
+  // The first frame the panel (w x h at the client's top-left) presents shows the
+  // picture at the offset: a frame that is wrong first and right later fails.
+  void ExpectFirstFrame(int offsetX, int offsetY, int w = 667, int h = 552) {
+    std::string first;
+    const int differences = WaitForFirstFrame(*screen_, window_, 0, 0, w, h, System().Picture(), offsetX, offsetY,
+                                              System().frameTimeoutMs, &first);
+    EXPECT_EQ(differences, 0) << "first frame, picture at offset (" << offsetX << "," << offsetY << "): " << first;
   }
 
   // Pointer at client position (x, y) of the main window.
@@ -146,7 +162,7 @@ TEST_P(ProgramTest, StartsLaidOutWithThePictureAtTheTopLeft) {
   const RootSize client = screen_->ClientSize(window_);
   EXPECT_EQ(client.width, 912);
   EXPECT_EQ(client.height, 571);
-  ExpectPicture(0, 0);
+  ExpectFirstFrame(0, 0);
   const auto firstFrame =
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - launched_);
   std::cout << "Launch to the first exact frame: " << firstFrame.count() << " ms\n";
@@ -287,14 +303,55 @@ TEST_P(ProgramTest, DraggingToTheFarCornerRightAfterStartShowsThePictureExactly)
   EXPECT_EQ(CloseAndWait(), 0);
 }
 
-TEST_P(ProgramTest, WideningTheWindowShowsMoreOfThePicture) {
-  ASSERT_NO_FATAL_FAILURE(Start());
-  ExpectPicture(0, 0);
-  ResizeWindow(*screen_, window_, 1012, 571);
-  ExpectPicture(0, 0, 767, 552);
-  Drag(1, 100, 100, 150, 140);  // uncovers the top-left corner, which is white
-  ExpectPicture(50, 40, 767, 552);
-  EXPECT_EQ(CloseAndWait(), 0);
+// Resizing the window lays the form out again: the panel takes what the notebook and
+// the status bar leave it and shows the picture from the same place, and a drag after
+// the resize still follows the pointer exactly. Sizes are in device pixels; at 1.5 the
+// notebook and the status bar are 367.5 and 28.5 device pixels, so only the panel's
+// whole pixels are compared.
+struct ResizeCase {
+  const char* name;
+  double scale;
+  int width, height;            // the client area asked for
+  int panelWidth, panelHeight;  // the panel's whole device pixels then
+};
+
+const ResizeCase kResizes[] = {
+    {"Wider", 1.0, 1012, 571, 767, 552},
+    {"Taller", 1.0, 912, 671, 667, 652},
+    {"Smaller", 1.0, 812, 471, 567, 452},
+    {"WiderAndTallerAtOneAndAHalf", 1.5, 1518, 1008, 1150, 979},
+};
+
+TEST_P(ProgramTest, ResizingTheWindowShowsAsMuchOfThePictureAsThePanelHolds) {
+  for (const ResizeCase& c : kResizes) {
+    SCOPED_TRACE(c.name);
+    Stop();
+    ASSERT_NO_FATAL_FAILURE(Start(2400, 1600, c.scale));
+    ExpectPicture(0, 0);
+    ResizeWindow(*screen_, window_, c.width, c.height);
+    ExpectPicture(0, 0, c.panelWidth, c.panelHeight);
+    // The notebook begins right of the panel and the status bar below it, and neither
+    // shows the picture once the window has been laid out again: the panel took its
+    // new size, not just the window.
+    int columnMatches = 0, rowMatches = 0;
+    for (int waited = 0; waited <= System().frameTimeoutMs; waited += 50) {
+      const RootPoint origin = screen_->ClientOrigin(window_);
+      const auto column = screen_->GrabRoot(origin.x + c.panelWidth + 3, origin.y, 1, c.panelHeight);
+      const auto row = screen_->GrabRoot(origin.x, origin.y + c.panelHeight + 3, c.panelWidth, 1);
+      columnMatches = rowMatches = 0;
+      for (int y = 0; y < c.panelHeight; ++y)
+        columnMatches += column[static_cast<std::size_t>(y)] == System().Picture().At(c.panelWidth + 3, y);
+      for (int x = 0; x < c.panelWidth; ++x)
+        rowMatches += row[static_cast<std::size_t>(x)] == System().Picture().At(x, c.panelHeight + 3);
+      if (columnMatches < c.panelHeight / 10 && rowMatches < c.panelWidth / 10) break;
+      SleepMs(50);
+    }
+    EXPECT_LT(columnMatches, c.panelHeight / 10) << "the picture goes on right of the panel";
+    EXPECT_LT(rowMatches, c.panelWidth / 10) << "the picture goes on below the panel";
+    Drag(1, 100, 100, 150, 140);  // uncovers the top-left corner, which is white
+    ExpectPicture(50, 40, c.panelWidth, c.panelHeight);
+    EXPECT_EQ(CloseAndWait(), 0);
+  }
 }
 
 // On a screen of twice the density (Qt's scale factor on Linux, 192 DPI on Windows) the
@@ -492,6 +549,82 @@ TEST_P(QtProgramTest, EveryPixelOfThePanelShowsThePictureAtEveryWindowSizeAtFrac
   }
 }
 
+// Where the picture lies in the program's file: the offset of its first bytes, found by
+// looking for them; -1 when they are not there.
+long long PictureOffsetIn(const std::string& executable, const std::string& pictureFile, std::size_t* pictureBytes) {
+  std::ifstream pictureIn(pictureFile, std::ios::binary);
+  const std::vector<char> picture((std::istreambuf_iterator<char>(pictureIn)), std::istreambuf_iterator<char>());
+  *pictureBytes = picture.size();
+  std::ifstream programIn(executable, std::ios::binary);
+  const std::vector<char> program((std::istreambuf_iterator<char>(programIn)), std::istreambuf_iterator<char>());
+  if (picture.size() < 4096) return -1;
+  const auto found = std::search(program.begin(), program.end(),
+                                 std::boyer_moore_horspool_searcher(picture.begin(), picture.begin() + 4096));
+  if (found == program.end()) return -1;
+  return found - program.begin();
+}
+
+// The resident bytes of the mappings of `file` in process `pid` that hold any of the
+// file's bytes [begin, end), from /proc/<pid>/smaps; *covered is how many of those
+// bytes the mappings hold.
+std::size_t ResidentBytesOfFileRange(int pid, const std::string& file, unsigned long long begin, unsigned long long end,
+                                     unsigned long long* covered) {
+  std::ifstream smaps("/proc/" + std::to_string(pid) + "/smaps");
+  std::size_t resident = 0;
+  *covered = 0;
+  bool holds = false;
+  std::string line;
+  while (std::getline(smaps, line)) {
+    unsigned long long low = 0, high = 0, offset = 0;
+    char permissions[8] = {};
+    char path[512] = {};
+    // A mapping's first line: low-high perms offset dev inode [path]; its fields follow.
+    if (line.find('-') < line.find(' ') &&
+        std::sscanf(line.c_str(), "%llx-%llx %7s %llx %*s %*s %511s", &low, &high, permissions, &offset, path) >= 4) {
+      const unsigned long long first = std::max(begin, offset), last = std::min(end, offset + (high - low));
+      holds = path == file && first < last;
+      if (holds) *covered += last - first;
+      continue;
+    }
+    unsigned long kb = 0;
+    if (holds && std::sscanf(line.c_str(), "Rss: %lu kB", &kb) == 1) resident += kb * 1024;
+  }
+  return resident;
+}
+
+// Once every tile of the picture is on the graphics device, the pages of the program's
+// file that hold the picture leave its resident memory, and a drag about the picture
+// (drawn from the device alone) brings none of them back.
+TEST_P(QtProgramTest, ThePicturesPagesGoBackToTheSystemOnceAllTilesAreUp) {
+  const std::string executable = std::filesystem::canonical(System().program).string();
+  std::size_t pictureBytes = 0;
+  const long long offset = PictureOffsetIn(executable, System().pictureFile, &pictureBytes);
+  ASSERT_GE(offset, 0) << "the picture's bytes are not in " << executable;
+  const auto begin = static_cast<unsigned long long>(offset), end = begin + pictureBytes;
+  // Well below the picture: what stays is the rest of the mapping's read-only data.
+  const std::size_t allowed = pictureBytes / 8;
+
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ExpectPicture(0, 0);
+  unsigned long long covered = 0;
+  std::size_t resident = ResidentBytesOfFileRange(program_->Pid(), executable, begin, end, &covered);
+  ASSERT_EQ(covered, pictureBytes) << "the picture is not mapped from the program's file";
+  // The tiles go up between events after the first frame, with no input.
+  std::size_t most = resident;
+  for (int i = 0; i < 600 && resident >= allowed; ++i) {
+    SleepMs(50);
+    resident = ResidentBytesOfFileRange(program_->Pid(), executable, begin, end, &covered);
+    most = std::max(most, resident);
+  }
+  EXPECT_LT(resident, allowed) << "resident bytes of the picture's mapping: " << resident << " (at most " << most
+                               << " seen)";
+  for (int i = 0; i < 8; ++i) Drag(1, 600, 400, 4, 16);
+  ExpectPicture(667 - 5435, 552 - 3624);
+  EXPECT_LT(ResidentBytesOfFileRange(program_->Pid(), executable, begin, end, &covered), allowed)
+      << "drawing the picture touched its pages again";
+  EXPECT_EQ(CloseAndWait(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Program, QtProgramTest, ::testing::ValuesIn(QtSystems()), SystemName);
 
 // A start-up error: the error box (titled with the application's title) shows the
@@ -522,10 +655,12 @@ TEST_P(StartupErrors, AreShownAndTheProgramEndsWithZero) {
   EXPECT_GE(dark, 100) << "no text in the error box";
   const RootSize size = screen.ClientSize(box);
   SavePng(screen.GrabWindow(box), size.width, size.height, "pryn-" + system.name + "-" + c.name + ".png");
+  // Still with the box up and the program running, there is no main window.
+  ASSERT_EQ(program->WaitForExit(0), -1) << "the program ended before its box was answered";
+  EXPECT_EQ(screen.FindWindowByTitle(kCaption), 0u) << "the main window shows behind the error box";
   RequestClose(screen, box);
   EXPECT_EQ(program->WaitForExit(20000), 0);
   EXPECT_NE(program->StandardError().find(c.message + system.lineEnd), std::string::npos) << program->StandardError();
-  EXPECT_EQ(screen.FindWindowByTitle(kCaption), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Program, StartupErrors, ::testing::ValuesIn(StartupErrorCases()),

@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -139,6 +140,21 @@ int WaitForPicture(const XScreen& screen, unsigned long window, int x, int y, in
     SleepMs(30);
   } while (Clock::now() < deadline);
   return differences;
+}
+
+int WaitForFirstFrame(const XScreen& screen, unsigned long window, int x, int y, int w, int h,
+                      const ReferencePicture& picture, int offsetX, int offsetY, int timeoutMs,
+                      std::string* firstDifference) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  do {
+    const RootPoint origin = screen.ClientOrigin(window);
+    const auto grab = screen.GrabRoot(origin.x + x, origin.y + y, w, h);
+    const bool plain = std::all_of(grab.begin(), grab.end(), [&](std::uint32_t p) { return p == grab.front(); });
+    if (!plain) return CountDifferences(grab, w, h, picture, offsetX, offsetY, firstDifference);
+    SleepMs(5);
+  } while (Clock::now() < deadline);
+  if (firstDifference) *firstDifference = "nothing but one colour was shown";
+  return w * h;
 }
 
 std::vector<StartupReport> ParseStartupReports(const std::string& standardError) {

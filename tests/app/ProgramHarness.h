@@ -47,6 +47,15 @@ int WaitForPicture(const XScreen& screen, unsigned long window, int x, int y, in
                    const ReferencePicture& picture, int offsetX, int offsetY, int timeoutMs,
                    std::string* firstDifference = nullptr);
 
+// Waits until the w x h area at the client-area position (x, y) of `window` shows
+// something other than one plain colour (what an area shows before its first frame),
+// and returns the number of its pixels that differ from the picture at the offset in
+// that first grab, without waiting for a later frame to put them right; the number of
+// pixels if nothing shows within `timeoutMs`.
+int WaitForFirstFrame(const XScreen& screen, unsigned long window, int x, int y, int w, int h,
+                      const ReferencePicture& picture, int offsetX, int offsetY, int timeoutMs,
+                      std::string* firstDifference = nullptr);
+
 // One start-up phase as the program reports it on standard error when Qt's logging
 // rules turn its "pryn.startup" category on: the phase's one-word key and when it
 // ended, in milliseconds on the monotonic clock (what std::chrono::steady_clock reads).

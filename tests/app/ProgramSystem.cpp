@@ -51,7 +51,9 @@ struct WineSystem : ProgramSystem {
                                          std::vector<std::string> environment) const override {
     // Wine processes left by programs run without a display (the prefix's set-up, the
     // unit tests) would give this test's programs a default screen size: they go first.
-    static const bool prepared = WineRun("--prepare");
+    // What an earlier test process wrote into the prefix and could not put back (it was
+    // ended by a time-out, say) is undone before this one's first program.
+    static const bool prepared = WineRun("--prepare") && WineRun("--reset");
     (void)prepared;  // without a prefix the program shows no window, which the test reports
     WineRun("--kill");
     // The screen's density is the prefix's LogPixels, read by programs started after

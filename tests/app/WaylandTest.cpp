@@ -9,9 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -33,11 +35,6 @@ constexpr int kFrameTimeoutMs = 5000;
 constexpr int kClientWidth = 912;
 constexpr int kPanelWidth = 667;
 constexpr int kPanelHeight = 552;
-constexpr int kStatusBarHeight = 19;
-// Qt draws the window's title bar itself on weston; its close button's centre, in
-// client logical pixels (the title bar lies above the client area).
-constexpr int kCloseButtonX = 898;
-constexpr int kCloseButtonY = -15;
 // The memo's area relative to the panel's top-left, and how many of its pixels a few
 // typed letters change at least (the blinking caret changes far fewer); at scale 1.
 constexpr int kMemoLeft = 671;
@@ -70,6 +67,88 @@ Spot FindPictureCorner(const OutputShot& shot) {
       if (same) return {x, y};
     }
   return {};
+}
+
+// Whether a pixel is of the window's light face (its frame, title bar and status bar)
+// rather than the desktop behind it or a dark glyph.
+bool Light(std::uint32_t c) { return ((c >> 16) & 0xFF) > 200 && ((c >> 8) & 0xFF) > 200 && (c & 0xFF) > 200; }
+
+// The first of `run` pixels in a row that are not light, walking from `from` by `step`
+// (a pixel at a time in x or y) while `at` says what lies there; -1 when none.
+int FirstDarkRun(const std::function<std::uint32_t(int)>& at, int from, int to, int step, int run) {
+  for (int i = from; step > 0 ? i + (run - 1) * step < to : i + (run - 1) * step > to; i += step) {
+    bool dark = true;
+    for (int k = 0; k < run && dark; ++k) dark = !Light(at(i + k * step));
+    if (dark) return i;
+  }
+  return -1;
+}
+
+// The window's frame as the screenshot shows it around the panel whose top-left is at
+// `panel`: its right and bottom outer edges (the last pixels of the window's light face
+// along the title bar's lowest rows, and down the frame's right border), in output
+// device pixels; -1 where not found. The title bar and the right border keep their
+// place under the panel's top-left whatever the window's size.
+Spot FrameEdge(const OutputShot& shot, Spot panel, int scale) {
+  if (panel.x < 0 || panel.y < 4 * scale) return {};
+  // Runs of a few dark pixels: a glyph's strokes are thinner.
+  const int run = 6 * scale;
+  const int titleRow = panel.y - 4 * scale;
+  const int right = FirstDarkRun([&](int x) { return shot.At(x, titleRow); }, panel.x + 10 * scale, shot.width, 1, run);
+  if (right < 0) return {};
+  const int bottom = FirstDarkRun([&](int y) { return shot.At(right - 1 - scale, y); }, panel.y, shot.height, 1, run);
+  return {right - 1, bottom < 0 ? -1 : bottom - 1};
+}
+
+// The centre of the title bar's close button, the rightmost glyph above the panel in
+// the window's title bar; (-1, -1) when the screenshot shows none.
+Spot CloseButton(const OutputShot& shot, Spot panel, Spot edge, int scale) {
+  if (panel.x < 0 || edge.x < 0) return {};
+  // The title bar: from the panel's top up to where the window's light face ends, along
+  // the frame's right border.
+  const int top = FirstDarkRun([&](int y) { return shot.At(edge.x - scale, y); }, panel.y - 1, -1, -1, 3 * scale);
+  const int titleTop = top < 0 ? 0 : top + 1;
+  const auto glyph = [&](int x, int y) {
+    const std::uint32_t c = shot.At(x, y);
+    return ((c >> 16) & 0xFF) < 170 && ((c >> 8) & 0xFF) < 170 && (c & 0xFF) < 170;
+  };
+  int right = -1;
+  for (int y = titleTop; y < panel.y; ++y)
+    for (int x = edge.x - 2 * scale; x > edge.x - 80 * scale; --x)
+      if (glyph(x, y)) right = std::max(right, x);
+  if (right < 0) return {};
+  // The glyph's pixels within its own width of its right end; the next button lies
+  // further left than that.
+  int left = right, upper = panel.y, lower = titleTop;
+  for (int y = titleTop; y < panel.y; ++y)
+    for (int x = right - 12 * scale; x <= right; ++x)
+      if (glyph(x, y)) {
+        left = std::min(left, x);
+        upper = std::min(upper, y);
+        lower = std::max(lower, y);
+      }
+  return {(left + right) / 2, (upper + lower) / 2};
+}
+
+// Lines of standard error that report a fault (an error, a critical or fatal message,
+// something that failed); other lines (warnings of Mesa, Qt or fontconfig) are not.
+std::string FaultLines(const std::string& said) {
+  std::string faults;
+  std::size_t start = 0;
+  while (start < said.size()) {
+    std::size_t end = said.find('\n', start);
+    if (end == std::string::npos) end = said.size();
+    std::string line = said.substr(start, end - start);
+    std::string lower = line;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    for (const char* word : {"error", "critical", "fatal", "failed"})
+      if (lower.find(word) != std::string::npos) {
+        faults += line + "\n";
+        break;
+      }
+    start = end + 1;
+  }
+  return faults;
 }
 
 // One program on a private weston; `scale` is the compositor's output scale.
@@ -171,7 +250,8 @@ TEST_P(WaylandFirstFrame, ShowsThePictureExactlyBesideTheNotebookAboveTheStatusB
   };
   EXPECT_GT(darkIn(667, 0, 912, 24), 10) << "tab caption";
   EXPECT_GT(darkIn(671, 24, 908, 80), 30) << "memo lines";
-  EXPECT_EQ(pryn.Program().StandardError(), "");
+  const std::string said = pryn.Program().StandardError();
+  EXPECT_EQ(FaultLines(said), "") << said;
 }
 
 INSTANTIATE_TEST_SUITE_P(Weston, WaylandFirstFrame, ::testing::Values(1, 2),
@@ -235,18 +315,48 @@ class WaylandInput : public ::testing::TestWithParam<int> {
     Park();
   }
 
-  // Drags the window's frame at panel position (x, y) by (dx, dy) device pixels with the
-  // left button. Qt's own frame takes the press and asks weston for an interactive
-  // resize, which then follows the pointer; a user takes longer than that request to
-  // move the mouse, and so does this.
-  void ResizeBy(int x, int y, int dx, int dy) {
-    PressAt(x, y, 1);
-    SleepMs(300);
-    MoveTo(x + dx / 2, y + dy / 2);
-    MoveTo(x + dx, y + dy);
-    SleepMs(300);
+  // The window's frame edges as the output shows them now.
+  Spot Edge() {
+    const OutputShot shot = pryn_->Weston().Screenshot();
+    return FrameEdge(shot, pryn_->Panel(), GetParam());
+  }
+
+  // Drags the window's bottom-right frame corner, found in the screenshot, by (dx, dy)
+  // device pixels with the left button. Qt's own frame takes the press and asks weston
+  // for an interactive resize, which follows the pointer from where it was when the
+  // request arrived: the pointer goes to and fro by a pixel, inwards, until the frame
+  // follows, and only then makes the move; the window may so end up to a pixel larger.
+  // The button goes up once the frame has stopped changing.
+  ::testing::AssertionResult ResizeBy(int dx, int dy) {
+    const int s = GetParam();
+    const Spot start = Edge();
+    if (start.x < 0 || start.y < 0) return ::testing::AssertionFailure() << "no frame edge in the screenshot";
+    // One pixel inside the frame's outer edge: its border, where a resize begins.
+    const Spot press{start.x - 1, start.y - 1};
+    input_->MoveTo(press.x, press.y);
+    input_->Press(1);
+    bool following = false;
+    for (int i = 0; i < 250 && !following; ++i) {
+      input_->MoveTo(press.x - (i % 2 ? 0 : s), press.y - (i % 2 ? 0 : s));
+      SleepMs(20);
+      const Spot now = Edge();
+      following = now.x >= 0 && now.y >= 0 && (now.x != start.x || now.y != start.y);
+    }
+    input_->MoveTo(press.x + dx / 2, press.y + dy / 2);
+    input_->MoveTo(press.x + dx, press.y + dy);
+    // Some screenshots catch the window between two sizes: the frame has stopped once
+    // three in a row agree.
+    Spot end{-1, -1};
+    for (int i = 0, agreeing = 0; following && i < 250 && agreeing < 3; ++i) {
+      SleepMs(20);
+      const Spot now = Edge();
+      agreeing = now.x == end.x && now.y == end.y ? agreeing + 1 : 0;
+      end = now;
+    }
     input_->Release(1);
     Park();
+    if (!following) return ::testing::AssertionFailure() << "the frame never followed the pointer";
+    return ::testing::AssertionSuccess();
   }
 
   void ExpectPicture(int offsetX, int offsetY, int w = 0, int h = 0) {
@@ -316,13 +426,11 @@ TEST_P(WaylandInput, ResizingTheWindowShowsLessOrMoreOfThePicture) {
   const int s = GetParam();
   // The window is shrunk first and then grown back by dragging its bottom-right corner:
   // weston may have placed it anywhere, and the pointer cannot leave the screen.
-  const int cornerX = (kClientWidth + 1) * s;
-  const int cornerY = (kPanelHeight + kStatusBarHeight + 1) * s;
-  ResizeBy(cornerX, cornerY, -100 * s, -60 * s);
+  ASSERT_TRUE(ResizeBy(-100 * s, -60 * s));
   ExpectPicture(0, 0, pryn_->PanelWidth() - 100 * s, pryn_->PanelHeight() - 60 * s);
   Drag(1, 100, 100, 150, 140);  // uncovers the top-left corner, which is white
   ExpectPicture(50, 40, pryn_->PanelWidth() - 100 * s, pryn_->PanelHeight() - 60 * s);
-  ResizeBy(cornerX - 100 * s, cornerY - 60 * s, 100 * s, 60 * s);
+  ASSERT_TRUE(ResizeBy(100 * s, 60 * s));
   ExpectPicture(50, 40);
 }
 
@@ -376,7 +484,11 @@ TEST_P(WaylandInput, AFloodOfMovesEndsWithThePictureWhereThePointerStopped) {
 
 TEST_P(WaylandInput, ClickingTheCloseButtonEndsTheProgramWithZero) {
   const int s = GetParam();
-  PressAt(kCloseButtonX * s, kCloseButtonY * s, 1);
+  const OutputShot shot = pryn_->Weston().Screenshot();
+  const Spot button = CloseButton(shot, pryn_->Panel(), FrameEdge(shot, pryn_->Panel(), s), s);
+  ASSERT_GE(button.x, 0) << "no close button in the title bar";
+  input_->MoveTo(button.x, button.y);
+  input_->Press(1);
   input_->Release(1);
   EXPECT_EQ(pryn_->Program().WaitForExit(10000), 0) << pryn_->Program().StandardError();
 }

@@ -1,4 +1,6 @@
 // The device's frame shortcuts change no pixel, at a screen scale factor of 2, where device pixels are half a Qt unit.
+#include <QWindow>
+
 #include <cstdlib>
 
 #include "FrameShortcuts.h"
@@ -22,6 +24,10 @@ GLTestWindow* GLFrameShortcutsScaled::window_ = nullptr;
 
 TEST_P(GLFrameShortcutsScaled, ChangeNoPixel) {
   ASSERT_TRUE(window_->Exposed());
+  // The scale took effect: each Qt unit is two device pixels, and the target is sized in device pixels.
+  ASSERT_EQ(window_->Window()->devicePixelRatio(), 2.0);
+  ASSERT_EQ(window_->PixelSize().width, 640u);
+  ASSERT_EQ(window_->PixelSize().height, 480u);
   frame_shortcuts::Check(*window_, GetParam());
 }
 

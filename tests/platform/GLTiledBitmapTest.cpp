@@ -13,7 +13,6 @@
 #include <memory>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "D2D1.h"
@@ -288,20 +287,31 @@ TEST_F(GLTiledBitmap, AFrameFinishesATileThatIsPartlyUp) {
   ASSERT_TRUE(target);
   _di_ID2D1Bitmap bitmap;
   ASSERT_EQ(target->CreateBitmapFromRows(pattern.SharedRows(), &bitmap), S_OK);
+  _di_IGLBitmap tiled = Tiled(bitmap);
+  // The first tile's texture: its 998 rows and the row below them, which filtering reads.
+  const UINT32 firstTileRows = 999;
   const D2D1_MATRIX_3X2_F first = Translation(0, 0);
   EXPECT_EQ(CompareExact(Frame(target, bitmap, first), first, width, height), "");
-  EXPECT_EQ(Tiled(bitmap)->GetPendingTileCount(), 12u) << "the first tile is up as far as the frame shows it";
-  // A few idle turns after a pause in the frames: more of the first tile is up, not all.
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  for (int i = 0; i < 3; ++i) {
+  EXPECT_EQ(tiled->GetPendingTileCount(), 12u) << "the first tile is up as far as the frame shows it";
+  const UINT32 shownRows = tiled->GetTileRowsUp(0);
+  ASSERT_GT(shownRows, 0u);
+  ASSERT_LT(shownRows, firstTileRows);
+
+  // Idle turns, one at a time, until the next band of the first tile is up: it is then
+  // partly up, more than the frame showed and not all of it.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (tiled->GetTileRowsUp(0) == shownRows && std::chrono::steady_clock::now() < deadline)
     QCoreApplication::processEvents();
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-  }
-  EXPECT_EQ(Tiled(bitmap)->GetPendingTileCount(), 12u);
+  const UINT32 partly = tiled->GetTileRowsUp(0);
+  ASSERT_GT(partly, shownRows) << "the rest of a begun tile goes up between events";
+  ASSERT_LT(partly, firstTileRows) << "one idle turn puts up a band, not the whole tile";
+  ASSERT_EQ(tiled->GetPendingTileCount(), 12u);
+
   // Down to the first tile's bottom row and into the tile below it.
   const D2D1_MATRIX_3X2_F lower = Translation(0, -700);
   EXPECT_EQ(CompareExact(Frame(target, bitmap, lower), lower, width, height), "");
-  EXPECT_EQ(Tiled(bitmap)->GetPendingTileCount(), 11u);
+  EXPECT_EQ(tiled->GetTileRowsUp(0), firstTileRows);
+  EXPECT_EQ(tiled->GetPendingTileCount(), 11u);
 }
 
 }  // namespace

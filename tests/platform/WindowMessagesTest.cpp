@@ -92,6 +92,29 @@ class WindowTest : public ::testing::Test {
     Pump(60);
   }
 
+  // Moves the pointer to (x, y) in the top panel, over the child, and handles messages
+  // until the child's move to its own (childX, childY) has arrived.
+  bool WaitForMoveTo(int x, int y, int childX, int childY) {
+    input_.MoveTo(top_->Handle(), x, y);
+    return PumpUntil([&] {
+      return std::any_of(child_->mouse.begin(), child_->mouse.end(), [&](const TMessage& m) {
+        return m.Msg == WM_MOUSEMOVE && m.LParam == MAKELPARAM(childX, childY);
+      });
+    });
+  }
+
+  // How many of the child's mouse messages from the `first` on are moves outside its
+  // 200 x 100 client area.
+  int MovesOutsideSince(std::size_t first) const {
+    int n = 0;
+    for (std::size_t i = first; i < child_->mouse.size(); ++i) {
+      const TMessage& m = child_->mouse[i];
+      const int x = GET_X_LPARAM(m.LParam), y = GET_Y_LPARAM(m.LParam);
+      n += m.Msg == WM_MOUSEMOVE && (x < 0 || y < 0 || x >= 200 || y >= 100);
+    }
+    return n;
+  }
+
   TPanel* top_ = nullptr;
   LoggingPanel* child_ = nullptr;
   TestPointer input_;
@@ -180,10 +203,13 @@ TEST_F(WindowTest, EveryButtonCapturesMovesAndReleaseOutside) {
     ASSERT_TRUE(PumpUntil([&] { return child_->Count(c.up) == 1; })) << "the release outside reaches the panel";
     EXPECT_EQ(GET_X_LPARAM(child_->mouse.back().LParam), -60);
     EXPECT_EQ(GetCapture(), nullptr);
-    const int movesBefore = child_->Count(WM_MOUSEMOVE);
+    const std::size_t before = child_->mouse.size();
     At(30, 40);
     At(20, 30);
-    EXPECT_EQ(child_->Count(WM_MOUSEMOVE), movesBefore) << "no moves outside once the capture is gone";
+    // A move back over the child comes after those outside, so once it is here any
+    // move outside that was going to reach the child has reached it.
+    ASSERT_TRUE(WaitForMoveTo(170, 140, 70, 40));
+    EXPECT_EQ(MovesOutsideSince(before), 0) << "no moves outside once the capture is gone";
   }
 }
 
@@ -217,8 +243,18 @@ TEST_F(WindowTest, ALostCaptureCountsAsTheButtonsRelease) {
   SetCapture(top_->Handle());
   EXPECT_EQ(child_->log.size(), 1u) << "a capture the panel did not take for a button ends nothing";
   ReleaseCapture();
+  // The button held when the capture went is let go outside: without a capture that
+  // release belongs to the window under the pointer, not to the panel, which has
+  // already counted the button as released.
+  const std::size_t before = child_->mouse.size();
+  At(40, 45);
   input_.Release(1);
-  Pump(50);
+  // A move back over the child comes after the release, so once it is here a release
+  // that was going to reach the child has reached it.
+  ASSERT_TRUE(WaitForMoveTo(170, 140, 70, 40));
+  EXPECT_EQ(child_->Count(WM_LBUTTONUP), 0) << "the release outside does not reach the panel";
+  EXPECT_EQ(std::count(child_->log.begin(), child_->log.end(), "up 0 60,35"), 1) << "one release only";
+  EXPECT_EQ(MovesOutsideSince(before), 0) << "no moves outside once the capture is gone";
 }
 
 TEST_F(WindowTest, SecondQuickPressIsADoubleClick) {

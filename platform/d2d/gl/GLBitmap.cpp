@@ -164,6 +164,10 @@ UINT32 GLBitmap::GetTileCount() const { return static_cast<UINT32>(tiles_.size()
 
 UINT32 GLBitmap::GetPendingTileCount() const { return static_cast<UINT32>(pending_); }
 
+UINT32 GLBitmap::GetTileRowsUp(UINT32 index) const {
+  return index < tiles_.size() ? static_cast<UINT32>(tiles_[index].rowsUp) : 0;
+}
+
 bool GLBitmap::Whole() const {
   return std::none_of(tiles_.begin(), tiles_.end(), [](const Tile& tile) { return tile.failed; });
 }

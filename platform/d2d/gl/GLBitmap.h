@@ -3,7 +3,7 @@
 // Implements: ID2D1Bitmap over a grid of textures no larger than the device's largest
 // (TileGrid.h), read straight from rows of 24-bit or 32-bit blue-green-red pixels in
 // either row order (no copy on the processor); IGLBitmap, which tells how many tiles
-// are still waiting; and drawing any part of the bitmap under a 3x2 transform,
+// are still waiting and how far each is up; and drawing any part of the bitmap under a 3x2 transform,
 // seamlessly across tiles.
 //
 // Uploading: rows that outlive the call that creates the bitmap (TBitmapRows.h) go up
@@ -44,6 +44,7 @@ class GLBitmap final : public TInterfacedObject<IGLBitmap> {
   D2D1_PIXEL_FORMAT GetPixelFormat() const override;
   UINT32 GetTileCount() const override;
   UINT32 GetPendingTileCount() const override;
+  UINT32 GetTileRowsUp(UINT32 index) const override;
 
   // Whether every tile is on the device or may still go up: none was refused.
   bool Whole() const;

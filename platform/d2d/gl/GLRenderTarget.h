@@ -57,6 +57,9 @@ struct IGLBitmap : ID2D1Bitmap {
   virtual UINT32 GetTileCount() const = 0;
   // How many of them are not on the device yet.
   virtual UINT32 GetPendingTileCount() const = 0;
+  // How many rows of tile `index`'s texture (tiles run row by row from the top-left)
+  // are on the device, counted from the tile's top row; 0 for no such tile.
+  virtual UINT32 GetTileRowsUp(UINT32 index) const = 0;
 };
 
 constexpr IID IID_IGLBitmap = {0x5072796E, 0x474C, 0x4254, {0x9A, 0x52, 0x42, 0x69, 0x74, 0x6D, 0x61, 0x70}};
