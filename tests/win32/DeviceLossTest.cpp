@@ -9,41 +9,29 @@
 
 #include <windows.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
 
 #include "PictureOnScreen.h"
 #include "RecordingRenderTarget.h"
+#include "RelayingTarget.h"
 #include "TApplication.h"
 #include "TBitmap.h"
 #include "TResourceStream.h"
+#include "TestDesktop.h"
 #include "Unit1.h"
 
 namespace {
 
 // The real render target, with one frame's EndDraw reporting a lost device.
-class LosingRenderTarget : public RecordingTargetBase {
+class LosingRenderTarget : public RelayingTarget {
  public:
-  explicit LosingRenderTarget(_di_ID2D1HwndRenderTarget real) : real_(std::move(real)) {}
+  using RelayingTarget::RelayingTarget;
   int lossesLeft = 1;
 
-  void STDMETHODCALLTYPE Clear(const D2D1_COLOR_F* color) override { real_->Clear(color); }
-  void STDMETHODCALLTYPE SetTransform(const D2D1_MATRIX_3X2_F* transform) override { real_->SetTransform(transform); }
-  void STDMETHODCALLTYPE GetTransform(D2D1_MATRIX_3X2_F* transform) const override { real_->GetTransform(transform); }
-  void STDMETHODCALLTYPE DrawBitmap(ID2D1Bitmap* bitmap, const D2D1_RECT_F* destination, FLOAT opacity,
-                                    D2D1_BITMAP_INTERPOLATION_MODE interpolation, const D2D1_RECT_F* source) override {
-    real_->DrawBitmap(bitmap, destination, opacity, interpolation, source);
-  }
-  HRESULT STDMETHODCALLTYPE CreateBitmap(D2D1_SIZE_U size, const void* data, UINT32 pitch,
-                                         const D2D1_BITMAP_PROPERTIES* properties, ID2D1Bitmap** bitmap) override {
-    return real_->CreateBitmap(size, data, pitch, properties, bitmap);
-  }
-  void STDMETHODCALLTYPE BeginDraw() override { real_->BeginDraw(); }
   HRESULT STDMETHODCALLTYPE EndDraw(D2D1_TAG* tag1, D2D1_TAG* tag2) override {
     const HRESULT hr = real_->EndDraw(tag1, tag2);
     if (lossesLeft > 0) {
@@ -52,27 +40,7 @@ class LosingRenderTarget : public RecordingTargetBase {
     }
     return hr;
   }
-  HRESULT STDMETHODCALLTYPE Resize(const D2D1_SIZE_U* size) override { return real_->Resize(size); }
-  UINT32 STDMETHODCALLTYPE GetMaximumBitmapSize() const override { return real_->GetMaximumBitmapSize(); }
-
- private:
-  _di_ID2D1HwndRenderTarget real_;
 };
-
-// Handles the thread's messages until `done` holds or about ten seconds pass.
-bool PumpUntil(const std::function<bool()>& done) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (true) {
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&message);
-      DispatchMessageW(&message);
-    }
-    if (done()) return true;
-    if (std::chrono::steady_clock::now() > end) return false;
-    Sleep(10);
-  }
-}
 
 void MouseTo(HWND window, int x, int y) {
   POINT at{x, y};

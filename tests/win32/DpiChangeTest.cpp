@@ -12,32 +12,16 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <chrono>
-#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "PictureOnScreen.h"
 #include "TApplication.h"
+#include "TestDesktop.h"
 #include "Unit1.h"
 
 namespace {
-
-// Handles the thread's messages until `done` holds or about ten seconds pass.
-bool PumpUntil(const std::function<bool()>& done) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (true) {
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&message);
-      DispatchMessageW(&message);
-    }
-    if (done()) return true;
-    if (std::chrono::steady_clock::now() > end) return false;
-    Sleep(10);
-  }
-}
 
 void MouseTo(HWND window, int x, int y) {
   POINT at{x, y};
@@ -192,7 +176,7 @@ class DpiChange : public ::testing::Test {
 
   void ChangeTo(const Expected& e) {
     SendDpiChanged(form_->Handle(), e.ppi, SuggestedRect(form_->Handle(), e));
-    PumpUntil([] { return true; });  // the messages waiting now
+    PumpFor(0);  // the messages waiting now
   }
 
   TForm3* form_ = nullptr;
@@ -259,7 +243,7 @@ TEST_F(DpiChange, ADragGoesOnThroughAChange) {
   EXPECT_EQ(panel->FOffset.x, -80.0f);
   EXPECT_EQ(panel->FOffset.y, -70.0f);
   MouseTo(window, 100, 100);  // no button: nothing moves
-  PumpUntil([] { return true; });
+  PumpFor(0);
   EXPECT_EQ(ShownAt(-80, -70), 0) << first_;
   ExpectLayout(LayoutOf(*form_), kAt144);
 }
@@ -272,7 +256,7 @@ TEST_F(DpiChange, ASuggestedRectangleLargerThanTheScreenKeepsTheCaptionOnIt) {
   const int screenWidth = GetSystemMetrics(SM_CXSCREEN), screenHeight = GetSystemMetrics(SM_CYSCREEN);
   RECT huge{-300, -200, screenWidth + 500, screenHeight + 400};
   SendDpiChanged(window, 192, huge);
-  PumpUntil([] { return true; });
+  PumpFor(0);
 
   RECT outer{};
   GetWindowRect(window, &outer);

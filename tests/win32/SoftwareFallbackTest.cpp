@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "RecordingRenderTarget.h"
+#include "RelayingTarget.h"
 #include "ReferencePicture.h"
 #include "TBitmap.h"
 #include "TResourceStream.h"
@@ -24,19 +25,12 @@ namespace {
 
 // The real render target, with a device that refuses bitmaps larger than `refuseAbove`
 // pixels a side with `refusal` and says it holds `largest`; every other call goes through.
-class SmallDeviceTarget : public RecordingTargetBase {
+class SmallDeviceTarget : public RelayingTarget {
  public:
   SmallDeviceTarget(_di_ID2D1HwndRenderTarget real, UINT32 refuseAbove, UINT32 largest, HRESULT refusal)
-      : real_(std::move(real)), refuseAbove_(refuseAbove), largest_(largest), refusal_(refusal) {}
+      : RelayingTarget(std::move(real)), refuseAbove_(refuseAbove), largest_(largest), refusal_(refusal) {}
   int refused = 0;
 
-  void STDMETHODCALLTYPE Clear(const D2D1_COLOR_F* color) override { real_->Clear(color); }
-  void STDMETHODCALLTYPE SetTransform(const D2D1_MATRIX_3X2_F* transform) override { real_->SetTransform(transform); }
-  void STDMETHODCALLTYPE GetTransform(D2D1_MATRIX_3X2_F* transform) const override { real_->GetTransform(transform); }
-  void STDMETHODCALLTYPE DrawBitmap(ID2D1Bitmap* bitmap, const D2D1_RECT_F* destination, FLOAT opacity,
-                                    D2D1_BITMAP_INTERPOLATION_MODE interpolation, const D2D1_RECT_F* source) override {
-    real_->DrawBitmap(bitmap, destination, opacity, interpolation, source);
-  }
   HRESULT STDMETHODCALLTYPE CreateBitmap(D2D1_SIZE_U size, const void* data, UINT32 pitch,
                                          const D2D1_BITMAP_PROPERTIES* properties, ID2D1Bitmap** bitmap) override {
     if (size.width > refuseAbove_ || size.height > refuseAbove_) {
@@ -46,13 +40,9 @@ class SmallDeviceTarget : public RecordingTargetBase {
     }
     return real_->CreateBitmap(size, data, pitch, properties, bitmap);
   }
-  void STDMETHODCALLTYPE BeginDraw() override { real_->BeginDraw(); }
-  HRESULT STDMETHODCALLTYPE EndDraw(D2D1_TAG* tag1, D2D1_TAG* tag2) override { return real_->EndDraw(tag1, tag2); }
-  HRESULT STDMETHODCALLTYPE Resize(const D2D1_SIZE_U* size) override { return real_->Resize(size); }
   UINT32 STDMETHODCALLTYPE GetMaximumBitmapSize() const override { return largest_; }
 
  private:
-  _di_ID2D1HwndRenderTarget real_;
   UINT32 refuseAbove_;
   UINT32 largest_;
   HRESULT refusal_;
