@@ -14,8 +14,8 @@
 #include <utility>
 
 #include "RecordingRenderTarget.h"
-#include "RelayingTarget.h"
 #include "ReferencePicture.h"
+#include "RelayingTarget.h"
 #include "TBitmap.h"
 #include "TResourceStream.h"
 #include "TestDesktop.h"
