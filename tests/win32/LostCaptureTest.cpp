@@ -9,16 +9,9 @@
 #include <vector>
 
 #include "TPanel.h"
+#include "TestDesktop.h"
 
 namespace {
-
-void PumpMessages() {
-  MSG message;
-  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
-  }
-}
 
 TEST(LostCapture, AnotherWindowTakingTheCaptureReleasesThePanelsButton) {
   struct Case {
@@ -43,7 +36,7 @@ TEST(LostCapture, AnotherWindowTakingTheCaptureReleasesThePanelsButton) {
   };
   top->HandleNeeded();
   ShowWindow(top->Handle(), SW_SHOWNORMAL);
-  PumpMessages();
+  PumpFor(0);
 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.down);
@@ -54,11 +47,11 @@ TEST(LostCapture, AnotherWindowTakingTheCaptureReleasesThePanelsButton) {
     EXPECT_TRUE(ups.empty());
 
     SetCapture(other->Handle());  // another window takes the mouse
-    PumpMessages();
+    PumpFor(0);
     ASSERT_EQ(ups.size(), 1u);
     EXPECT_EQ(ups[0], std::to_string(c.button) + " 60,35");
     ReleaseCapture();
-    PumpMessages();
+    PumpFor(0);
     EXPECT_EQ(ups.size(), 1u) << "one release only";
   }
 
@@ -66,7 +59,7 @@ TEST(LostCapture, AnotherWindowTakingTheCaptureReleasesThePanelsButton) {
   ups.clear();
   SendMessageW(panel->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 30));
   SendMessageW(panel->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(-40, 30));
-  PumpMessages();
+  PumpFor(0);
   EXPECT_EQ(GetCapture(), nullptr);
   ASSERT_EQ(ups.size(), 1u);
   EXPECT_EQ(ups[0], "0 -40,30");

@@ -5,16 +5,9 @@
 #include <windows.h>
 
 #include "TPanel.h"
+#include "TestDesktop.h"
 
 namespace {
-
-void PumpMessages() {
-  MSG message;
-  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
-  }
-}
 
 struct Layout {
   int bottomTop, bottomWidth, clientWidth, clientHeight;
@@ -42,7 +35,7 @@ TEST(Minimise, TheLayoutStaysAsItWasAndTheRestoreShowsItAgain) {
   client->SetAlign(Vcl::alClient);
   top->HandleNeeded();
   ShowWindow(top->Handle(), SW_SHOWNORMAL);
-  PumpMessages();
+  PumpFor(0);
 
   const auto layout = [&] {
     Layout l{bottom->Top(), bottom->Width(), client->Width(), client->Height(), {}};
@@ -54,12 +47,12 @@ TEST(Minimise, TheLayoutStaysAsItWasAndTheRestoreShowsItAgain) {
   ASSERT_EQ(shown.bottomTop, 280);
 
   ShowWindow(top->Handle(), SW_MINIMIZE);
-  PumpMessages();
+  PumpFor(0);
   ASSERT_TRUE(IsIconic(top->Handle()));
   EXPECT_EQ(layout(), shown) << "while minimised";
 
   ShowWindow(top->Handle(), SW_RESTORE);
-  PumpMessages();
+  PumpFor(0);
   EXPECT_FALSE(IsIconic(top->Handle()));
   EXPECT_EQ(layout(), shown) << "restored";
 
