@@ -11,6 +11,7 @@
 // Progress goes to standard error, the table to standard output.
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -192,14 +193,19 @@ std::string PhaseName(const std::string& key) {
 }
 
 // Where the time to the first exact frame goes: the phases the program reported, in
-// the order of its first measured start, each with the median over the starts of when
-// it ended and of how long it took from the end of the phase before it; the last row
-// runs from the presented frame to the driver seeing it on the screen.
+// the order they ended in its first measured start, each with the median over the
+// starts of when it ended and of how long it took from the end of the phase before it;
+// one row more runs from the presented frame to the driver seeing it on the screen.
 void PrintStartupPhases(std::ostream& out, const std::string& program, const Samples& samples) {
   if (samples.startupPhasesMs.empty() || !samples.failure.empty()) return;
+  // In the order they ended in the first measured start, the driver seeing the frame
+  // among them: a program may go on with start-up work after its first frame.
+  std::vector<std::pair<double, std::string>> ended;
+  for (const auto& [key, ms] : samples.startupPhasesMs.front()) ended.emplace_back(ms, key);
+  ended.emplace_back(samples.firstFrameMs.front(), "");  // seen on the screen
+  std::stable_sort(ended.begin(), ended.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<std::string> order;
-  for (const auto& phase : samples.startupPhasesMs.front()) order.push_back(phase.first);
-  order.push_back("");  // seen on the screen
+  for (const auto& phase : ended) order.push_back(phase.second);
   std::vector<std::vector<double>> endsMs(order.size()), takesMs(order.size());
   for (std::size_t run = 0; run < samples.startupPhasesMs.size(); ++run) {
     const auto& phases = samples.startupPhasesMs[run];

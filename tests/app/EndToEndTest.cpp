@@ -487,6 +487,11 @@ TEST_P(QtProgramTest, ReportsTheStartupPhasesOnlyWhenQtsRulesAskForThem) {
     if (c.rules) environment.push_back(std::string("QT_LOGGING_RULES=") + c.rules);
     ASSERT_NO_FATAL_FAILURE(Start(1600, 1200, 1.0, environment));
     ExpectPicture(0, 0);
+    // The device may come after the first frame, and the tiles with the device's first
+    // frame once the whole picture is up: the program runs until they are reported.
+    for (int waited = 0; c.reported && waited < 10000 && program_->StandardError().find("tiles:") == std::string::npos;
+         waited += 50)
+      SleepMs(50);
     EXPECT_EQ(CloseAndWait(), 0);
     const std::string said = program_->StandardError();
     const std::vector<StartupReport> reports = ParseStartupReports(said);
@@ -498,8 +503,9 @@ TEST_P(QtProgramTest, ReportsTheStartupPhasesOnlyWhenQtsRulesAskForThem) {
     std::vector<std::string> keys;
     keys.reserve(reports.size());
     for (const StartupReport& report : reports) keys.push_back(report.key);
-    // The window is asked to show once the form is made; the OpenGL context may come
-    // before or after that, but always before the tiles and the frame that uses it.
+    // The window is asked to show once the form is made, and the first frame comes
+    // after it. The OpenGL context may come before or after either (the first frames
+    // are then drawn on the processor), but always before the tiles go up on it.
     const auto at = [&keys](const char* key) {
       return static_cast<int>(std::find(keys.begin(), keys.end(), key) - keys.begin());
     };
@@ -511,7 +517,7 @@ TEST_P(QtProgramTest, ReportsTheStartupPhasesOnlyWhenQtsRulesAskForThem) {
     EXPECT_LT(at("form"), at("shown")) << said;
     EXPECT_LT(at("device"), at("tiles")) << said;
     EXPECT_LT(at("shown"), at("tiles")) << said;
-    EXPECT_EQ(at("frame"), 6) << said;
+    EXPECT_LT(at("shown"), at("frame")) << said;
     for (std::size_t i = 1; i < reports.size(); ++i)
       EXPECT_LE(reports[i - 1].monotonicMs, reports[i].monotonicMs) << said;
   }

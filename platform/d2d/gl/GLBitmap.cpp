@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <utility>
 
 #include "ProgramPages.h"
 #include "StartupPhases.h"
@@ -100,8 +101,9 @@ HRESULT GLBitmap::Create(const std::shared_ptr<GLDevice>& device, const TBitmapR
   if (rows.topRow && rows.height > 1 &&
       std::abs(rows.stride) < static_cast<std::ptrdiff_t>(rows.width) * rows.bytesPerPixel)
     return E_INVALIDARG;
-  // A lost device makes nothing more, whenever the rows would go up.
-  if (!device->MakeCurrent()) return D2DERR_RECREATE_TARGET;
+  // A lost device makes nothing more, whenever the rows would go up. One still waiting
+  // for its context is not waited for here.
+  if (device->Connected() && !device->MakeCurrent()) return D2DERR_RECREATE_TARGET;
 
   const TTileGrid grid(rows.width, rows.height, TTileGrid::TileSizeFor(device->MaxTextureSize()));
   unsigned long long bytes = 0;
@@ -216,7 +218,17 @@ bool GLBitmap::Upload(GLDevice& device, int index, int maxRows) {
   }
   if (tile.failed || tile.rowsUp == texels.Height()) {
     tile.done = true;
-    if (--pending_ == 0) ReleaseRows();
+    if (--pending_ == 0) {
+      if (device.OnSurface()) {
+        ReleaseRows();
+      } else {
+        // Frames drawn without the device read the rows: from now on the device draws
+        // them. The rows, and the shader compiler's code, go once it has drawn a frame
+        // in its surface, whose first frames compile shaders of their own.
+        device.MoveToSurface();
+        releaseAfterFrame_ = true;
+      }
+    }
   }
   return !tile.failed;
 }
@@ -298,6 +310,19 @@ void GLBitmap::Draw(GLDevice& device, const D2D1_RECT_F& destination, const D2D1
                  filter == D2D1_BITMAP_INTERPOLATION_MODE_NEAREST_NEIGHBOR});
   }
   Startup::Reached(Startup::TPhase::Tiles);
+  if (pending_ > 0 || releaseAfterFrame_) ScheduleRest();
+}
+
+void GLBitmap::DrawnWithoutDevice(const TPixelRect& shown) {
+  lastFrame_ = std::chrono::steady_clock::now();
+  for (int i = 0; i < grid_.Count(); ++i) {
+    const TPixelRect owned = grid_.Owned(i);
+    if (owned.left <= shown.left && shown.left < owned.right && owned.top <= shown.top && shown.top < owned.bottom) {
+      nearColumn_ = i % grid_.Columns();
+      nearRow_ = i / grid_.Columns();
+      break;
+    }
+  }
   if (pending_ > 0) ScheduleRest();
 }
 
@@ -314,9 +339,19 @@ void GLBitmap::ScheduleRest() {
 }
 
 void GLBitmap::UploadBatch() {
+  if (pending_ == 0) {
+    uploader_->stop();
+    if (std::exchange(releaseAfterFrame_, false)) ReleaseRows();
+    return;
+  }
   std::shared_ptr<GLDevice> device = device_.lock();
   if (!device) {
     uploader_->stop();
+    return;
+  }
+  if (!device->CanConnectNow()) {
+    // The context is still being made on the other thread: not waited for here.
+    uploader_->setInterval(kQuietCheckMs);
     return;
   }
   if (!device->MakeCurrent()) {

@@ -52,6 +52,14 @@ class GLBitmap final : public TInterfacedObject<IGLBitmap> {
   // The device holding the textures; null once that device is gone.
   std::shared_ptr<GLDevice> Device() const { return device_.lock(); }
 
+  // The rows the bitmap reads its tiles from; empty (null top row) once every tile is up.
+  const TBitmapRows& Rows() const { return rows_; }
+
+  // Notes a frame that showed the bitmap's pixels `shown` without the device (drawn
+  // on the processor from its rows): the tiles nearest them go up first, between
+  // events, and new textures wait for a pause in such frames too.
+  void DrawnWithoutDevice(const TPixelRect& shown);
+
   // Draws the part `source` (the bitmap's own units, y down) into `destination`
   // (world units) under `transform` into the frame `device` has begun, whose target is
   // `target` pixels; uploads the tiles this covers first. `device` is the bitmap's own.
@@ -83,8 +91,9 @@ class GLBitmap final : public TInterfacedObject<IGLBitmap> {
   std::weak_ptr<GLDevice> device_;
   TTileGrid grid_;
   std::vector<Tile> tiles_;
-  int pending_ = 0;   // tiles not yet wholly uploaded (nor refused)
-  TBitmapRows rows_;  // empty once every tile is up
+  int pending_ = 0;                 // tiles not yet wholly uploaded (nor refused)
+  TBitmapRows rows_;                // empty once every tile is up
+  bool releaseAfterFrame_ = false;  // every tile is up; the rows go after the device's next frame
   std::unique_ptr<QTimer> uploader_;
   std::chrono::steady_clock::time_point lastFrame_;  // when Draw last ran
   int nearColumn_ = 0;                               // a tile of the last frame, where the next uploads start

@@ -8,55 +8,141 @@
 
 #include <algorithm>
 
+#include "GLContextLoader.h"
 #include "NativeWindow.h"
 #include "StartupPhases.h"
 
-std::shared_ptr<GLDevice> GLDevice::Create(QWindow* window, std::string* error) {
-  std::shared_ptr<GLDevice> device(new GLDevice);
-  device->window_ = window;
-  device->context_ = new QOpenGLContext;
-  GLDevice* raw = device.get();
-  // GL objects go while the context can still be made current; the context is ours,
-  // so this runs from the destructor at the latest.
-  QObject::connect(
-      device->context_, &QOpenGLContext::aboutToBeDestroyed, device->context_, [raw] { raw->FreeAll(); },
-      Qt::DirectConnection);
-  QObject::connect(window, &QObject::destroyed, device->context_, [raw] { raw->window_ = nullptr; });
+namespace {
 
-  // The window's format decides the framebuffer; the version asked for is the oldest
-  // that runs the shaders (GLSL 1.20 or ES 1.00), which every driver gives us.
-  QSurfaceFormat format = window->format();
+// The version asked for is the oldest that runs the shaders (GLSL 1.20 or ES 1.00),
+// which every driver gives us.
+QSurfaceFormat ContextFormat(QSurfaceFormat format) {
   format.setVersion(2, 0);
   if (format.renderableType() != QSurfaceFormat::OpenGLES) format.setProfile(QSurfaceFormat::NoProfile);
+  return format;
+}
+
+}  // namespace
+
+bool GLDevice::MakeContext(const QSurfaceFormat& surfaceFormat, TParts* parts, std::string* error) {
+  auto context = std::make_unique<QOpenGLContext>();
+  QSurfaceFormat format = ContextFormat(surfaceFormat);
   // Asks to be told of a GPU reset (or of video memory lost over a suspend): the
   // context then reports itself invalid, and frames fail as for any lost context, so
   // that the program makes a new render target. A driver that cannot tell gets a
   // context without it.
   format.setOption(QSurfaceFormat::ResetNotification);
-  device->context_->setFormat(format);
-  if (!device->context_->create()) {
+  context->setFormat(format);
+  if (!context->create()) {
     format.setOption(QSurfaceFormat::ResetNotification, false);
-    device->context_->setFormat(format);
-    if (!device->context_->create()) {
+    context->setFormat(format);
+    if (!context->create()) {
       *error = "no OpenGL context could be created for the window";
-      return nullptr;
+      return false;
     }
   }
-  device->offscreen_ = new QOffscreenSurface;
-  device->offscreen_->setFormat(device->context_->format());
-  device->offscreen_->create();
-  if (!device->MakeCurrent()) {
-    *error = "the OpenGL context could not be made current";
-    return nullptr;
-  }
+  parts->context = std::move(context);
+  return true;
+}
 
-  QOpenGLFunctions* gl = device->Functions();
-  gl->glGetIntegerv(GL_MAX_TEXTURE_SIZE, &device->maxTextureSize_);
-  device->supportsRowLength_ = !device->context_->isOpenGLES() || device->context_->format().majorVersion() >= 3;
-  device->program_ = GLQuadProgram::Create(gl, device->context_->isOpenGLES(), error);
-  if (!device->program_) return nullptr;
-  Startup::Reached(Startup::TPhase::Device);
+bool GLDevice::MakeProgram(TParts* parts, std::string* error) {
+  QOpenGLContext* context = parts->context.get();
+  parts->offscreen = std::make_unique<QOffscreenSurface>();
+  parts->offscreen->setFormat(context->format());
+  parts->offscreen->create();
+  if (!context->makeCurrent(parts->offscreen.get())) {
+    *error = "the OpenGL context could not be made current";
+    return false;
+  }
+  QOpenGLFunctions* gl = context->functions();
+  gl->glGetIntegerv(GL_MAX_TEXTURE_SIZE, &parts->maxTextureSize);
+  parts->supportsRowLength = !context->isOpenGLES() || context->format().majorVersion() >= 3;
+  parts->program = GLQuadProgram::Create(gl, context->isOpenGLES(), error);
+  return parts->program != nullptr;
+}
+
+std::shared_ptr<GLDevice> GLDevice::Create(QWindow* window, std::string* error) {
+  std::shared_ptr<GLDevice> device(new GLDevice);
+  TParts parts;
+  // The context made on the other thread, if it fits this window and nobody took it.
+  const bool taken = window->requestedFormat() == Native::GpuSurfaceFormat() && GLContextLoader::Take(&parts);
+  // Otherwise one of the window's own format as made (a Wayland window's may carry
+  // alpha it did not ask for, and a context must match it).
+  if (!taken && !MakeContext(window->format(), &parts, error)) return nullptr;
+  if (!device->Adopt(std::move(parts), error)) return nullptr;
+  device->ShowIn(window);
   return device;
+}
+
+std::shared_ptr<GLDevice> GLDevice::CreateForWindow(HWND window) {
+  std::shared_ptr<GLDevice> device(new GLDevice);
+  device->hwnd_ = window;
+  // Takes the context as soon as the other thread has it, so that the picture can go
+  // up between events while the frames are still drawn on the processor.
+  GLContextLoader::WhenDone([weak = std::weak_ptr<GLDevice>(device)] {
+    if (auto d = weak.lock()) d->Connect();
+  });
+  return device;
+}
+
+bool GLDevice::Adopt(TParts parts, std::string* error) {
+  connected_ = true;
+  const bool made = parts.program || MakeProgram(&parts, error);
+  context_ = parts.context.release();
+  offscreen_ = parts.offscreen.release();
+  GLDevice* raw = this;
+  // GL objects go while the context can still be made current; the context is ours,
+  // so this runs from the destructor at the latest.
+  QObject::connect(
+      context_, &QOpenGLContext::aboutToBeDestroyed, context_, [raw] { raw->FreeAll(); }, Qt::DirectConnection);
+  if (!made) return false;
+  program_ = std::move(parts.program);
+  maxTextureSize_ = parts.maxTextureSize;
+  supportsRowLength_ = parts.supportsRowLength;
+  Startup::Reached(Startup::TPhase::Device);
+  return true;
+}
+
+void GLDevice::ShowIn(QWindow* window) {
+  window_ = window;
+  onSurface_ = true;
+  QObject::connect(window, &QObject::destroyed, context_, [this] { window_ = nullptr; });
+}
+
+bool GLDevice::CanConnectNow() const { return connected_ || GLContextLoader::Done(); }
+
+bool GLDevice::Connect() {
+  if (connected_) return context_ && context_->isValid();
+  TParts parts;
+  std::string error;
+  const bool taken = GLContextLoader::Take(&parts);
+  if (!taken && !MakeContext(Native::GpuSurfaceFormat(), &parts, &error)) {
+    connected_ = true;
+    return false;
+  }
+  // A device that could not get going counts as lost: the program makes a new render
+  // target, and that one, made at once, tells why.
+  if (!Adopt(std::move(parts), &error)) {
+    delete context_;
+    context_ = nullptr;
+    return false;
+  }
+  return true;
+}
+
+bool GLDevice::MoveToSurface() {
+  if (onSurface_) return window_ != nullptr;
+  if (!Connect()) return false;
+  QWindow* window = Native::GpuSurfaceOf(hwnd_);
+  if (!window) return false;
+  if (!window->handle()) window->create();
+  if (!window->handle()) return false;
+  ShowIn(window);
+  return true;
+}
+
+int GLDevice::MaxTextureSize() const {
+  return std::min(connected_ ? maxTextureSize_ : kPresumedMaxTextureSize, maxTextureLimit_);
 }
 
 GLDevice::~GLDevice() {
@@ -65,6 +151,7 @@ GLDevice::~GLDevice() {
 }
 
 void GLDevice::Lose() {
+  Connect();
   // The old context frees its objects as it goes (FreeAll); the one in its place is
   // never created, so it is not valid and the device stays lost.
   frameOnWindow_ = false;  // a frame under way draws nothing more
@@ -77,7 +164,7 @@ void GLDevice::Lose() {
 QOpenGLFunctions* GLDevice::Functions() const { return context_->functions(); }
 
 bool GLDevice::MakeCurrent() {
-  if (!context_->isValid()) return false;
+  if (!Connect()) return false;
   if (refusals_ > 0) {
     --refusals_;
     return false;
@@ -87,7 +174,7 @@ bool GLDevice::MakeCurrent() {
 }
 
 bool GLDevice::BeginFrame(D2D1_SIZE_U size) {
-  if (!window_ || !window_->handle() || !context_->isValid()) return false;
+  if (!MoveToSurface() || !window_->handle() || !context_->isValid()) return false;
   // Framed again within a frame (the target resized): a clear asked for fills the
   // target as it was then.
   if (frameOnWindow_)
@@ -145,7 +232,7 @@ void GLDevice::Draw(const GLQuad& quad) {
 }
 
 bool GLDevice::Present() {
-  if (!context_->isValid()) return false;
+  if (!context_ || !context_->isValid()) return false;
   if (frameOnWindow_) FlushClear();
   clearPending_ = false;
   lastFrame_ = frame_;
@@ -159,7 +246,7 @@ bool GLDevice::Present() {
 }
 
 void GLDevice::Limit(int maxTextureSize, unsigned long long memoryBytes) {
-  if (maxTextureSize > 0) maxTextureSize_ = std::min(maxTextureSize_, maxTextureSize);
+  if (maxTextureSize > 0) maxTextureLimit_ = std::min(maxTextureLimit_, maxTextureSize);
   if (memoryBytes > 0) memoryLimit_ = std::min(memoryLimit_, memoryBytes);
 }
 

@@ -7,6 +7,13 @@
 // freed while the context is current, at the latest when it goes away).
 // Leaves out: sharing between contexts; a texture belongs to the one device that made it.
 //
+// A device may also be made for a window before its context is there
+// (CreateForWindow): the context is then being made on another thread
+// (GLContextLoader.h), and the device takes it when it is first needed, waiting for
+// it only then (Connect). Until the device shows frames in the window's GPU surface,
+// which it makes on the first frame it must draw there (MoveToSurface), whoever
+// draws the frames draws them on the processor (GLRenderTarget).
+//
 // The context is bound to the window only for frames drawn while the window shows
 // them (exposed, or a Wayland subsurface of an exposed window: see
 // Native::ShowsFrames), and every such frame ends with a buffer swap. Other work
@@ -22,17 +29,44 @@
 
 #include "D2D1.h"
 #include "GLQuadProgram.h"
+#include "WinTypes.h"
 
 class QOffscreenSurface;
 class QOpenGLContext;
 class QOpenGLFunctions;
+class QSurfaceFormat;
 class QWindow;
 
 class GLDevice {
  public:
+  // What a device is made of besides its window: the context, a small offscreen
+  // surface to make it current on, the drawing program, and what the context tells of
+  // the device. None of it needs a window, so it can be made on another thread.
+  struct TParts {
+    std::unique_ptr<QOpenGLContext> context;
+    std::unique_ptr<QOffscreenSurface> offscreen;  // with the program; null while they are to be made
+    std::unique_ptr<GLQuadProgram> program;
+    int maxTextureSize = 0;
+    bool supportsRowLength = false;
+  };
+
+  // Makes the context for windows of `surfaceFormat` (on any thread). False with the
+  // cause in `error` when the driver gives none.
+  static bool MakeContext(const QSurfaceFormat& surfaceFormat, TParts* parts, std::string* error);
+  // Makes the offscreen surface, makes the context current on it, compiles the
+  // program and reads the device's limits, on the thread the context belongs to; the
+  // context is left current there. Offscreen surfaces made off the GUI thread need a
+  // platform that makes them without a window (X11's pbuffers).
+  static bool MakeProgram(TParts* parts, std::string* error);
+
   // Creates the context for `window` (its surface type must be OpenGL) and the
   // drawing program. Returns null with the cause in `error` when it cannot.
   static std::shared_ptr<GLDevice> Create(QWindow* window, std::string* error);
+
+  // Creates a device for the GPU surface `window` will get: the context is taken from
+  // GLContextLoader, or made here, when first needed (Connect), and the surface is
+  // made for the first frame that must show there (MoveToSurface).
+  static std::shared_ptr<GLDevice> CreateForWindow(HWND window);
   ~GLDevice();
   GLDevice(const GLDevice&) = delete;
   GLDevice& operator=(const GLDevice&) = delete;
@@ -41,8 +75,27 @@ class GLDevice {
   // device does; from then on the device is lost. For tests of what follows a reset.
   void Lose();
 
+  // Whether the device has its context, or has given up on getting one (which counts
+  // as lost); false while the context is still being made on the other thread.
+  bool Connected() const { return connected_; }
+  // Whether it could take its context now without waiting for the other thread.
+  bool CanConnectNow() const;
+  // Takes the context, waiting for the other thread if it is still making it. False
+  // when there is none (the device then counts as lost).
+  bool Connect();
+
+  // Whether frames go to the window's GPU surface; false for a device made with
+  // CreateForWindow until MoveToSurface.
+  bool OnSurface() const { return onSurface_; }
+  // Makes the window's GPU surface (connecting first) and shows frames there from now
+  // on. False when the window or its context is gone.
+  bool MoveToSurface();
+  // The window the device was made for with CreateForWindow; null otherwise.
+  HWND Window() const { return hwnd_; }
+
   // Makes the context current for work that shows nothing (uploads, freeing): on the
-  // surface it is current on, else on the offscreen surface. False when it was lost.
+  // surface it is current on, else on the offscreen surface; connects first. False
+  // when it was lost.
   bool MakeCurrent();
 
   // Starts a frame for a target of `size` device pixels whose top-left is the window's
@@ -79,13 +132,19 @@ class GLDevice {
     unsigned nearestDraws = 0;  // quads sampled at their nearest texels
   };
   const FrameStatistics& LastFrame() const { return lastFrame_; }
+  // Notes what a frame drawn on the processor instead cost.
+  void NoteFrameOnProcessor(const FrameStatistics& frame) { lastFrame_ = frame; }
 
   // Ends the frame: shows it in the window (nothing to show while the window shows no
   // frames) and returns once it is there. False when the context was lost.
   bool Present();
 
-  // The largest texture width or height the device accepts, in pixels.
-  int MaxTextureSize() const { return maxTextureSize_; }
+  // The largest texture width or height the device accepts, in pixels. Until the
+  // device has connected it is taken to be 1024, which every OpenGL 3 device and every
+  // desktop driver of today holds (a tile larger than the device's textures would be
+  // refused as it goes up, and draw nothing).
+  int MaxTextureSize() const;
+  static constexpr int kPresumedMaxTextureSize = 1024;
 
   // Makes the device act as a smaller one: its largest texture at most
   // `maxTextureSize` texels and at most `memoryBytes` for bitmaps (0 leaves either as
@@ -119,10 +178,17 @@ class GLDevice {
 
  private:
   GLDevice() = default;
+  // Makes the device of `parts`, whose context is current.
+  bool Adopt(TParts parts, std::string* error);
+  // Frames from now on go to `window`.
+  void ShowIn(QWindow* window);
   // Frees every GL object while the context is still there.
   void FreeAll();
 
-  QOpenGLContext* context_ = nullptr;
+  QOpenGLContext* context_ = nullptr;  // null until connected
+  bool connected_ = false;
+  HWND hwnd_ = nullptr;        // the window whose surface the device makes later
+  bool onSurface_ = false;     // frames go to window_ (MoveToSurface)
   QWindow* window_ = nullptr;  // null once the window is destroyed
   QOffscreenSurface* offscreen_ = nullptr;
   std::unique_ptr<GLQuadProgram> program_;
@@ -139,7 +205,8 @@ class GLDevice {
   int viewport_[4] = {-1, -1, -1, -1};           // what glViewport and glScissor hold
   FrameStatistics frame_;
   FrameStatistics lastFrame_;
-  int maxTextureSize_ = 0;
+  int maxTextureSize_ = 0;                  // what the device reports
+  int maxTextureLimit_ = 1 << 30;           // what Limit left of it
   unsigned long long memoryLimit_ = ~0ull;  // bytes; as much as the system gives, unless limited
   unsigned long long reserved_ = 0;
   bool supportsRowLength_ = false;

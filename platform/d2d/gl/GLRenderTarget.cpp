@@ -1,15 +1,24 @@
 #include "GLRenderTarget.h"
 
+#include <QPainter>
 #include <QSurfaceFormat>
+#include <QTimer>
+#include <QWidget>
 #include <QWindow>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <utility>
 
 #include "GLBitmap.h"
+#include "GLContextLoader.h"
 #include "GLDevice.h"
 #include "InterfacedObject.h"
+#include "NativeWindow.h"
+#include "ProcessorFrame.h"
+#include "StartupPhases.h"
+#include "Windows.h"
 
 namespace {
 
@@ -19,12 +28,22 @@ constexpr D2D1_MATRIX_3X2_F kIdentity{1, 0, 0, 1, 0, 0};
 UINT32 gNewDeviceMaxBitmapSize = 0;
 UINT64 gNewDeviceMemoryBytes = 0;
 
+bool WholeRatio(HWND window) {
+  const double ratio = Native::PixelRatio(window);
+  return ratio == std::floor(ratio);
+}
+
 int TextureSizeLimit(UINT32 maxBitmapSize) { return static_cast<int>(std::min<UINT32>(maxBitmapSize, 1u << 30)); }
 
 // Every command works in the target's device pixels; the transform maps the program's
 // world units onto them. Commands outside BeginDraw/EndDraw do nothing and make the
 // next EndDraw fail, as do bitmaps of another target; a lost context makes EndDraw
 // ask for a new target.
+//
+// While the device is not yet showing frames in its window (GLDevice::CreateForWindow),
+// a frame drawn in the window's paint session is drawn on the processor
+// (ProcessorFrame.h) and painted in that session; one the processor cannot draw
+// exactly, or drawn outside a paint session, makes the device take over.
 class GLRenderTarget final : public TInterfacedObject<IGLHwndRenderTarget> {
  public:
   GLRenderTarget(std::shared_ptr<GLDevice> device, D2D1_SIZE_U size) : device_(std::move(device)), size_(size) {}
@@ -44,6 +63,12 @@ class GLRenderTarget final : public TInterfacedObject<IGLHwndRenderTarget> {
       return;
     }
     drawing_ = true;
+    onProcessor_ = !device_->OnSurface() && Native::PainterOf(device_->Window()) != nullptr;
+    if (onProcessor_) {
+      processor_.Begin(size_);
+      if (!WholeRatio(device_->Window())) processor_.MakeInexact();  // moved to a screen of another scale
+      return;
+    }
     if (!device_->BeginFrame(size_)) Fail(D2DERR_RECREATE_TARGET);
   }
 
@@ -53,6 +78,10 @@ class GLRenderTarget final : public TInterfacedObject<IGLHwndRenderTarget> {
     const bool wasDrawing = std::exchange(drawing_, false);
     if (!wasDrawing) Fail(D2DERR_WRONG_STATE);
     HRESULT result = std::exchange(error_, S_OK);
+    if (wasDrawing && std::exchange(onProcessor_, false)) {
+      PresentFromProcessor();
+      return result;
+    }
     // A frame is shown even when one of its commands failed, as far as it was drawn.
     if (wasDrawing && !device_->Present()) result = D2DERR_RECREATE_TARGET;
     return result;
@@ -60,7 +89,11 @@ class GLRenderTarget final : public TInterfacedObject<IGLHwndRenderTarget> {
 
   void Clear(const D2D1_COLOR_F* color) override {
     if (!Drawable()) return;
-    device_->Clear(color ? *color : D2D1_COLOR_F{0, 0, 0, 0});
+    const D2D1_COLOR_F fill = color ? *color : D2D1_COLOR_F{0, 0, 0, 0};
+    if (onProcessor_)
+      processor_.Clear(fill);
+    else
+      device_->Clear(fill);
   }
 
   void SetTransform(const D2D1_MATRIX_3X2_F* transform) override { transform_ = transform ? *transform : kIdentity; }
@@ -84,7 +117,13 @@ class GLRenderTarget final : public TInterfacedObject<IGLHwndRenderTarget> {
     if (to.right <= to.left || to.bottom <= to.top || from.right <= from.left || from.bottom <= from.top)
       return;  // an empty or inside-out rectangle draws nothing
     opacity = std::clamp(opacity, 0.0f, 1.0f);
-    if (opacity == 0.0f || !device_->Drawing()) return;
+    if (opacity == 0.0f) return;
+    if (onProcessor_) {
+      const TPixelRect shown = processor_.Draw(own->Rows(), size, to, from, transform_, opacity);
+      if (shown.right > shown.left) own->DrawnWithoutDevice(shown);
+      return;
+    }
+    if (!device_->Drawing()) return;
     // The picture is opaque: drawn whole over every pixel, it leaves nothing of a clear.
     if (device_->Shortcuts() && opacity == 1.0f && own->Whole() && Covers(to)) device_->DropClear();
     own->Draw(*device_, to, from, transform_, size_, interpolation, opacity);
@@ -140,7 +179,8 @@ class GLRenderTarget final : public TInterfacedObject<IGLHwndRenderTarget> {
   HRESULT Resize(const D2D1_SIZE_U* pixelSize) override {
     if (!pixelSize) return E_POINTER;
     size_ = *pixelSize;
-    if (drawing_ && !device_->BeginFrame(size_)) Fail(D2DERR_RECREATE_TARGET);
+    if (drawing_ && onProcessor_) processor_.MakeInexact();  // left to the device
+    if (drawing_ && !onProcessor_ && !device_->BeginFrame(size_)) Fail(D2DERR_RECREATE_TARGET);
     return S_OK;
   }
 
@@ -166,10 +206,35 @@ class GLRenderTarget final : public TInterfacedObject<IGLHwndRenderTarget> {
     if (SUCCEEDED(error_)) error_ = error;
   }
 
+  // Paints a frame drawn on the processor in the window's paint session. A frame the
+  // processor could not draw exactly is painted white, and the device takes over from
+  // the event loop (not in the middle of a paint): its surface then shows the frame as
+  // the device draws it.
+  void PresentFromProcessor() {
+    QPainter* painter = Native::PainterOf(device_->Window());
+    QWidget* widget = Native::WidgetOf(device_->Window());
+    if (!painter || !widget) return;
+    if (!processor_.Exact()) {
+      processor_.Begin(size_);
+      processor_.Clear(D2D1_COLOR_F{1, 1, 1, 1});
+      processor_.PaintWith(*painter, widget->devicePixelRatioF());
+      QTimer::singleShot(0, widget, [device = std::weak_ptr<GLDevice>(device_), hwnd = device_->Window()] {
+        if (auto d = device.lock(); d && !d->OnSurface()) d->MoveToSurface();
+        InvalidateRect(hwnd, nullptr, FALSE);
+      });
+      return;
+    }
+    processor_.PaintWith(*painter, widget->devicePixelRatioF());
+    device_->NoteFrameOnProcessor(processor_.Statistics());
+    Startup::Reached(Startup::TPhase::Frame);
+  }
+
   std::shared_ptr<GLDevice> device_;
   D2D1_SIZE_U size_;
   D2D1_MATRIX_3X2_F transform_ = kIdentity;
   bool drawing_ = false;
+  bool onProcessor_ = false;  // the frame under way is drawn on the processor
+  TProcessorFrame processor_;
   HRESULT error_ = S_OK;
 };
 
@@ -190,6 +255,9 @@ HRESULT CreateGLHwndRenderTarget(QWindow* window, D2D1_SIZE_U pixelSize, ID2D1Hw
     why = "there is no window to draw into";
     return E_POINTER;
   }
+  // The window system's GL set-up is not made on two threads at once: the first
+  // context's thread finishes first (its context is then the device's, GLDevice::Create).
+  GLContextLoader::Finish();
   if (!window->handle()) {
     window->setSurfaceType(QSurface::OpenGLSurface);
     // EndDraw presents at once; it must not wait for the display's refresh.
@@ -208,6 +276,27 @@ HRESULT CreateGLHwndRenderTarget(QWindow* window, D2D1_SIZE_U pixelSize, ID2D1Hw
   }
   std::shared_ptr<GLDevice> device = GLDevice::Create(window, &why);
   if (!device) return E_FAIL;
+  device->Limit(TextureSizeLimit(gNewDeviceMaxBitmapSize), gNewDeviceMemoryBytes);
+  *target = new GLRenderTarget(std::move(device), pixelSize);
+  return S_OK;
+}
+
+HRESULT CreateGLWindowRenderTarget(HWND window, D2D1_SIZE_U pixelSize, ID2D1HwndRenderTarget** target,
+                                   std::string* cause) {
+  std::string ignored;
+  std::string& why = cause ? *cause : ignored;
+  if (!target) return E_POINTER;
+  *target = nullptr;
+  if (!Native::WidgetOf(window)) {
+    why = "the window has no drawing surface";
+    return E_INVALIDARG;
+  }
+  // While the first context is still being made, the target starts without it, where
+  // frames drawn on the processor can cover the pixels the surface will: at a
+  // fractional pixel ratio a widget's edges may fall inside a device pixel.
+  if (!GLContextLoader::Waiting() || !WholeRatio(window))
+    return CreateGLHwndRenderTarget(Native::GpuSurfaceOf(window), pixelSize, target, cause);
+  std::shared_ptr<GLDevice> device = GLDevice::CreateForWindow(window);
   device->Limit(TextureSizeLimit(gNewDeviceMaxBitmapSize), gNewDeviceMemoryBytes);
   *target = new GLRenderTarget(std::move(device), pixelSize);
   return S_OK;

@@ -13,6 +13,7 @@
 
 #include "BitmapRows.h"
 #include "D2D1.h"
+#include "WinTypes.h"
 
 class QWindow;
 
@@ -77,3 +78,11 @@ void LimitNewGLDevices(UINT32 maxBitmapSize, UINT64 memoryBytes);
 // given, describes what went wrong there.
 HRESULT CreateGLHwndRenderTarget(QWindow* window, D2D1_SIZE_U pixelSize, ID2D1HwndRenderTarget** target,
                                  std::string* cause = nullptr);
+
+// Makes a render target of `pixelSize` device pixels drawing into the GPU surface of
+// `window` (Native::GpuSurfaceOf). While the first OpenGL context is still being made
+// on another thread (GLContextLoader.h), the target starts without it: its frames are
+// drawn on the processor, in the window's paint sessions, until the device has the
+// whole of its bitmaps up or must draw a frame itself; only then is the surface made.
+HRESULT CreateGLWindowRenderTarget(HWND window, D2D1_SIZE_U pixelSize, ID2D1HwndRenderTarget** target,
+                                   std::string* cause = nullptr);

@@ -9,6 +9,7 @@
 
 #include <thread>
 
+#include "GLContextLoader.h"
 #include "NativeWindow.h"
 #include "Resources.h"
 #include "Windows.h"
@@ -20,10 +21,13 @@ void TApplication::InitializeSystem() {
   QApplication::setQuitOnLastWindowClosed(false);  // the main form decides when the loop ends
   QApplication::setApplicationName(QString::fromStdString(Title));
   // The form's first text measurement makes Qt read the font configuration (dozens of
-  // XML files and the font caches), and the form waits for it. The GL driver loads
-  // next, on this thread, and needs no fonts, so the configuration is read meanwhile on
-  // the other core; Qt then finds it ready. The thread is joined when the process ends.
+  // XML files and the font caches), and the form waits for it; it is read meanwhile on
+  // another thread, and Qt then finds it ready. The thread is joined when the process
+  // ends.
   static std::jthread fontConfiguration([] { FcInit(); });
+  // So are the GL driver and the first context: the window shows without them, its
+  // first frames drawn on the processor (GLContextLoader.h).
+  GLContextLoader::Start();
   // The main icon, as the program carries it, on every window. Decoding it makes Qt's
   // image reader load its format plugins first; the first frame does not need the icon.
   Native::AfterFirstFrame([] {

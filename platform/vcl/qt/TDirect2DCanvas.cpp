@@ -9,8 +9,8 @@
 namespace Vcl {
 
 _di_ID2D1HwndRenderTarget TDirect2DCanvas::CreateRenderTarget() {
-  QWindow* surface = Native::GpuSurfaceOf(FHandle);
-  if (!surface) throw EOSError("Could not create the Direct2D render target: the window has no drawing surface");
+  if (!Native::WidgetOf(FHandle))
+    throw EOSError("Could not create the Direct2D render target: the window has no drawing surface");
   // Client pixels are device pixels, which is what the render target counts in.
   RECT client{};
   GetClientRect(FHandle, &client);
@@ -18,7 +18,7 @@ _di_ID2D1HwndRenderTarget TDirect2DCanvas::CreateRenderTarget() {
                          static_cast<UINT32>(client.bottom > 0 ? client.bottom : 0)};
   _di_ID2D1HwndRenderTarget target;
   std::string cause;
-  const HRESULT hr = CreateGLHwndRenderTarget(surface, size, &target, &cause);
+  const HRESULT hr = CreateGLWindowRenderTarget(FHandle, size, &target, &cause);
   if (FAILED(hr))
     throw EOSError("Could not create the Direct2D render target: " + cause + " (" + HResultText(hr) + ")");
   return target;

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QScreen>
+#include <QSurfaceFormat>
 #include <QWidget>
 #include <QWindow>
 #include <cmath>
@@ -216,6 +217,13 @@ QWindow* GpuSurfaceOf(HWND w) {
     w->container->show();
   }
   return w->surface;
+}
+
+QSurfaceFormat GpuSurfaceFormat() {
+  QSurfaceFormat format = QSurfaceFormat::defaultFormat();
+  // A pan frame is presented at once, not at the display's next refresh.
+  format.setSwapInterval(0);
+  return format;
 }
 
 bool ShowsFrames(const QWindow* surface) {

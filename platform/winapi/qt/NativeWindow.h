@@ -30,6 +30,7 @@
 class QWidget;
 class QWindow;
 class QPainter;
+class QSurfaceFormat;
 struct RECT;
 
 namespace Native {
@@ -52,6 +53,9 @@ QWidget* WidgetOf(HWND window);
 // call; later calls return the same surface. From then on the surface's expose and
 // mouse events are the window's paint and mouse messages.
 QWindow* GpuSurfaceOf(HWND window);
+
+// The format every GPU surface asks for; a context made for it fits any of them.
+QSurfaceFormat GpuSurfaceFormat();
 
 // Whether frames presented to a GPU surface reach the screen: it is exposed, or, on
 // Wayland, it is a subsurface of an exposed window. The compositor maps a subsurface

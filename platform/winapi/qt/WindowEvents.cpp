@@ -257,10 +257,7 @@ class TGpuSurface final : public QWindow {
     // button press unless it refuses focus, and the window container then takes the
     // focus from whichever widget had it.
     setFlag(Qt::WindowDoesNotAcceptFocus);
-    // A pan frame is presented at once, not at the display's next refresh.
-    QSurfaceFormat surfaceFormat = format();
-    surfaceFormat.setSwapInterval(0);
-    setFormat(surfaceFormat);
+    setFormat(Native::GpuSurfaceFormat());
   }
 
  protected:

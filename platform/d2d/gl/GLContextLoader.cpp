@@ -1,0 +1,97 @@
+#include "GLContextLoader.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QThread>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "NativeWindow.h"
+
+namespace {
+
+struct TLoader {
+  std::thread thread;
+  std::atomic<bool> done{false};
+  bool taken = false;
+  GLDevice::TParts parts;  // written by the thread until done
+  bool made = false;
+  std::vector<std::function<void()>> whenDone;  // GUI thread only
+};
+
+// Made once and never destroyed: a context must not go after Qt's application
+// object, which lives until the process ends.
+TLoader* g_loader = nullptr;
+bool g_enabled = false;
+
+void Make(TLoader* loader, QSurfaceFormat surfaceFormat, QThread* gui) {
+  std::string error;
+  GLDevice::TParts parts;
+  if (GLDevice::MakeContext(surfaceFormat, &parts, &error)) {
+    if (!GLDevice::MakeProgram(&parts, &error)) {
+      // The GUI thread tries again, and tells why should it fail there too.
+      parts.program.reset();
+      parts.offscreen.reset();
+    }
+    parts.context->doneCurrent();
+    parts.context->moveToThread(gui);
+    if (parts.offscreen) parts.offscreen->moveToThread(gui);
+    loader->parts = std::move(parts);
+    loader->made = true;
+  }
+  loader->done.store(true, std::memory_order_release);
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(),
+      [loader] {
+        for (auto& work : std::exchange(loader->whenDone, {})) work();
+      },
+      Qt::QueuedConnection);
+}
+
+}  // namespace
+
+namespace GLContextLoader {
+
+void Enable() { g_enabled = true; }
+
+void Start() {
+  if (!g_enabled || g_loader || !QCoreApplication::instance()) return;
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
+  const QSurfaceFormat format = Native::GpuSurfaceFormat();
+  g_loader = new TLoader;
+  g_loader->thread = std::thread(Make, g_loader, format, QThread::currentThread());
+}
+
+bool Waiting() { return g_loader && !g_loader->taken; }
+
+bool Done() { return g_loader && g_loader->done.load(std::memory_order_acquire); }
+
+void WhenDone(std::function<void()> work) {
+  if (!g_loader) return;
+  if (Done() && g_loader->whenDone.empty())
+    work();
+  else
+    g_loader->whenDone.push_back(std::move(work));
+}
+
+bool Take(GLDevice::TParts* parts) {
+  if (!g_loader || g_loader->taken) return false;
+  g_loader->taken = true;
+  if (g_loader->thread.joinable()) g_loader->thread.join();
+  if (!g_loader->made) return false;
+  *parts = std::move(g_loader->parts);
+  return true;
+}
+
+void Finish() {
+  if (g_loader && g_loader->thread.joinable()) g_loader->thread.join();
+}
+
+}  // namespace GLContextLoader

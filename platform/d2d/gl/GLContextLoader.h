@@ -1,0 +1,51 @@
+// Inside the stand-in only: the first OpenGL context, made on a second thread while
+// the program starts.
+//
+// Loading the GL driver (on a software rasteriser LLVM too), matching its framebuffer
+// configurations, making a context and compiling the drawing program take about half
+// of the program's start, and none of it needs a window. Start() begins that work on
+// a thread of its own once Qt's application object is there, for the format every GPU
+// surface asks for; the first render target's device takes what it made
+// (GLDevice::Connect) and has its frames drawn on the processor until then
+// (GLRenderTarget.cpp).
+//
+// The thread also makes the context current on an offscreen surface, which Qt makes
+// without a window on X11 (a pbuffer), compiles the program there and reads the
+// device's limits. What it made belongs to the GUI thread from then on; it never
+// draws. Only on X11: elsewhere the first render target makes its context itself.
+#pragma once
+
+#include <functional>
+
+#include "GLDevice.h"
+
+namespace GLContextLoader {
+
+// Lets Start start the thread. Only for a process that calls Finish before it ends:
+// the thread uses Qt and the driver, whose globals the exit takes down, and a process
+// that exits while the thread is at work may crash on its way out.
+void Enable();
+
+// Starts making the context, on X11, once enabled; otherwise, and when called again,
+// does nothing. Needs Qt's application object.
+void Start();
+
+// Whether a context is being made or waits to be taken.
+bool Waiting();
+
+// Whether the thread has finished, so that Take does not wait.
+bool Done();
+
+// Runs `work` on the GUI thread once the thread has finished: from the event loop, or
+// at once when it has finished already. Nothing runs when nothing was started.
+void WhenDone(std::function<void()> work);
+
+// Takes what the thread made, waiting for it to finish. False when nothing was
+// started, nothing could be made, or it was taken before; the caller then makes its
+// own context (and learns why it fails, if it does).
+bool Take(GLDevice::TParts* parts);
+
+// Waits for the thread to finish, if it was started; for the end of the process.
+void Finish();
+
+}  // namespace GLContextLoader
