@@ -518,6 +518,9 @@ TEST_P(QtProgramTest, ReportsTheStartupPhasesOnlyWhenQtsRulesAskForThem) {
     EXPECT_LT(at("device"), at("tiles")) << said;
     EXPECT_LT(at("shown"), at("tiles")) << said;
     EXPECT_LT(at("shown"), at("frame")) << said;
+    // At scale 1 on X11 the first frame does not wait for the device: it is drawn on
+    // the processor, and the tiles go up after it.
+    EXPECT_LT(at("frame"), at("tiles")) << said;
     for (std::size_t i = 1; i < reports.size(); ++i)
       EXPECT_LE(reports[i - 1].monotonicMs, reports[i].monotonicMs) << said;
   }
@@ -628,6 +631,32 @@ TEST_P(QtProgramTest, ThePicturesPagesGoBackToTheSystemOnceAllTilesAreUp) {
   ExpectPicture(667 - 5435, 552 - 3624);
   EXPECT_LT(ResidentBytesOfFileRange(program_->Pid(), executable, begin, end, &covered), allowed)
       << "drawing the picture touched its pages again";
+  EXPECT_EQ(CloseAndWait(), 0);
+}
+
+// The first frames are drawn on the processor and the graphics device takes over once
+// the whole picture is up (its first frame reports the tiles under the panel up): a
+// drag begun before and held still until the device has taken over goes on exactly,
+// and so do the next.
+TEST_P(QtProgramTest, ADragHeldWhileTheDeviceTakesOverGoesOnExactly) {
+  ASSERT_NO_FATAL_FAILURE(Start(1600, 1200, 1.0, {"QT_LOGGING_RULES=pryn.startup.debug=true"}));
+  const auto tookOver = [this] { return program_->StandardError().find("tiles:") != std::string::npos; };
+  MoveTo(300, 300);
+  input_->Press(1);
+  MoveTo(290, 295);
+  ExpectPicture(-10, -5);
+  // A machine that stalled for the best part of a second may have finished first.
+  if (tookOver()) GTEST_SKIP() << "the device took over before the drag began";
+  for (int waited = 0; waited < 10000 && !tookOver(); waited += 50) SleepMs(50);
+  ASSERT_TRUE(tookOver()) << program_->StandardError();
+  MoveTo(250, 270);
+  ExpectPicture(-50, -30);
+  input_->Release(1);
+  MoveTo(100, 100);
+  SleepMs(200);
+  ExpectPicture(-50, -30);
+  Drag(1, 100, 100, 130, 140);
+  ExpectPicture(-20, 10);
   EXPECT_EQ(CloseAndWait(), 0);
 }
 

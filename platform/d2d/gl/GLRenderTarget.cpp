@@ -69,6 +69,7 @@ class GLRenderTarget final : public TInterfacedObject<IGLHwndRenderTarget> {
       if (!WholeRatio(device_->Window())) processor_.MakeInexact();  // moved to a screen of another scale
       return;
     }
+    processor_.Release();
     if (!device_->BeginFrame(size_)) Fail(D2DERR_RECREATE_TARGET);
   }
 

@@ -41,6 +41,9 @@ class TProcessorFrame {
   // pixels are `ratio` times its logical ones; the frame's top-left at the widget's.
   void PaintWith(QPainter& painter, double ratio);
 
+  // Lets go of the frame's pixels, once frames are drawn elsewhere.
+  void Release() { image_ = QImage(); }
+
   // What the frame cost, counted as the device counts its frames.
   const GLDevice::FrameStatistics& Statistics() const { return statistics_; }
 
