@@ -205,6 +205,7 @@ void PrintStartupPhases(std::ostream& out, const std::string& program, const Sam
   ended.emplace_back(samples.firstFrameMs.front(), "");  // seen on the screen
   std::stable_sort(ended.begin(), ended.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<std::string> order;
+  order.reserve(ended.size());
   for (const auto& phase : ended) order.push_back(phase.second);
   std::vector<std::vector<double>> endsMs(order.size()), takesMs(order.size());
   for (std::size_t run = 0; run < samples.startupPhasesMs.size(); ++run) {

@@ -21,8 +21,8 @@ enum class TPhase {
   Form,         // the main form's resource is read and its controls and windows are made
   Shown,        // the main form's window is asked to show
   Device,       // the GPU surface's OpenGL context is made and its shaders compiled
-  Tiles,        // the tiles of the picture under the panel are on the device
-  Frame,        // the first frame that shows them is presented
+  Tiles,        // the device has drawn the picture's tiles under the panel
+  Frame,        // the first frame is presented (on X11 drawn on the processor, before the device is up)
 };
 
 // Notes that `phase` has ended now; reports it when the category is on.

@@ -7,6 +7,7 @@
 
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "ProcessorFrame.h"
@@ -56,7 +57,8 @@ class ProcessorFrameExact : public ::testing::TestWithParam<std::tuple<Rows, Pla
 // Every pixel is the picture's pixel that the whole-pixel offset puts there, or white:
 // the same check the device's frames pass.
 TEST_P(ProcessorFrameExact, EveryPixelIsThePicturePixelAtTheOffsetOrWhite) {
-  const auto& [rows, placement] = GetParam();
+  const Rows rows = std::get<0>(GetParam());
+  const Placement placement = std::get<1>(GetParam());
   const TestPattern pattern(rows.width, rows.height, rows.bytesPerPixel, rows.bottomUp);
   TProcessorFrame frame;
   frame.Begin({kWidth, kHeight});

@@ -13,6 +13,12 @@
 // is still to be made waits for a pause in the frames. Once the last one is up the
 // bitmap lets go of the rows: a heap buffer is freed, a resource's pages go back to
 // the system. Rows that do not outlive the call are uploaded whole at once.
+//
+// Before its device shows frames in a window (GLDevice::CreateForWindow), frames are
+// drawn on the processor from the rows (Rows, DrawnWithoutDevice) and the tiles go up
+// between events, nearest to those frames first, once the device has its context.
+// When the last is up the device makes its surface and draws from then on; the rows go
+// after its first frame there.
 // Leaves out: CopyFromBitmap/CopyFromMemory and alpha; the picture is opaque.
 #pragma once
 

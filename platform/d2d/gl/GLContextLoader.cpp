@@ -31,7 +31,7 @@ struct TLoader {
 TLoader* g_loader = nullptr;
 bool g_enabled = false;
 
-void Make(TLoader* loader, QSurfaceFormat surfaceFormat, QThread* gui) {
+void Make(TLoader* loader, const QSurfaceFormat& surfaceFormat, QThread* gui) {
   std::string error;
   GLDevice::TParts parts;
   if (GLDevice::MakeContext(surfaceFormat, &parts, &error)) {
@@ -69,7 +69,10 @@ void Start() {
   g_loader->thread = std::thread(Make, g_loader, format, QThread::currentThread());
 }
 
-bool Waiting() { return g_loader && !g_loader->taken; }
+bool Waiting() {
+  // `made` is written before `done`, and read here only once `done` is seen.
+  return g_loader && !g_loader->taken && !(Done() && !g_loader->made);
+}
 
 bool Done() { return g_loader && g_loader->done.load(std::memory_order_acquire); }
 

@@ -30,7 +30,8 @@ void Enable();
 // does nothing. Needs Qt's application object.
 void Start();
 
-// Whether a context is being made or waits to be taken.
+// Whether a context is being made or waits to be taken (not when the thread could
+// make none).
 bool Waiting();
 
 // Whether the thread has finished, so that Take does not wait.

@@ -11,6 +11,7 @@
 #include "GLContextLoader.h"
 #include "NativeWindow.h"
 #include "StartupPhases.h"
+#include "Windows.h"
 
 namespace {
 
@@ -79,8 +80,10 @@ std::shared_ptr<GLDevice> GLDevice::CreateForWindow(HWND window) {
   device->hwnd_ = window;
   // Takes the context as soon as the other thread has it, so that the picture can go
   // up between events while the frames are still drawn on the processor.
-  GLContextLoader::WhenDone([weak = std::weak_ptr<GLDevice>(device)] {
-    if (auto d = weak.lock()) d->Connect();
+  // Should there be no context to take, the next frame is drawn by the device, fails,
+  // and makes the program ask for a new render target, which tells why.
+  GLContextLoader::WhenDone([weak = std::weak_ptr<GLDevice>(device), window] {
+    if (auto d = weak.lock(); d && !d->Connect()) InvalidateRect(window, nullptr, FALSE);
   });
   return device;
 }
@@ -108,6 +111,8 @@ void GLDevice::ShowIn(QWindow* window) {
   onSurface_ = true;
   QObject::connect(window, &QObject::destroyed, context_, [this] { window_ = nullptr; });
 }
+
+bool GLDevice::Lost() const { return connected_ && (!context_ || !context_->isValid()); }
 
 bool GLDevice::CanConnectNow() const { return connected_ || GLContextLoader::Done(); }
 

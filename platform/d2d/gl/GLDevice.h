@@ -78,6 +78,8 @@ class GLDevice {
   // Whether the device has its context, or has given up on getting one (which counts
   // as lost); false while the context is still being made on the other thread.
   bool Connected() const { return connected_; }
+  // Whether it connected and has no usable context (it could not get one, or lost it).
+  bool Lost() const;
   // Whether it could take its context now without waiting for the other thread.
   bool CanConnectNow() const;
   // Takes the context, waiting for the other thread if it is still making it. False

@@ -63,7 +63,7 @@ class GLRenderTarget final : public TInterfacedObject<IGLHwndRenderTarget> {
       return;
     }
     drawing_ = true;
-    onProcessor_ = !device_->OnSurface() && Native::PainterOf(device_->Window()) != nullptr;
+    onProcessor_ = !device_->OnSurface() && !device_->Lost() && Native::PainterOf(device_->Window()) != nullptr;
     if (onProcessor_) {
       processor_.Begin(size_);
       if (!WholeRatio(device_->Window())) processor_.MakeInexact();  // moved to a screen of another scale
