@@ -22,7 +22,7 @@ enum class TPhase {
   Shown,        // the main form's window is asked to show
   Device,       // the GPU surface's OpenGL context is made and its shaders compiled
   Tiles,        // the device has drawn the picture's tiles under the panel
-  Frame,        // the first frame is presented (on X11 drawn on the processor, before the device is up)
+  Frame,        // the first frame is presented (on Linux drawn on the processor, before the device is up)
 };
 
 // Notes that `phase` has ended now; reports it when the category is on.

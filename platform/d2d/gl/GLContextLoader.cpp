@@ -31,16 +31,17 @@ struct TLoader {
 TLoader* g_loader = nullptr;
 bool g_enabled = false;
 
-void Make(TLoader* loader, const QSurfaceFormat& surfaceFormat, QThread* gui) {
+void Make(TLoader* loader, const QSurfaceFormat& surfaceFormat, bool programHere, QThread* gui) {
   std::string error;
   GLDevice::TParts parts;
   if (GLDevice::MakeContext(surfaceFormat, &parts, &error)) {
-    if (!GLDevice::MakeProgram(&parts, &error)) {
-      // The GUI thread tries again, and tells why should it fail there too.
+    const bool programMade = programHere && GLDevice::MakeProgram(&parts, &error);
+    parts.context->doneCurrent();
+    if (!programMade) {
+      // The GUI thread makes them (and tells why should that fail).
       parts.program.reset();
       parts.offscreen.reset();
     }
-    parts.context->doneCurrent();
     parts.context->moveToThread(gui);
     if (parts.offscreen) parts.offscreen->moveToThread(gui);
     loader->parts = std::move(parts);
@@ -63,10 +64,12 @@ void Enable() { g_enabled = true; }
 
 void Start() {
   if (!g_enabled || g_loader || !QCoreApplication::instance()) return;
-  if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
+  const QString platform = QGuiApplication::platformName();
+  const bool x11 = platform == QLatin1String("xcb");
+  if (!x11 && !platform.startsWith(QLatin1String("wayland"))) return;
   const QSurfaceFormat format = Native::GpuSurfaceFormat();
   g_loader = new TLoader;
-  g_loader->thread = std::thread(Make, g_loader, format, QThread::currentThread());
+  g_loader->thread = std::thread(Make, g_loader, format, x11, QThread::currentThread());
 }
 
 bool Waiting() {

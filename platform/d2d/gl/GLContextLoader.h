@@ -9,10 +9,11 @@
 // (GLDevice::Connect) and has its frames drawn on the processor until then
 // (GLRenderTarget.cpp).
 //
-// The thread also makes the context current on an offscreen surface, which Qt makes
-// without a window on X11 (a pbuffer), compiles the program there and reads the
-// device's limits. What it made belongs to the GUI thread from then on; it never
-// draws. Only on X11: elsewhere the first render target makes its context itself.
+// On X11 the thread also makes the context current on an offscreen surface, which Qt
+// makes there without a window (a pbuffer), compiles the program and reads the
+// device's limits; on Wayland the GUI thread does that part when it takes the context.
+// What the thread made belongs to the GUI thread from then on; it never draws. On
+// other platforms the first render target makes its context itself.
 #pragma once
 
 #include <functional>
@@ -26,8 +27,8 @@ namespace GLContextLoader {
 // that exits while the thread is at work may crash on its way out.
 void Enable();
 
-// Starts making the context, on X11, once enabled; otherwise, and when called again,
-// does nothing. Needs Qt's application object.
+// Starts making the context, on X11 and Wayland, once enabled; otherwise, and when
+// called again, does nothing. Needs Qt's application object.
 void Start();
 
 // Whether a context is being made or waits to be taken (not when the thread could
