@@ -42,6 +42,9 @@ void Make(TLoader* loader, const QSurfaceFormat& surfaceFormat, bool programHere
       parts.program.reset();
       parts.offscreen.reset();
     }
+    // The context's share group goes with it: Qt deletes the group, once its last
+    // context is gone, from the event loop of the thread it belongs to.
+    parts.context->shareGroup()->moveToThread(gui);
     parts.context->moveToThread(gui);
     if (parts.offscreen) parts.offscreen->moveToThread(gui);
     loader->parts = std::move(parts);
