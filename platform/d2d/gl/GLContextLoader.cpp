@@ -18,6 +18,7 @@
 namespace {
 
 struct TLoader {
+  int start = 0;  // which start the state below belongs to
   std::thread thread;
   std::atomic<bool> done{false};
   bool taken = false;
@@ -31,7 +32,7 @@ struct TLoader {
 TLoader* g_loader = nullptr;
 bool g_enabled = false;
 
-void Make(TLoader* loader, const QSurfaceFormat& surfaceFormat, bool programHere, QThread* gui) {
+void Make(TLoader* loader, int start, const QSurfaceFormat& surfaceFormat, bool programHere, QThread* gui) {
   std::string error;
   GLDevice::TParts parts;
   if (GLDevice::MakeContext(surfaceFormat, &parts, &error)) {
@@ -53,8 +54,9 @@ void Make(TLoader* loader, const QSurfaceFormat& surfaceFormat, bool programHere
   loader->done.store(true, std::memory_order_release);
   QMetaObject::invokeMethod(
       QCoreApplication::instance(),
-      [loader] {
-        for (auto& work : std::exchange(loader->whenDone, {})) work();
+      [loader, start] {
+        if (loader->start == start)
+          for (auto& work : std::exchange(loader->whenDone, {})) work();
       },
       Qt::QueuedConnection);
 }
@@ -66,13 +68,23 @@ namespace GLContextLoader {
 void Enable() { g_enabled = true; }
 
 void Start() {
-  if (!g_enabled || g_loader || !QCoreApplication::instance()) return;
+  if (!g_enabled || Waiting() || !QCoreApplication::instance()) return;
   const QString platform = QGuiApplication::platformName();
   const bool x11 = platform == QLatin1String("xcb");
   if (!x11 && !platform.startsWith(QLatin1String("wayland"))) return;
   const QSurfaceFormat format = Native::GpuSurfaceFormat();
-  g_loader = new TLoader;
-  g_loader->thread = std::thread(Make, g_loader, format, x11, QThread::currentThread());
+  // Once the last context was taken (or none could be made), another start makes
+  // another; a call from the last start still queued to the event loop does nothing.
+  Finish();
+  if (!g_loader) g_loader = new TLoader;
+  TLoader& loader = *g_loader;
+  ++loader.start;
+  loader.done = false;
+  loader.taken = false;
+  loader.made = false;
+  loader.parts = {};
+  loader.whenDone.clear();
+  loader.thread = std::thread(Make, g_loader, loader.start, format, x11, QThread::currentThread());
 }
 
 bool Waiting() {

@@ -27,8 +27,9 @@ namespace GLContextLoader {
 // that exits while the thread is at work may crash on its way out.
 void Enable();
 
-// Starts making the context, on X11 and Wayland, once enabled; otherwise, and when
-// called again, does nothing. Needs Qt's application object.
+// Starts making the context, on X11 and Wayland, once enabled; otherwise, and while
+// a context is being made or waits to be taken, does nothing. Needs Qt's application
+// object.
 void Start();
 
 // Whether a context is being made or waits to be taken (not when the thread could
