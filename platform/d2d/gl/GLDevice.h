@@ -11,8 +11,9 @@
 // (CreateForWindow): the context is then being made on another thread
 // (GLContextLoader.h), and the device takes it when it is first needed, waiting for
 // it only then (Connect). Until the device shows frames in the window's GPU surface,
-// which it makes on the first frame it must draw there (MoveToSurface), whoever
-// draws the frames draws them on the processor (GLRenderTarget).
+// which it makes once its bitmaps are up or a frame must be drawn there
+// (MoveToSurface), the render target draws the frames on the processor
+// (GLRenderTarget.cpp).
 //
 // The context is bound to the window only for frames drawn while the window shows
 // them (exposed, or a Wayland subsurface of an exposed window: see
@@ -59,8 +60,9 @@ class GLDevice {
   // platform that makes them without a window (X11's pbuffers).
   static bool MakeProgram(TParts* parts, std::string* error);
 
-  // Creates the context for `window` (its surface type must be OpenGL) and the
-  // drawing program. Returns null with the cause in `error` when it cannot.
+  // Creates the device for `window` (its surface type must be OpenGL) with the context
+  // the other thread made, if it fits the window and is still to be taken, else with a
+  // context made here. Returns null with the cause in `error` when it cannot.
   static std::shared_ptr<GLDevice> Create(QWindow* window, std::string* error);
 
   // Creates a device for the GPU surface `window` will get: the context is taken from
