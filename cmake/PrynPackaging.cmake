@@ -7,20 +7,22 @@
 #             Pryn-<version>-win64-setup.exe (packaging/NSIS.template.in), `cpack -G ZIP`
 #             the portable Pryn-<version>-win64.zip.
 #
-# scripts/package builds all three. Everything takes the project's version and
-# PRYN_RELEASE_DATE from the top CMakeLists.txt.
+# scripts/package builds all three. Everything takes the project's version, its date
+# and its release notes from packaging/releases.txt (cmake/PrynReleases.cmake).
 include_guard(GLOBAL)
 include(GNUInstallDirs)
 
-# Who publishes the packages. The project has no domain of its own yet: the addresses
-# are in example.org, which stands for one, until it has.
-set(PRYN_VENDOR "The Pryn developers")
-set(PRYN_CONTACT "The Pryn developers <pryn@example.org>")
+# Whom to write to about the packages (who publishes them, PRYN_VENDOR, and the
+# licence's notice, PRYN_COPYRIGHT, are in the top CMakeLists.txt). The project has no
+# domain or web site of its own yet: the address is in example.org, which stands for
+# one, and the metadata names no web address until there is one.
+set(PRYN_CONTACT "${PRYN_VENDOR} <pryn@example.org>")
 # The AppStream component id (reverse domain name, then the program); the metadata file
 # is named after it.
 set(PRYN_APPSTREAM_ID org.example.pryn)
-# Where the AppStream screenshot is published (docs/screenshot.png).
-set(PRYN_SCREENSHOT_URL "https://example.org/pryn/screenshot.png")
+# The window class the program's windows carry on X11 (Qt's: the application's name),
+# which the menu entry names so that a desktop matches the windows to it.
+set(PRYN_WINDOW_CLASS Pryn)
 
 # The packages' file names, the same in the Linux and the Windows build trees, so the
 # tests of one tree can name the packages the other made.
@@ -38,8 +40,10 @@ file(MAKE_DIRECTORY ${generated})
 if(WIN32)
   # Pryn.exe needs nothing beside it (the C and C++ runtimes are linked in).
   install(TARGETS Pryn RUNTIME DESTINATION .)
+  pryn_readme_releases(PRYN_RELEASE_NOTES)
   configure_file(${packaging}/README.txt.in ${generated}/README.txt @ONLY NEWLINE_STYLE CRLF)
-  install(FILES ${generated}/README.txt DESTINATION .)
+  configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${generated}/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
+  install(FILES ${generated}/README.txt ${generated}/LICENSE.txt DESTINATION .)
 else()
   install(TARGETS Pryn RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   # A stripped install (`cmake --install --strip`, and the Debian package) also leaves
@@ -47,31 +51,45 @@ else()
   install(CODE "
     if(CMAKE_INSTALL_DO_STRIP)
       execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
-                              \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/Pryn\"
+                              \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:Pryn>\"
                       COMMAND_ERROR_IS_FATAL ANY)
     endif()")
-  install(FILES ${PROJECT_SOURCE_DIR}/resources/pryn.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  configure_file(${PROJECT_SOURCE_DIR}/resources/pryn.desktop.in ${generated}/pryn.desktop @ONLY)
+  install(FILES ${generated}/pryn.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
   foreach(size 48 64 128 256)
     install(FILES ${PRYN_ICON_DIR}/pryn-${size}.png
             DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME pryn.png)
   endforeach()
   install(FILES ${PRYN_ICON_SVG} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 
+  pryn_appstream_releases(PRYN_APPSTREAM_RELEASES)
   configure_file(${packaging}/pryn.metainfo.xml.in ${generated}/${PRYN_APPSTREAM_ID}.metainfo.xml @ONLY)
   install(FILES ${generated}/${PRYN_APPSTREAM_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
   # The manual page and the change log go in compressed, as Debian's policy asks;
   # -n leaves the name and time out, so the same text makes the same bytes.
-  execute_process(COMMAND date -u -R -d "${PRYN_RELEASE_DATE}"
-                  OUTPUT_VARIABLE PRYN_RELEASE_DATE_RFC2822 OUTPUT_STRIP_TRAILING_WHITESPACE
-                  COMMAND_ERROR_IS_FATAL ANY)
+  # The licence's text in the copyright file is LICENSE's, each line indented by one
+  # space and an empty line written as " .", as the copyright format asks.
+  file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE licence_lines)
+  list(REMOVE_AT licence_lines 0 1 2 3)  # the title and the copyright line
+  set(PRYN_LICENSE_TEXT "")
+  foreach(line IN LISTS licence_lines)
+    if(line STREQUAL "")
+      string(APPEND PRYN_LICENSE_TEXT " .\n")
+    else()
+      string(APPEND PRYN_LICENSE_TEXT " ${line}\n")
+    endif()
+  endforeach()
+  string(REGEX REPLACE "\n$" "" PRYN_LICENSE_TEXT "${PRYN_LICENSE_TEXT}")
   configure_file(${packaging}/copyright.in ${generated}/copyright @ONLY)
-  foreach(text Pryn.1 changelog)
-    configure_file(${packaging}/${text}.in ${generated}/${text} @ONLY)
+  pryn_debian_changelog(changelog "${PRYN_CONTACT}")
+  file(WRITE ${generated}/changelog "${changelog}")
+  configure_file(${packaging}/pryn.1.in ${generated}/${PRYN_PROGRAM_NAME}.1 @ONLY)
+  foreach(text ${PRYN_PROGRAM_NAME}.1 changelog)
     execute_process(COMMAND gzip -9nc ${generated}/${text} OUTPUT_FILE ${generated}/${text}.gz
                     COMMAND_ERROR_IS_FATAL ANY)
   endforeach()
-  install(FILES ${generated}/Pryn.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${generated}/${PRYN_PROGRAM_NAME}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES ${generated}/copyright ${generated}/changelog.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/pryn)
 endif()
 
@@ -100,7 +118,8 @@ if(WIN32)
   set(CPACK_MODULE_PATH ${packaging})
   set(CPACK_NSIS_MUI_ICON ${PRYN_ICON})
   set(CPACK_NSIS_MUI_UNIICON ${PRYN_ICON})
-  set(CPACK_PRYN_EXECUTABLE Pryn.exe)
+  set(CPACK_PRYN_EXECUTABLE ${PRYN_PROGRAM_NAME}.exe)
+  set(CPACK_PRYN_COPYRIGHT "${PRYN_COPYRIGHT}")
 else()
   set(CPACK_GENERATOR DEB)
   set(CPACK_DEBIAN_PACKAGE_NAME pryn)
@@ -116,6 +135,11 @@ follows the cursor exactly, one picture pixel per screen pixel.
 It runs on X11 and on Wayland desktops.")
   # The dependencies come from the libraries the program links (dpkg-shlibdeps).
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  # What a bare system needs besides to show the program fully: a font with Hangul for
+  # the memo's Korean line (the fonts every Qt program gets have none, so it would show
+  # as boxes), and Qt's Wayland plugin, without which a Wayland desktop runs the program
+  # through Xwayland.
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-nanum | fonts-noto-cjk, qt6-wayland")
   set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
   set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 endif()

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <set>
@@ -67,7 +68,7 @@ TemporaryFolder* DebianPackageFiles::unpacked_ = nullptr;
 
 TEST_F(DebianPackageFiles, HoldTheProgramItsMenuEntryIconsMetadataManualAndCopyright) {
   const std::vector<std::string> files = {
-      "usr/bin/Pryn",
+      "usr/bin/pryn",
       kDesktopEntry,
       "usr/share/icons/hicolor/48x48/apps/pryn.png",
       "usr/share/icons/hicolor/64x64/apps/pryn.png",
@@ -75,7 +76,7 @@ TEST_F(DebianPackageFiles, HoldTheProgramItsMenuEntryIconsMetadataManualAndCopyr
       "usr/share/icons/hicolor/256x256/apps/pryn.png",
       "usr/share/icons/hicolor/scalable/apps/pryn.svg",
       kMetainfo,
-      "usr/share/man/man1/Pryn.1.gz",
+      "usr/share/man/man1/pryn.1.gz",
       "usr/share/doc/pryn/copyright",
       "usr/share/doc/pryn/changelog.gz",
   };
@@ -89,10 +90,10 @@ TEST_F(DebianPackageFiles, HoldTheProgramItsMenuEntryIconsMetadataManualAndCopyr
   expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
   EXPECT_EQ(TreeListing(Root()), expected);
 
-  const fs::perms program = fs::status(Root() + "/usr/bin/Pryn").permissions();
+  const fs::perms program = fs::status(Root() + "/usr/bin/pryn").permissions();
   EXPECT_NE(program & fs::perms::others_exec, fs::perms::none);
   // The menu entry starts the installed program.
-  EXPECT_NE(FileBytes(Root() + "/" + kDesktopEntry).find("\nExec=Pryn\n"), std::string::npos);
+  EXPECT_NE(FileBytes(Root() + "/" + kDesktopEntry).find("\nExec=pryn\n"), std::string::npos);
 }
 
 // Each bitmap icon is rendered at its own size, and the scalable one is the drawing.
@@ -117,7 +118,7 @@ TEST_F(DebianPackageFiles, CarryTheProjectsVersionAndReleaseDate) {
   const std::string metainfo = FileBytes(Root() + "/" + kMetainfo);
   EXPECT_NE(metainfo.find("<release version=\"" PRYN_VERSION "\" date=\"" PRYN_RELEASE_DATE "\">"), std::string::npos)
       << metainfo;
-  const std::string manual = RunCommand("zcat " + ShellQuote(Root() + "/usr/share/man/man1/Pryn.1.gz")).output;
+  const std::string manual = RunCommand("zcat " + ShellQuote(Root() + "/usr/share/man/man1/pryn.1.gz")).output;
   EXPECT_EQ(manual.rfind(".TH PRYN 1 \"" PRYN_RELEASE_DATE "\" \"Pryn " PRYN_VERSION "\"", 0), 0u) << manual;
   const std::string changelog = RunCommand("zcat " + ShellQuote(Root() + "/usr/share/doc/pryn/changelog.gz")).output;
   EXPECT_EQ(changelog.rfind("pryn (" PRYN_VERSION ") ", 0), 0u) << changelog;
@@ -136,7 +137,7 @@ TEST_F(DebianPackageFiles, DependOnThePackagesOfEveryLibraryTheProgramLinks) {
     dependedOn.insert(item.substr(begin, end - begin));
     EXPECT_NE(item.find("(>= "), std::string::npos) << "no least version: " << item;
   }
-  const CommandResult needed = RunCommand("objdump -p " + ShellQuote(Root() + "/usr/bin/Pryn"));
+  const CommandResult needed = RunCommand("objdump -p " + ShellQuote(Root() + "/usr/bin/pryn"));
   ASSERT_EQ(needed.exitCode, 0) << needed.output;
   std::istringstream lines(needed.output);
   int libraries = 0;
@@ -153,6 +154,101 @@ TEST_F(DebianPackageFiles, DependOnThePackagesOfEveryLibraryTheProgramLinks) {
   EXPECT_GE(libraries, 4);  // at least the C and C++ libraries and Qt's
 }
 
+// The licence is the MIT licence, LICENSE's text word for word, in the copyright file
+// Debian's tools read (where it is called Expat) and in the AppStream metadata.
+TEST_F(DebianPackageFiles, CarryTheMitLicence) {
+  const std::string copyright = FileBytes(Root() + "/usr/share/doc/pryn/copyright");
+  ASSERT_EQ(copyright.rfind("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n", 0), 0u);
+  EXPECT_NE(copyright.find("\nFiles: *\nCopyright: 2026 The Pryn developers\nLicense: Expat\n"), std::string::npos)
+      << copyright;
+  // The stand-alone licence paragraph: its lines indented by a space, " ." for an
+  // empty one.
+  const std::size_t paragraph = copyright.find("\n\nLicense: Expat\n");
+  ASSERT_NE(paragraph, std::string::npos) << copyright;
+  std::istringstream lines(copyright.substr(paragraph + 17));
+  std::string text;
+  for (std::string line; std::getline(lines, line);) text += (line == " ." ? "" : line.substr(1)) + "\n";
+  const std::string licence = FileBytes(PRYN_LICENSE_FILE);
+  const std::size_t body = licence.find("Permission is hereby granted");
+  ASSERT_NE(body, std::string::npos);
+  EXPECT_EQ(text, licence.substr(body));
+  EXPECT_NE(licence.find("Copyright (c) 2026 The Pryn developers\n"), std::string::npos);
+
+  EXPECT_NE(FileBytes(Root() + "/" + kMetainfo).find("<project_license>MIT</project_license>"), std::string::npos);
+}
+
+std::string ChangelogHeading(const Release& release) { return "pryn (" + release.version + ") unstable;"; }
+std::string AppStreamHeading(const Release& release) {
+  return "<release version=\"" + release.version + "\" date=\"" + release.date + "\">";
+}
+
+// The change log and the AppStream metadata list every release of the list of
+// releases, newest first, each with what it brings.
+TEST_F(DebianPackageFiles, ReleaseNotesAreTheListOfReleases) {
+  const std::vector<Release> releases = ReadReleases(PRYN_RELEASES_FILE);
+  ASSERT_FALSE(releases.empty());
+  EXPECT_EQ(releases.front().version, PRYN_VERSION);
+  const std::string changelog = RunCommand("zcat " + ShellQuote(Root() + "/usr/share/doc/pryn/changelog.gz")).output;
+  EXPECT_EQ(MissingReleaseNotes(changelog, releases, ChangelogHeading), "") << changelog;
+  const std::string metainfo = FileBytes(Root() + "/" + kMetainfo);
+  EXPECT_EQ(MissingReleaseNotes(metainfo, releases, AppStreamHeading), "") << metainfo;
+  // No address that leads nowhere: the project has no web site yet.
+  EXPECT_EQ(metainfo.find("example.org"), std::string::npos) << metainfo;
+}
+
+// A fontconfig configuration of the fonts of `packages` only (installed on this
+// machine), with the system's rules, caching into `cache`.
+std::string FontConfiguration(const std::vector<std::string>& packages, const fs::path& cache) {
+  std::set<std::string> folders;
+  for (const std::string& package : packages) {
+    std::istringstream files(RunCommand("dpkg -L " + ShellQuote(package)).output);
+    for (std::string file; std::getline(files, file);) {
+      const std::string extension = fs::path(file).extension().string();
+      if (extension == ".ttf" || extension == ".otf" || extension == ".ttc") {
+        folders.insert(fs::path(file).parent_path().string());
+      }
+    }
+  }
+  std::string xml =
+      "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n<fontconfig>\n";
+  for (const std::string& folder : folders) xml += "  <dir>" + folder + "</dir>\n";
+  xml += "  <cachedir>" + cache.string() + "</cachedir>\n";
+  xml += "  <include ignore_missing=\"yes\">/etc/fonts/conf.d</include>\n</fontconfig>\n";
+  return xml;
+}
+
+// The package recommends a Korean font and Qt's Wayland plugin. With only the fonts a
+// bare system has (those every Qt program brings: DejaVu) and the font recommended
+// first, every character of the memo's text has a real glyph; without it the Korean
+// ones have none and show as boxes.
+TEST_F(DebianPackageFiles, RecommendAFontThatDrawsTheMemosTextAndQtsWaylandPlugin) {
+  const std::string recommends = Field("Recommends");
+  std::cout << "Recommends: " << recommends << "\n";
+  std::vector<std::string> groups;
+  std::istringstream items(recommends);
+  for (std::string item; std::getline(items, item, ',');) groups.push_back(Squeezed(item));
+  EXPECT_NE(std::find(groups.begin(), groups.end(), "qt6-wayland"), groups.end()) << recommends;
+  const auto fonts =
+      std::find_if(groups.begin(), groups.end(), [](const std::string& g) { return g.rfind("fonts-", 0) == 0; });
+  ASSERT_NE(fonts, groups.end()) << "no font recommended: " << recommends;
+  const std::string font = fonts->substr(0, fonts->find(' '));
+  ASSERT_EQ(RunCommand("dpkg-query -W " + ShellQuote(font)).exitCode, 0) << font << " is not on this machine";
+
+  TemporaryFolder folder;
+  const auto glyphs = [&](const std::vector<std::string>& packages) {
+    const fs::path configuration = folder.Path() / "fonts.conf";
+    std::ofstream(configuration) << FontConfiguration(packages, folder.Path() / "cache");
+    const CommandResult result = RunCommand("FONTCONFIG_FILE=" + ShellQuote(configuration.string()) + " " +
+                                            ShellQuote(PRYN_MEMO_GLYPHS) + " " + ShellQuote(PRYN_FORM_RESOURCE));
+    std::cout << "With the fonts of";
+    for (const std::string& p : packages) std::cout << " " << p;
+    std::cout << ":\n" << result.output;
+    return result.exitCode;
+  };
+  EXPECT_EQ(glyphs({"fonts-dejavu-core"}), 1) << "a bare system draws the memo's Korean text without a Korean font?";
+  EXPECT_EQ(glyphs({"fonts-dejavu-core", font}), 0) << "some of the memo's text has no glyph with " << font;
+}
+
 struct Checker {
   const char* name;
   std::string command;  // %ROOT% is where the package is unpacked
@@ -162,8 +258,8 @@ void PrintTo(const Checker& c, std::ostream* os) { *os << c.name; }
 
 class DebianPackageCheckers : public DebianPackageFiles, public ::testing::WithParamInterface<Checker> {};
 
-// Debian's checkers pass the package, its AppStream metadata and its menu entry; what
-// they say is printed, information and pedantic hints included.
+// Debian's checkers pass the package, its AppStream metadata and its menu entry, with
+// nothing to say: not even information, pedantic or experimental hints.
 TEST_P(DebianPackageCheckers, Pass) {
   std::string command = GetParam().command;
   for (std::size_t at; (at = command.find("%ROOT%")) != std::string::npos;) command.replace(at, 6, Root());
@@ -175,7 +271,9 @@ TEST_P(DebianPackageCheckers, Pass) {
 INSTANTIATE_TEST_SUITE_P(
     Debian, DebianPackageCheckers,
     ::testing::Values(Checker{"lintian",
-                              "lintian --fail-on error,warning --display-info --pedantic " + ShellQuote(kDeb)},
+                              "lintian --fail-on error,warning,info,pedantic,experimental --display-info "
+                              "--display-experimental --pedantic " +
+                                  ShellQuote(kDeb)},
                       Checker{"appstreamcli", "appstreamcli validate --no-net --pedantic %ROOT%/" + kMetainfo},
                       Checker{"desktop_file_validate", "desktop-file-validate %ROOT%/" + kDesktopEntry}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -211,7 +309,7 @@ TEST_F(DebianPackageInstalled, StartsWithTheExactPictureAndPurgesWithoutATrace) 
   std::map<std::string, bool> existedBefore;
   std::istringstream lines(contents.output);
   for (std::string line; std::getline(lines, line);) {
-    std::string path = line.substr(1);  // "./usr/bin/Pryn" -> "/usr/bin/Pryn"
+    std::string path = line.substr(1);  // "./usr/bin/pryn" -> "/usr/bin/pryn"
     if (path.size() > 1 && path.back() == '/') path.pop_back();
     if (path.empty()) continue;
     existedBefore[path] = fs::exists(fs::symlink_status(path));
@@ -226,12 +324,24 @@ TEST_F(DebianPackageInstalled, StartsWithTheExactPictureAndPurgesWithoutATrace) 
   ASSERT_TRUE(Installed());
   EXPECT_EQ(RunCommand("dpkg-query -W -f='${Version}' pryn").output, PRYN_VERSION);
 
+  // The command is `pryn`, in lower case, found on the path; there is no `Pryn`.
+  EXPECT_EQ(RunCommand("command -v pryn").output, "/usr/bin/pryn\n");
+  EXPECT_NE(RunCommand("command -v Pryn").exitCode, 0);
+
   {
     XvfbServer server(1600, 1200);
     XScreen screen(server.Display().c_str());
-    RunningProgram program("/usr/bin/Pryn", server.Display());
+    RunningProgram program("/usr/bin/pryn", server.Display());
     const unsigned long window = WaitForWindow(screen, kCaption, 30000);
     ASSERT_NE(window, 0u) << "no main window; the program said: " << program.StandardError();
+    // The menu entry names the window's class, so a desktop matches the window to it.
+    const std::string windowClass =
+        RunCommand("xprop -display " + server.Display() + " -id " + std::to_string(window) + " WM_CLASS").output;
+    const std::string entry = FileBytes("/" + kDesktopEntry);
+    const std::size_t named = entry.find("\nStartupWMClass=");
+    ASSERT_NE(named, std::string::npos) << entry;
+    const std::string startupClass = entry.substr(named + 16, entry.find('\n', named + 1) - named - 16);
+    EXPECT_EQ(windowClass, "WM_CLASS(STRING) = \"pryn\", \"" + startupClass + "\"\n");
     const ReferencePicture picture(PRYN_PICTURE);
     std::string first;
     EXPECT_EQ(WaitForPicture(screen, window, 0, 0, 667, 552, picture, 0, 0, 5000, &first), 0)

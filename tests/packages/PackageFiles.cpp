@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <stdexcept>
 
 CommandResult RunCommand(const std::string& command) {
@@ -58,4 +59,54 @@ TemporaryFolder::TemporaryFolder() {
 TemporaryFolder::~TemporaryFolder() {
   std::error_code error;
   std::filesystem::remove_all(path_, error);
+}
+
+std::string Squeezed(const std::string& text) {
+  std::istringstream words(text);
+  std::string result;
+  for (std::string word; words >> word;) result += (result.empty() ? "" : " ") + word;
+  return result;
+}
+
+std::vector<Release> ReadReleases(const std::filesystem::path& path) {
+  std::vector<Release> releases;
+  std::istringstream lines(FileBytes(path));
+  for (std::string line; std::getline(lines, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    if (line.rfind("- ", 0) == 0) {
+      if (!releases.empty()) releases.back().notes.push_back(line.substr(2));
+    } else {
+      std::istringstream fields(line);
+      Release release;
+      fields >> release.version >> release.date;
+      releases.push_back(release);
+    }
+  }
+  return releases;
+}
+
+std::string MissingReleaseNotes(const std::string& text, const std::vector<Release>& releases,
+                                std::string (*heading)(const Release&)) {
+  const std::string squeezed = Squeezed(text);
+  std::string missing;
+  std::size_t previous = 0;
+  for (const Release& release : releases) {
+    const std::size_t at = squeezed.find(Squeezed(heading(release)));
+    if (at == std::string::npos || at < previous) {
+      missing += "no entry for " + release.version + " (after the one before it)\n";
+      continue;
+    }
+    // The entry runs to the next release's heading.
+    std::size_t end = squeezed.size();
+    for (const Release& other : releases) {
+      const std::size_t next = squeezed.find(Squeezed(heading(other)), at + 1);
+      if (next != std::string::npos && next > at) end = std::min(end, next);
+    }
+    for (const std::string& note : release.notes) {
+      const std::size_t found = squeezed.find(Squeezed(note), at);
+      if (found == std::string::npos || found > end) missing += release.version + " lacks: " + note + "\n";
+    }
+    previous = at;
+  }
+  return missing;
 }

@@ -7,6 +7,7 @@
 // uninstaller run while the program is running.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -175,8 +176,10 @@ XvfbServer* WindowsSetupTest::server_ = nullptr;
 TEST_F(WindowsSetupTest, InstallsSilentlyStartsWithTheExactPictureAndUninstallsWithoutATrace) {
   ASSERT_EQ(RunSetupSilently(), kDone);
 
-  // The program and its readme, the uninstaller, and the shortcut to the program.
-  EXPECT_EQ(TreeListing(InstallDir()), (std::vector<std::string>{"Pryn.exe", "README.txt", "Uninstall.exe"}));
+  // The program, its licence and its readme, the uninstaller, and the shortcut to the
+  // program.
+  EXPECT_EQ(TreeListing(InstallDir()),
+            (std::vector<std::string>{"LICENSE.txt", "Pryn.exe", "README.txt", "Uninstall.exe"}));
   const std::string installed = FileBytes(InstallDir() / "Pryn.exe");
   EXPECT_EQ(installed, RunCommand("unzip -p " + ShellQuote(kZip) + " '*/Pryn.exe'").output)
       << "the installed program is not the portable one";
@@ -202,7 +205,8 @@ TEST_F(WindowsSetupTest, InstallsSilentlyStartsWithTheExactPictureAndUninstallsW
   // The size in KiB of what was installed.
   ASSERT_EQ(value("EstimatedSize").first, "REG_DWORD");
   std::uintmax_t bytes = 0;
-  for (const char* file : {"Pryn.exe", "README.txt", "Uninstall.exe"}) bytes += fs::file_size(InstallDir() / file);
+  for (const char* file : {"LICENSE.txt", "Pryn.exe", "README.txt", "Uninstall.exe"})
+    bytes += fs::file_size(InstallDir() / file);
   const long kib = std::stol(value("EstimatedSize").second, nullptr, 16);
   EXPECT_NEAR(kib, static_cast<long>(bytes / 1024), 3) << bytes << " bytes installed";
 
@@ -305,14 +309,26 @@ TEST_F(WindowsSetupTest, WhileTheProgramRunsSetupAndUninstallStopAndChangeNothin
   EXPECT_EQ(Snapshot(), before_);
 }
 
-// The portable zip: one folder with the program and its readme.
-TEST(PortableZip, HoldsOneFolderWithTheProgramAndAReadme) {
+std::string ReadmeHeading(const Release& release) { return release.version + " (" + release.date + ")"; }
+
+// The portable zip: one folder with the program, its licence and a readme that lists
+// every release.
+TEST(PortableZip, HoldsOneFolderWithTheProgramItsLicenceAndAReadme) {
   const CommandResult listing = RunCommand("unzip -Z1 " + ShellQuote(kZip));
   ASSERT_EQ(listing.exitCode, 0) << listing.output;
   const std::string folder = fs::path(PRYN_ZIP_FILE_NAME).stem().string();
-  EXPECT_EQ(listing.output, folder + "/README.txt\n" + folder + "/Pryn.exe\n");
+  std::vector<std::string> files;
+  std::istringstream names(listing.output);
+  for (std::string name; std::getline(names, name);) files.push_back(name);
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{folder + "/LICENSE.txt", folder + "/Pryn.exe", folder + "/README.txt"}));
   const std::string readme = RunCommand("unzip -p " + ShellQuote(kZip) + " '*/README.txt'").output;
   EXPECT_EQ(readme.rfind("Pryn " PRYN_VERSION "\r\n", 0), 0u) << readme;
+  EXPECT_EQ(MissingReleaseNotes(readme, ReadReleases(PRYN_RELEASES_FILE), ReadmeHeading), "") << readme;
+  // The licence as Windows' editors show it: LICENSE with CRLF line ends.
+  std::string licence;
+  for (const char c : FileBytes(PRYN_LICENSE_FILE)) licence += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  EXPECT_EQ(RunCommand("unzip -p " + ShellQuote(kZip) + " '*/LICENSE.txt'").output, licence);
   const std::string program = RunCommand("unzip -p " + ShellQuote(kZip) + " '*/Pryn.exe'").output;
   EXPECT_EQ(program.rfind("MZ", 0), 0u);
   EXPECT_GT(program.size(), 59100246u) << "the program carries the picture";
@@ -363,6 +379,10 @@ TEST(PortableZip, ProgramCarriesItsIconAtEverySizeAndTheProjectsVersion) {
   EXPECT_EQ(value("FileVersion"), PRYN_VERSION);
   EXPECT_EQ(value("ProductVersion"), PRYN_VERSION);
   EXPECT_EQ(value("ProductName"), "Pryn");
+  EXPECT_EQ(value("CompanyName"), PRYN_VENDOR);
+  EXPECT_EQ(value("LegalCopyright"), "Copyright (c) 2026 The Pryn developers");
+  // The block is in English (U.S.), the language its texts are in, with Unicode text.
+  EXPECT_NE(version.find(Utf16("040904B0")), std::string::npos);
 }
 
 }  // namespace

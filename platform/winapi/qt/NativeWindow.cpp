@@ -163,7 +163,7 @@ void EnsureApplication() {
   // Names the installed menu entry, pryn.desktop. On Wayland this becomes the windows'
   // application id, by which the desktop finds the entry and its icon for the task bar
   // (a Wayland window carries no icon of its own); without it the id would be the
-  // executable's name, "Pryn", which matches no entry.
+  // executable's file name, which a renamed copy or a test build does not share.
   QGuiApplication::setDesktopFileName(QStringLiteral("pryn"));
 }
 
