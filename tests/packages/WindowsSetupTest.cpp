@@ -40,6 +40,26 @@ constexpr int kStopped = 2;
 // A registry key's values as `reg query` shows them: name -> {type, data}.
 using RegistryValues = std::map<std::string, std::pair<std::string, std::string>>;
 
+// `text` as UTF-16 little-endian, as Windows resources store strings.
+std::string Utf16(const std::string& text) {
+  std::string wide;
+  for (char c : text) wide += std::string{c, '\0'};
+  return wide;
+}
+
+// A string of a program file's version resource: its key, a terminating NUL, padding
+// to four bytes, then the value; "(none)" when it has no such string.
+std::string VersionString(const std::string& program, const std::string& key) {
+  const std::string version = RunCommand("wrestool -x --raw --type=16 " + ShellQuote(program)).output;
+  std::size_t at = version.find(Utf16(key) + std::string(2, '\0'));
+  if (at == std::string::npos) return "(none)";
+  at += Utf16(key).size();
+  while (at + 1 < version.size() && version[at] == '\0' && version[at + 1] == '\0') at += 2;
+  std::string text;
+  for (; at + 1 < version.size() && (version[at] || version[at + 1]); at += 2) text += version[at];
+  return text;
+}
+
 class WindowsSetupTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -183,6 +203,11 @@ TEST_F(WindowsSetupTest, InstallsSilentlyStartsWithTheExactPictureAndUninstallsW
   const std::string installed = FileBytes(InstallDir() / "Pryn.exe");
   EXPECT_EQ(installed, RunCommand("unzip -p " + ShellQuote(kZip) + " '*/Pryn.exe'").output)
       << "the installed program is not the portable one";
+  // The uninstaller is written from setup's own file and carries its version block:
+  // it says it is both, not that it is setup.
+  EXPECT_EQ(VersionString((InstallDir() / "Uninstall.exe").string(), "FileDescription"),
+            "Pryn " PRYN_VERSION " setup and uninstaller");
+  EXPECT_EQ(VersionString(kSetup, "FileDescription"), "Pryn " PRYN_VERSION " setup and uninstaller");
   const std::string shortcut = FileBytes(Shortcut());
   ASSERT_FALSE(shortcut.empty()) << Shortcut() << " is missing";
   EXPECT_NE(shortcut.find("Pryn\\Pryn.exe"), std::string::npos) << "the shortcut does not start the program";
@@ -334,13 +359,6 @@ TEST(PortableZip, HoldsOneFolderWithTheProgramItsLicenceAndAReadme) {
   EXPECT_GT(program.size(), 59100246u) << "the program carries the picture";
 }
 
-// `text` as UTF-16 little-endian, as Windows resources store strings.
-std::string Utf16(const std::string& text) {
-  std::string wide;
-  for (char c : text) wide += std::string{c, '\0'};
-  return wide;
-}
-
 // The program in the zip carries its icon at 16, 24, 32, 48 and 256 px, and the
 // project's version in its version resource.
 TEST(PortableZip, ProgramCarriesItsIconAtEverySizeAndTheProjectsVersion) {
@@ -364,24 +382,14 @@ TEST(PortableZip, ProgramCarriesItsIconAtEverySizeAndTheProjectsVersion) {
   }
   EXPECT_EQ(sizes, (std::vector<std::string>{"16x16", "24x24", "32x32", "48x48", "256x256"}));
 
-  // A string of the version resource: its key, a terminating NUL, padding to four
-  // bytes, then the value.
-  const std::string version = RunCommand("wrestool -x --raw --type=16 " + ShellQuote(program)).output;
-  const auto value = [&](const std::string& key) {
-    std::size_t at = version.find(Utf16(key) + std::string(2, '\0'));
-    if (at == std::string::npos) return std::string("(none)");
-    at += Utf16(key).size();
-    while (at + 1 < version.size() && version[at] == '\0' && version[at + 1] == '\0') at += 2;
-    std::string text;
-    for (; at + 1 < version.size() && (version[at] || version[at + 1]); at += 2) text += version[at];
-    return text;
-  };
+  const auto value = [&](const std::string& key) { return VersionString(program, key); };
   EXPECT_EQ(value("FileVersion"), PRYN_VERSION);
   EXPECT_EQ(value("ProductVersion"), PRYN_VERSION);
   EXPECT_EQ(value("ProductName"), "Pryn");
   EXPECT_EQ(value("CompanyName"), PRYN_VENDOR);
   EXPECT_EQ(value("LegalCopyright"), "Copyright (c) 2026 The Pryn developers");
   // The block is in English (U.S.), the language its texts are in, with Unicode text.
+  const std::string version = RunCommand("wrestool -x --raw --type=16 " + ShellQuote(program)).output;
   EXPECT_NE(version.find(Utf16("040904B0")), std::string::npos);
 }
 
