@@ -3,14 +3,7 @@
 # controls (vcl/win32/, whose NativeWindow routes the windows' messages into the
 # controls), and the system's Direct2D (d2d/win32/), with the shared files at the top
 # of each folder. Included by platform/CMakeLists.txt when the target system is Windows.
-file(GLOB PRYN_PLATFORM_SOURCES CONFIGURE_DEPENDS
-  ${CMAKE_CURRENT_SOURCE_DIR}/vcl/*.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/d2d/*.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/winapi/win32/*.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/vcl/win32/*.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/d2d/win32/*.cpp)
-add_library(pryn_platform STATIC ${PRYN_PLATFORM_SOURCES})
-target_include_directories(pryn_platform PUBLIC winapi/win32 d2d/win32 vcl/win32 winapi vcl d2d)
+pryn_platform_library(winapi/win32 d2d/win32 vcl/win32)
 # NOMINMAX: windows.h must not define min and max over the standard library's.
 target_compile_definitions(pryn_platform PUBLIC NOMINMAX WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0601)
 # d2d1.dll is loaded when the first drawing surface is made, so it is not linked here.

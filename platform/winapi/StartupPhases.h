@@ -25,7 +25,19 @@ enum class TPhase {
   Frame,        // the first frame is presented (on Linux drawn on the processor, before the device is up)
 };
 
-// Notes that `phase` has ended now; reports it when the category is on.
+// Notes that `phase` has ended now; reports it when reports are wanted.
 void Reached(TPhase phase);
+
+// The system's side (StartupPhases.cpp in each backend's folder). Reached() keeps the
+// table of phases, reports each once and writes its line; the backend says whether
+// anyone listens, where a line goes, and what else a phase's end sets off.
+namespace System {
+// Whether a report would be seen: Qt's category is on; a debugger listens.
+bool ReportsWanted();
+// Writes one report, `line` without the "pryn.startup: " that the system adds.
+void Report(const char* line);
+// Called once when `phase` has ended, whether reported or not.
+void PhaseEnded(TPhase phase);
+}  // namespace System
 
 }  // namespace Startup

@@ -9,6 +9,7 @@
 
 #include <thread>
 
+#include "AfterFirstFrame.h"
 #include "GLContextLoader.h"
 #include "NativeWindow.h"
 #include "Resources.h"

@@ -1,11 +1,13 @@
 // Window messages as the program's window procedures receive them.
 //
-// Implements: TMessage, the message numbers the program and the stand-in use,
+// Implements: the message numbers the program and the stand-in use (TMessage is the
+// forms library's, MessageRecord.h),
 // the mouse-key flags of WParam, and the packing of client coordinates into
 // LParam exactly as the window system does it.
 // Leaves out: every other message; the stand-in never sends one it does not list.
 #pragma once
 
+#include "MessageRecord.h"
 #include "WinTypes.h"
 
 constexpr UINT WM_SIZE = 0x0005;
@@ -37,14 +39,6 @@ constexpr WPARAM MK_RBUTTON = 0x0002;
 constexpr WPARAM MK_SHIFT = 0x0004;
 constexpr WPARAM MK_CONTROL = 0x0008;
 constexpr WPARAM MK_MBUTTON = 0x0010;
-
-// One window message as a window procedure receives it; the handler may set Result.
-struct TMessage {
-  UINT Msg = 0;
-  WPARAM WParam = 0;
-  LPARAM LParam = 0;
-  LRESULT Result = 0;
-};
 
 // Packs two values into an LParam: lo in bits 0-15, hi in bits 16-31, each
 // truncated to 16 bits. A client x of -5 therefore travels as 0xFFFB.

@@ -112,13 +112,6 @@ bool SendMessageReachesDefault(HWND window, TMessage& message);
 // see one; the application object installs its handler here.
 void SetExceptionHandler(std::function<void(std::exception_ptr)> handler);
 
-// Runs `work` from the event loop once the first frame has been presented, or once
-// kLatestFrameWaitMs have passed without one (a window that never shows a frame still
-// gets it done): work start-up needs but the first frame does not. Needs Qt's
-// application object.
-void AfterFirstFrame(std::function<void()> work);
-constexpr int kLatestFrameWaitMs = 1000;
-
 // Makes sure the process has its Qt application object (one, for the whole run),
 // named after the program's desktop entry. When Qt can open no display (none is set,
 // or none answers), the process ends at once with one line on standard error and exit

@@ -1,8 +1,8 @@
 // The executable's own resources, looked up by type and name.
 //
-// Implements: HInstance (the running module), LPCSTR names and MAKEINTRESOURCE /
-// IS_INTRESOURCE for numeric ones ("#123" also means 123), the resource types the
-// program embeds (RT_ICON, RT_RCDATA, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST),
+// Implements: HInstance's definition (the one module; ModuleHandle.h declares it),
+// LPCSTR names and MAKEINTRESOURCE / IS_INTRESOURCE for numeric ones ("#123" also
+// means 123), the resource types the program embeds (RT_ICON, RT_RCDATA, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST),
 // FindResource, FindResourceEx (one language exactly), SizeofResource, LoadResource
 // and LockResource. The resources are the table that cmake/PrynResources.cmake links
 // into the executable; a program linked without one simply has no resources.
@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "ModuleHandle.h"
 #include "WinTypes.h"
 
 using LPCSTR = const char*;
@@ -24,9 +25,6 @@ using HRSRC = const TResourceEntry*;
 
 // A loaded resource: here simply the address of its bytes.
 using HGLOBAL = const void*;
-
-// The module of the running program.
-extern HINSTANCE HInstance;
 
 // Makes a resource name or type from a number (1 to 65535).
 inline LPCSTR MAKEINTRESOURCE(WORD id) { return reinterpret_cast<LPCSTR>(static_cast<std::uintptr_t>(id)); }
