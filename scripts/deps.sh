@@ -39,3 +39,13 @@ pryn_build() {
   cmake -S "$PRYN_ROOT" -B "$dir" -G Ninja "$@" >/dev/null
   cmake --build "$dir" --parallel "$(nproc)"
 }
+
+# Exports SOURCE_DATE_EPOCH, the time every package records: as set, else the last
+# commit's, else (outside a git checkout) the day of the top release.
+pryn_source_date_epoch() {
+  if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+    SOURCE_DATE_EPOCH=$(git -C "$PRYN_ROOT" log -1 --format=%ct 2>/dev/null ||
+      date -u -d "$(sed -n 's/^[0-9.]* \([0-9-]*\)$/\1/p' "$PRYN_ROOT/packaging/releases.txt" | head -n 1)" +%s)
+  fi
+  export SOURCE_DATE_EPOCH
+}
