@@ -1,5 +1,5 @@
-# Sourced by scripts/run and scripts/test: installs the Debian 12 packages the build
-# and the tests need, once, and only those that are missing.
+# Sourced by the scripts: installs the Debian 12 packages the build and the tests need,
+# once, and only those that are missing; builds a tree; and tells the time packages record.
 PRYN_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libgl-dev libgl1-mesa-dri libfontconfig-dev
