@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "DisplayConnection.h"
 #include "WindowTable.h"
 
 namespace {
@@ -155,8 +156,10 @@ void SetCommandLine(int argc, char** argv) {
 void EnsureApplication() {
   if (QCoreApplication::instance()) return;
   const QtMessageHandler previous = qInstallMessageHandler(StartMessage);
+  WatchQtStart();
   new QApplication(g_argc, g_argv);
   qInstallMessageHandler(previous);
+  WatchDisplayConnection();
   // It started: what Qt said on the way is said as usual.
   for (const auto& [type, message] : std::exchange(g_startMessages, {}))
     qt_message_output(type, QMessageLogContext(), message);

@@ -1,0 +1,137 @@
+#include "DisplayConnection.h"
+
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QString>
+#include <QThread>
+#include <QtGlobal>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#include <X11/Xlib.h>
+#include <xcb/xcb.h>
+
+namespace {
+
+std::atomic<int> g_displayUsers{0};
+std::atomic<bool> g_told{false};
+xcb_connection_t* g_connection = nullptr;
+struct sigaction g_previousFault {};
+thread_local bool t_usesDriver = false;
+thread_local bool t_startingQt = false;
+
+constexpr char kLostLine[] = "The X11 connection broke. Did the X11 server die?\n";
+QtMessageHandler g_previousMessages = nullptr;
+
+void TellOnce() {
+  // write(), not stdio: this also runs in a signal handler.
+  if (!g_told.exchange(true)) (void)!write(STDERR_FILENO, kLostLine, sizeof kLostLine - 1);
+}
+
+// Whether a socket of this process connected to a local X server (its socket at
+// /tmp/.X11-unix/X<n>, or the same name in Linux's abstract namespace) has been closed
+// by the server. Only calls that are safe in a signal handler.
+bool XServerClosedOurSocket() {
+  constexpr char kXSockets[] = "/tmp/.X11-unix/X";
+  for (int fd = 0; fd < 1024; ++fd) {
+    sockaddr_un peer{};
+    socklen_t length = sizeof peer;
+    if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0 || peer.sun_family != AF_UNIX) continue;
+    const char* path = peer.sun_path[0] == '\0' ? peer.sun_path + 1 : peer.sun_path;
+    if (std::strncmp(path, kXSockets, sizeof kXSockets - 1) != 0) continue;
+    char byte = 0;
+    const ssize_t n = recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) return true;
+  }
+  return false;
+}
+
+// SIGSEGV: the driver's fault on a broken connection ends the process as the loss does;
+// any other goes to the previous handler, which the faulting instruction meets again.
+void OnFault(int /*signal*/, siginfo_t* /*info*/, void* /*context*/) {
+  const int saved = errno;
+  const bool lost = (t_usesDriver && g_connection && xcb_connection_has_error(g_connection)) ||
+                    (t_startingQt && XServerClosedOurSocket());
+  errno = saved;
+  if (lost) {
+    TellOnce();
+    _exit(1);
+  }
+  sigaction(SIGSEGV, &g_previousFault, nullptr);
+}
+
+void InstallFaultHandler() {
+  static bool installed = false;
+  if (std::exchange(installed, true)) return;
+  struct sigaction action {};
+  action.sa_sigaction = OnFault;
+  action.sa_flags = SA_SIGINFO;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGSEGV, &action, &g_previousFault);
+}
+
+// Xlib's I/O error handler (process-wide): says so once, in the words of Qt's own
+// message for a broken connection, and returns, so that Xlib calls the exit handler
+// below. Xlib's default and Qt's handler both end the process themselves, on the
+// calling thread.
+int OnIOError(Display* /*display*/) {
+  TellOnce();
+  return 0;
+}
+
+// Qt's messages: once the connection is broken, only Qt's own line saying so is
+// passed on (and only if nothing said it yet); what else fails for want of the
+// connection follows from that one fault.
+void OnMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (g_connection && xcb_connection_has_error(g_connection)) {
+    if (!message.startsWith(QLatin1String("The X11 connection broke")) || g_told.exchange(true)) return;
+  }
+  if (g_previousMessages) g_previousMessages(type, context, message);
+}
+
+// Xlib's exit handler for Qt's display: the connection is gone and cannot come back.
+void OnConnectionLost(Display* /*display*/, void* /*data*/) {
+  const QCoreApplication* app = QCoreApplication::instance();
+  const bool guiThread = app && QThread::currentThread() == app->thread();
+  // Standard error is unbuffered, and nothing is written to standard output; _exit
+  // leaves nothing unsaid.
+  if (!guiThread || g_displayUsers.load() > 0) _exit(1);
+  std::exit(1);
+}
+
+}  // namespace
+
+namespace Native {
+
+void WatchQtStart() {
+  t_startingQt = true;
+  InstallFaultHandler();
+}
+
+void WatchDisplayConnection() {
+  t_startingQt = false;
+  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  Display* display = x11 ? x11->display() : nullptr;
+  if (!display) return;
+  XSetIOErrorHandler(OnIOError);
+  XSetIOErrorExitHandler(display, OnConnectionLost, nullptr);
+  g_connection = x11->connection();
+  g_previousMessages = qInstallMessageHandler(OnMessage);
+  InstallFaultHandler();
+}
+
+TDisplayUser::TDisplayUser() { ++g_displayUsers; }
+
+TDisplayUser::~TDisplayUser() { --g_displayUsers; }
+
+void TDisplayUser::ThisThreadUsesDriver() { t_usesDriver = true; }
+
+}  // namespace Native
