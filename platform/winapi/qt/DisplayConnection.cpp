@@ -12,8 +12,11 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include <X11/Xlib.h>
@@ -107,6 +110,21 @@ void OnConnectionLost(Display* /*display*/, void* /*data*/) {
   std::exit(1);
 }
 
+// While another thread uses the display: libxcb (1.15) can leave the GUI thread
+// spinning in a wait for a reply, holding the connection's lock, once the connection
+// broke under two threads, and no handler above is ever reached. This watch ends the
+// process then, as a loss found anywhere else does; it ends itself once no other
+// thread uses the display.
+void WatchWhileShared() {
+  while (g_displayUsers.load() > 0) {
+    if ((g_connection && xcb_connection_has_error(g_connection)) || XServerClosedOurSocket()) {
+      TellOnce();
+      _exit(1);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
 }  // namespace
 
 namespace Native {
@@ -128,7 +146,14 @@ void WatchDisplayConnection() {
   InstallFaultHandler();
 }
 
-TDisplayUser::TDisplayUser() { ++g_displayUsers; }
+TDisplayUser::TDisplayUser() {
+  if (g_displayUsers++ > 0) return;
+  try {
+    std::thread(WatchWhileShared).detach();
+  } catch (const std::system_error&) {
+    // No watch: a lost connection is still found as above.
+  }
+}
 
 TDisplayUser::~TDisplayUser() { --g_displayUsers; }
 

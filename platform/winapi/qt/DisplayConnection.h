@@ -14,9 +14,12 @@
 // a thread that uses the display for the GL driver, once the connection is broken,
 // ends the process as the loss does. Any other fault goes on to the handler that was
 // there before (the default: a crash, with a core).
-// Qt 6.4 does the same while it sets its connection up, inside the application
-// object's constructor: a fault there once the X server has closed the connection
-// (its socket reads end-of-file) ends the process the same way.
+// While another thread uses the display, a watch ends the process too once the
+// connection is broken, should libxcb leave the GUI thread spinning in a wait that
+// nothing above ever hears of. Qt 6.4 reads missing replies too while it sets its
+// connection up, inside the application object's constructor: a fault there once the
+// X server has closed the connection (its socket reads end-of-file) ends the process
+// the same way.
 // Leaves out: Wayland, where Qt's own handling of a lost connection ends the program
 // from the GUI thread; X servers reached over TCP, whose loss during Qt's set-up is
 // not told from other faults.
