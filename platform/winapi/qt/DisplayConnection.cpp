@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <time.h>
 #include <unistd.h>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -34,9 +35,23 @@ thread_local bool t_startingQt = false;
 constexpr char kLostLine[] = "The X11 connection broke. Did the X11 server die?\n";
 QtMessageHandler g_previousMessages = nullptr;
 
+std::atomic<bool> g_written{false};
+
+// Waits, a moment at most, until the thread that claimed the line has written it, so
+// that no thread ends the process before the line is out.
+void AwaitLine() {
+  for (int i = 0; i < 200 && !g_written.load(); ++i) {
+    timespec millisecond{0, 1000000};
+    nanosleep(&millisecond, nullptr);
+  }
+}
+
+// Says once that the connection broke: the first thread here writes the line, the
+// others wait for it. Only calls that are safe in a signal handler.
 void TellOnce() {
-  // write(), not stdio: this also runs in a signal handler.
-  if (!g_told.exchange(true)) (void)!write(STDERR_FILENO, kLostLine, sizeof kLostLine - 1);
+  if (g_told.exchange(true)) return AwaitLine();
+  (void)!write(STDERR_FILENO, kLostLine, sizeof kLostLine - 1);
+  g_written = true;
 }
 
 // Whether a socket of this process connected to a local X server (its socket at
@@ -93,11 +108,22 @@ int OnIOError(Display* /*display*/) {
 // Qt's messages: once the connection is broken, only Qt's own line saying so is
 // passed on (and only if nothing said it yet); what else fails for want of the
 // connection follows from that one fault.
+// Qt's own line comes from its event loop, which calls exit() right after it: while
+// another thread uses the display, the process ends here instead, without the exit
+// handlers.
 void OnMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-  if (g_connection && xcb_connection_has_error(g_connection)) {
-    if (!message.startsWith(QLatin1String("The X11 connection broke")) || g_told.exchange(true)) return;
+  if (!g_connection || !xcb_connection_has_error(g_connection)) {
+    if (g_previousMessages) g_previousMessages(type, context, message);
+    return;
   }
-  if (g_previousMessages) g_previousMessages(type, context, message);
+  if (!message.startsWith(QLatin1String("The X11 connection broke"))) return;
+  if (g_told.exchange(true)) {
+    AwaitLine();
+  } else {
+    if (g_previousMessages) g_previousMessages(type, context, message);
+    g_written = true;
+  }
+  if (g_displayUsers.load() > 0) _exit(1);
 }
 
 // Xlib's exit handler for Qt's display: the connection is gone and cannot come back.
