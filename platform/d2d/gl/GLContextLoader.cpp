@@ -47,7 +47,6 @@ bool g_enabled = false;
 // the driver fault on the broken connection (DisplayConnection.h).
 void Make(TLoader* loader, int start, const QSurfaceFormat& surfaceFormat, GLDevice::TParts parts, QThread* gui,
           std::unique_ptr<Native::TDisplayUser> user) {
-  Native::TDisplayUser::ThisThreadUsesDriver();
   std::string error;
   if (GLDevice::MakeContext(surfaceFormat, &parts, &error)) {
     const bool programHere = parts.offscreen != nullptr;

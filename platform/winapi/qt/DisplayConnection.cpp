@@ -29,8 +29,6 @@ std::atomic<int> g_displayUsers{0};
 std::atomic<bool> g_told{false};
 xcb_connection_t* g_connection = nullptr;
 struct sigaction g_previousFault {};
-thread_local bool t_usesDriver = false;
-thread_local bool t_startingQt = false;
 
 constexpr char kLostLine[] = "The X11 connection broke. Did the X11 server die?\n";
 QtMessageHandler g_previousMessages = nullptr;
@@ -72,12 +70,12 @@ bool XServerClosedOurSocket() {
   return false;
 }
 
-// SIGSEGV: the driver's fault on a broken connection ends the process as the loss does;
-// any other goes to the previous handler, which the faulting instruction meets again.
+// SIGSEGV: a fault once the connection is broken (Mesa's GLX and Qt's X11 back end read
+// replies that never came) ends the process as the loss does; any other goes to the
+// previous handler, which the faulting instruction meets again.
 void OnFault(int /*signal*/, siginfo_t* /*info*/, void* /*context*/) {
   const int saved = errno;
-  const bool lost = (t_usesDriver && g_connection && xcb_connection_has_error(g_connection)) ||
-                    (t_startingQt && XServerClosedOurSocket());
+  const bool lost = (g_connection && xcb_connection_has_error(g_connection)) || XServerClosedOurSocket();
   errno = saved;
   if (lost) {
     TellOnce();
@@ -156,12 +154,13 @@ void WatchWhileShared() {
 namespace Native {
 
 void WatchQtStart() {
-  t_startingQt = true;
+  // Until Qt installs its own (right after it opened the display), Xlib's default would
+  // say two lines of its own should the connection break while it is being opened.
+  XSetIOErrorHandler(OnIOError);
   InstallFaultHandler();
 }
 
 void WatchDisplayConnection() {
-  t_startingQt = false;
   auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
   Display* display = x11 ? x11->display() : nullptr;
   if (!display) return;
@@ -182,7 +181,5 @@ TDisplayUser::TDisplayUser() {
 }
 
 TDisplayUser::~TDisplayUser() { --g_displayUsers; }
-
-void TDisplayUser::ThisThreadUsesDriver() { t_usesDriver = true; }
 
 }  // namespace Native

@@ -9,17 +9,14 @@
 // then run while the GUI thread still runs Qt code, and the process crashes on its way
 // out. So a thread other than the GUI thread, or the GUI thread while another thread
 // uses the connection, ends the process without running the exit handlers (_exit).
-// Mesa's GLX (Debian 12) also reads the replies of its first requests on a display
-// without checking them, and faults when the connection broke in between: a fault on
-// a thread that uses the display for the GL driver, once the connection is broken,
-// ends the process as the loss does. Any other fault goes on to the handler that was
-// there before (the default: a crash, with a core).
-// While another thread uses the display, a watch ends the process too once the
-// connection is broken, should libxcb leave the GUI thread spinning in a wait that
-// nothing above ever hears of. Qt 6.4 reads missing replies too while it sets its
-// connection up, inside the application object's constructor: a fault there once the
-// X server has closed the connection (its socket reads end-of-file) ends the process
-// the same way.
+// Mesa's GLX (Debian 12) and Qt 6.4's X11 back end (also while it sets its connection
+// up, inside the application object's constructor) read replies that never came, and
+// fault, when the connection broke in between: a fault on any thread once the
+// connection is broken (or the X server has closed its socket) ends the process as the
+// loss does. Any other fault goes on to the handler that was there before (the
+// default: a crash, with a core). While another thread uses the display, a watch ends
+// the process too once the connection is broken, should libxcb leave the GUI thread
+// spinning in a wait that nothing above ever hears of.
 // Leaves out: Wayland, where Qt's own handling of a lost connection ends the program
 // from the GUI thread; X servers reached over TCP, whose loss during Qt's set-up is
 // not told from other faults.
@@ -27,9 +24,8 @@
 
 namespace Native {
 
-// Called on the GUI thread right before Qt's application object is made: a fault on
-// this thread while Qt sets up its connection, once the X server has closed it, is
-// the connection's loss.
+// Called on the GUI thread right before Qt's application object is made: from then on
+// a fault once the X server has closed the connection is the connection's loss.
 void WatchQtStart();
 
 // Installs the handling above on Qt's X11 connection, if the program runs on X11.
@@ -44,9 +40,6 @@ class TDisplayUser {
  public:
   TDisplayUser();
   ~TDisplayUser();
-  // Called on the thread itself: its faults once the connection is broken end the
-  // process as the loss does, until it ends.
-  static void ThisThreadUsesDriver();
   TDisplayUser(const TDisplayUser&) = delete;
   TDisplayUser& operator=(const TDisplayUser&) = delete;
 };
