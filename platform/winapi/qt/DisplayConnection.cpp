@@ -52,11 +52,19 @@ void TellOnce() {
   g_written = true;
 }
 
+// While Qt sets up its X11 connection (inside the application object's constructor):
+// then no open connection at all is a loss too (Xlib closes its socket when the server
+// goes away while the display is being opened, and Qt 6.4 goes on reading the setup).
+bool g_qtStartingOnX11 = false;
+thread_local bool t_qtStarting = false;
+
 // Whether a socket of this process connected to a local X server (its socket at
 // /tmp/.X11-unix/X<n>, or the same name in Linux's abstract namespace) has been closed
-// by the server. Only calls that are safe in a signal handler.
-bool XServerClosedOurSocket() {
+// by the server, or, with `noneIsClosed`, none is open. Only calls that are safe in a
+// signal handler.
+bool XServerClosedOurSocket(bool noneIsClosed = false) {
   constexpr char kXSockets[] = "/tmp/.X11-unix/X";
+  bool open = false;
   for (int fd = 0; fd < 1024; ++fd) {
     sockaddr_un peer{};
     socklen_t length = sizeof peer;
@@ -66,8 +74,9 @@ bool XServerClosedOurSocket() {
     char byte = 0;
     const ssize_t n = recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
     if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) return true;
+    open = true;
   }
-  return false;
+  return noneIsClosed && !open;
 }
 
 // SIGSEGV: a fault once the connection is broken (Mesa's GLX and Qt's X11 back end read
@@ -75,7 +84,8 @@ bool XServerClosedOurSocket() {
 // previous handler, which the faulting instruction meets again.
 void OnFault(int /*signal*/, siginfo_t* /*info*/, void* /*context*/) {
   const int saved = errno;
-  const bool lost = (g_connection && xcb_connection_has_error(g_connection)) || XServerClosedOurSocket();
+  const bool lost = (g_connection && xcb_connection_has_error(g_connection)) ||
+                    XServerClosedOurSocket(t_qtStarting && g_qtStartingOnX11);
   errno = saved;
   if (lost) {
     TellOnce();
@@ -154,6 +164,12 @@ void WatchWhileShared() {
 namespace Native {
 
 void WatchQtStart() {
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  // Qt's choice: the platform asked for, else Wayland in a Wayland session, else X11.
+  const char* session = std::getenv("XDG_SESSION_TYPE");
+  const bool waylandSession = session && std::strcmp(session, "wayland") == 0;
+  g_qtStartingOnX11 = std::getenv("DISPLAY") && (platform ? std::strncmp(platform, "xcb", 3) == 0 : !waylandSession);
+  t_qtStarting = true;
   // Until Qt installs its own (right after it opened the display), Xlib's default would
   // say two lines of its own should the connection break while it is being opened.
   XSetIOErrorHandler(OnIOError);
@@ -161,6 +177,7 @@ void WatchQtStart() {
 }
 
 void WatchDisplayConnection() {
+  t_qtStarting = false;
   auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
   Display* display = x11 ? x11->display() : nullptr;
   if (!display) return;
