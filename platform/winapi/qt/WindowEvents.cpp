@@ -169,7 +169,7 @@ void RenewNativeWindow(QWidget* top);
 // the window no event of its own for it (no ScreenChangeInternal: the screen is the
 // same), and its Wayland back end keeps the native window at the scale it was made
 // with, so that the compositor magnifies or shrinks what it draws. So on each of the
-// screen's signals the top-level windows on it are checked: a native window at a
+// screens' signals the top-level windows are checked: a native window at a
 // scale other than its screen's is made anew (RenewNativeWindow), and a window whose
 // ratio is not the one its procedure last heard of hears of the new one, as after a
 // move to another screen.
@@ -234,11 +234,10 @@ class TPlainWidget final : public QWidget {
   }
 
   // Makes the native window and those inside it anew, at its screen's present scale,
-  // and shows it again where it was.
-  // Only the native windows are made anew: the widgets and the window objects stay (a
-  // widget's own destroy() would delete the window object the GPU surface's container
-  // holds on to). The window goes off the screen and comes back, and the compositor
-  // may place it anew.
+  // and shows it again. Only the native windows are made anew: the widgets and the
+  // window objects stay (a widget's own destroy() would delete the window object the
+  // GPU surface's container holds on to). The window goes off the screen and comes
+  // back, and the compositor may place it anew.
   void Renew() {
     hide();
     windowHandle()->destroy();
