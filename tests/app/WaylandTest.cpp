@@ -16,11 +16,13 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <X11/Xlib.h>
 
 #include "ProgramHarness.h"
 #include "Screen.h"
+#include "Sway.h"
 #include "Weston.h"
 #include "XInput.h"
 #include "Xvfb.h"
@@ -217,28 +219,22 @@ class WaylandProgram {
 // picture pixel per device pixel, and the window has its notebook and status bar.
 class WaylandFirstFrame : public ::testing::TestWithParam<int> {};
 
-TEST_P(WaylandFirstFrame, ShowsThePictureExactlyBesideTheNotebookAboveTheStatusBar) {
-  const int s = GetParam();
-  WaylandProgram pryn(s, "");
-  ASSERT_TRUE(pryn.WaitForFirstFrame());
-  const OutputShot& shot = pryn.LastShot();
-  const Spot p = pryn.Panel();
+// The window's layout around the panel whose top-left is at `p` in the shot, at scale
+// `s`: the picture stops at the panel's edges (neither the notebook to its right nor
+// the status bar below shows it), the status bar is a light band across the client
+// area's width, and the notebook shows its tab and the memo's text.
+void ExpectLayout(const OutputShot& shot, Spot p, int s) {
   const auto at = [&](int x, int y) { return shot.At(p.x + x, p.y + y); };
-
-  // The picture stops at the panel's edges: neither the notebook to its right nor the
-  // status bar below shows it.
+  const int panelWidth = kPanelWidth * s, panelHeight = kPanelHeight * s;
   int notebookMatches = 0, statusMatches = 0;
-  for (int y = 0; y < pryn.PanelHeight(); ++y)
-    notebookMatches += at(pryn.PanelWidth(), y) == Picture().At(pryn.PanelWidth(), y);
-  for (int x = 0; x < pryn.PanelWidth(); ++x)
-    statusMatches += at(x, pryn.PanelHeight() + 8 * s) == Picture().At(x, pryn.PanelHeight() + 8 * s);
+  for (int y = 0; y < panelHeight; ++y) notebookMatches += at(panelWidth, y) == Picture().At(panelWidth, y);
+  for (int x = 0; x < panelWidth; ++x)
+    statusMatches += at(x, panelHeight + 8 * s) == Picture().At(x, panelHeight + 8 * s);
   EXPECT_LT(notebookMatches, 50 * s);
   EXPECT_LT(statusMatches, 50 * s);
-  // The status bar is a light band across the client area's width below the panel.
   int light = 0;
-  for (int x = 0; x < kClientWidth * s; ++x) light += (at(x, pryn.PanelHeight() + 10 * s) & 0xFF) > 200;
+  for (int x = 0; x < kClientWidth * s; ++x) light += (at(x, panelHeight + 10 * s) & 0xFF) > 200;
   EXPECT_GT(light, kClientWidth * s * 9 / 10) << "status bar";
-  // The notebook shows its tab and the memo's text: dark glyph pixels in both.
   const auto darkIn = [&](int x0, int y0, int x1, int y1) {
     int n = 0;
     for (int y = y0 * s; y < y1 * s; ++y)
@@ -250,6 +246,13 @@ TEST_P(WaylandFirstFrame, ShowsThePictureExactlyBesideTheNotebookAboveTheStatusB
   };
   EXPECT_GT(darkIn(667, 0, 912, 24), 10) << "tab caption";
   EXPECT_GT(darkIn(671, 24, 908, 80), 30) << "memo lines";
+}
+
+TEST_P(WaylandFirstFrame, ShowsThePictureExactlyBesideTheNotebookAboveTheStatusBar) {
+  const int s = GetParam();
+  WaylandProgram pryn(s, "");
+  ASSERT_TRUE(pryn.WaitForFirstFrame());
+  ExpectLayout(pryn.LastShot(), pryn.Panel(), s);
   const std::string said = pryn.Program().StandardError();
   EXPECT_EQ(FaultLines(said), "") << said;
 }
@@ -652,5 +655,119 @@ TEST_F(WaylandTwoScales, AWindowDraggedToAnOutputOfAnotherScaleIsLaidOutAtThatSc
   ASSERT_GE(back.x, 0) << first << "; the program said: " << program_->StandardError();
   ExpectPanelEdges(last_, back, kPanelWidth, kPanelHeight, 30, 31);
 }
+
+// The program on a private sway whose output's scale changes while the program runs:
+// sway's headless output, sway's own pointer (real Wayland input), grim's screenshots.
+class SwayProgram {
+ public:
+  explicit SwayProgram(int scale)
+      : scale_(scale),
+        sway_(SwayServer::Options{2400, 1600, static_cast<double>(scale)}),
+        program_(PRYN_EXE, "", sway_.ClientEnvironment()) {}
+
+  void SetScale(int scale) {
+    sway_.Command(std::string("output ") + SwayServer::kOutput + " scale " + std::to_string(scale));
+    scale_ = scale;
+  }
+
+  // Waits until the picture's top-left shows with the whole panel, at its size at the
+  // present scale, pixel-exact: one picture pixel per device pixel. The window may
+  // have moved (sway places a window made anew), so the panel is found again.
+  ::testing::AssertionResult WaitForPanel(int timeoutMs) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::string first;
+    do {
+      last_ = sway_.Screenshot();
+      panel_ = FindPictureCorner(last_);
+      first.clear();
+      if (panel_.x >= 0 && Differences(0, 0, &first) == 0) return ::testing::AssertionSuccess();
+      SleepMs(100);
+    } while (Clock::now() < deadline);
+    SavePng(last_.pixels, last_.width, last_.height, "pryn-sway-scale" + std::to_string(scale_) + ".png");
+    if (panel_.x < 0)
+      return ::testing::AssertionFailure() << "the picture's top-left never showed at scale " << scale_
+                                           << "; the program said: " << program_.StandardError();
+    return ::testing::AssertionFailure() << "at scale " << scale_ << ": " << first;
+  }
+
+  // Drags with `button` (1 left, 3 right) from panel position (x, y) by (dx, dy),
+  // logical pixels, with sway's pointer; returns the pixels that then differ from the
+  // picture at the offset the drag gives, (dx, dy) times the scale in device pixels
+  // added to `offset` (0 = exact).
+  int Drag(int button, int x, int y, int dx, int dy, Spot* offset) {
+    sway_.Command("seat seat0 cursor set " + std::to_string(panel_.x / scale_ + x) + " " +
+                  std::to_string(panel_.y / scale_ + y));
+    sway_.PointerButton(button, true);
+    const int halfX = dx / 2, halfY = dy / 2;  // whole pixels: a drag in two moves
+    sway_.PointerMove(halfX, halfY);
+    sway_.PointerMove(dx - halfX, dy - halfY);
+    sway_.PointerButton(button, false);
+    sway_.Command("seat seat0 cursor set 0 0");  // clear of the window
+    offset->x += dx * scale_;
+    offset->y += dy * scale_;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(kFrameTimeoutMs);
+    int differences = 0;
+    do {
+      last_ = sway_.Screenshot();
+      differences = Differences(offset->x, offset->y, nullptr);
+      if (differences == 0) break;
+      SleepMs(50);
+    } while (Clock::now() < deadline);
+    return differences;
+  }
+
+  int Scale() const { return scale_; }
+  Spot Panel() const { return panel_; }
+  const OutputShot& LastShot() const { return last_; }
+  RunningProgram& Program() { return program_; }
+
+ private:
+  int Differences(int offsetX, int offsetY, std::string* first) const {
+    const int w = kPanelWidth * scale_, h = kPanelHeight * scale_;
+    return CountDifferences(last_.Crop(panel_.x, panel_.y, w, h), w, h, Picture(), offsetX, offsetY, first);
+  }
+
+  int scale_;
+  SwayServer sway_;
+  RunningProgram program_;
+  OutputShot last_;
+  Spot panel_;
+};
+
+// The output's scales, the first when the program starts and each next one set while
+// it runs.
+struct ScaleChanges {
+  const char* name;
+  std::vector<int> scales;
+};
+
+void PrintTo(const ScaleChanges& changes, std::ostream* out) { *out << changes.name; }
+
+class SwayScaleChange : public ::testing::TestWithParam<ScaleChanges> {};
+
+// After each change the window is laid out for the new scale as from a fresh start,
+// the panel shows the picture exactly over every one of its pixels, and a drag with
+// either button moves it exactly (the pointer converts at the new ratio); each drag
+// pair comes back to the picture's top-left, which the next change starts from.
+TEST_P(SwayScaleChange, ThePictureStaysExactAndTheLayoutFollowsTheScale) {
+  const std::vector<int>& scales = GetParam().scales;
+  SwayProgram pryn(scales.front());
+  for (std::size_t i = 0; i < scales.size(); ++i) {
+    if (i > 0) pryn.SetScale(scales[i]);
+    SCOPED_TRACE("scale " + std::to_string(scales[i]));
+    ASSERT_TRUE(pryn.WaitForPanel(i == 0 ? kStartTimeoutMs : 10000));
+    ExpectLayout(pryn.LastShot(), pryn.Panel(), scales[i]);
+    Spot offset{0, 0};
+    EXPECT_EQ(pryn.Drag(1, 100, 100, 30, -10, &offset), 0) << "left-button drag";
+    EXPECT_EQ(pryn.Drag(3, 200, 200, -30, 10, &offset), 0) << "right-button drag back";
+    if (HasFailure()) return;
+  }
+  const std::string said = pryn.Program().StandardError();
+  EXPECT_EQ(FaultLines(said), "") << said;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sway, SwayScaleChange,
+                         ::testing::Values(ScaleChanges{"OneTwoOne", {1, 2, 1}}, ScaleChanges{"TwoOne", {2, 1}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

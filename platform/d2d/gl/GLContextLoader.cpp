@@ -7,12 +7,15 @@
 #include <QThread>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "DisplayConnection.h"
 #include "NativeWindow.h"
 
 namespace {
@@ -32,25 +35,33 @@ struct TLoader {
 TLoader* g_loader = nullptr;
 bool g_enabled = false;
 
-void Make(TLoader* loader, int start, const QSurfaceFormat& surfaceFormat, bool programHere, QThread* gui) {
+// On the start-up thread. `parts` brings the offscreen surface's object when the
+// program is to be made here; whatever happens, everything made goes back to the GUI
+// thread in `loader->parts`, which deletes what it does not use: a QOffscreenSurface
+// is made and deleted on the GUI thread, as Qt asks. Its platform surface is created
+// here, which Qt allows only where it is no window: on X11, Qt's GLX integration backs
+// it with a pbuffer; it falls back to a hidden window only for two drivers of the past
+// (ATI's fglrx and Chromium's GLX forwarding), which Debian no longer ships.
+// `user` tells a lost display connection that this thread may be in the GL driver, so
+// that the process then ends without running its exit handlers, and ends it too should
+// the driver fault on the broken connection (DisplayConnection.h).
+void Make(TLoader* loader, int start, const QSurfaceFormat& surfaceFormat, GLDevice::TParts parts, QThread* gui,
+          std::unique_ptr<Native::TDisplayUser> user) {
   std::string error;
-  GLDevice::TParts parts;
   if (GLDevice::MakeContext(surfaceFormat, &parts, &error)) {
+    const bool programHere = parts.offscreen != nullptr;
     const bool programMade = programHere && GLDevice::MakeProgram(&parts, &error);
     parts.context->doneCurrent();
-    if (!programMade) {
-      // The GUI thread makes them (and tells why should that fail).
-      parts.program.reset();
-      parts.offscreen.reset();
-    }
+    // Otherwise the GUI thread makes the program (and tells why should that fail).
+    if (!programMade) parts.program.reset();
     // The context's share group goes with it: Qt deletes the group, once its last
     // context is gone, from the event loop of the thread it belongs to.
     parts.context->shareGroup()->moveToThread(gui);
     parts.context->moveToThread(gui);
-    if (parts.offscreen) parts.offscreen->moveToThread(gui);
-    loader->parts = std::move(parts);
     loader->made = true;
   }
+  loader->parts = std::move(parts);
+  user.reset();
   loader->done.store(true, std::memory_order_release);
   QMetaObject::invokeMethod(
       QCoreApplication::instance(),
@@ -84,7 +95,18 @@ void Start() {
   loader.made = false;
   loader.parts = {};
   loader.whenDone.clear();
-  loader.thread = std::thread(Make, g_loader, loader.start, format, x11, QThread::currentThread());
+  GLDevice::TParts parts;
+  // On X11 the thread also makes the program, on an offscreen surface whose object is
+  // made here.
+  if (x11) parts.offscreen = std::make_unique<QOffscreenSurface>();
+  try {
+    loader.thread = std::thread(Make, g_loader, loader.start, format, std::move(parts), QThread::currentThread(),
+                                std::make_unique<Native::TDisplayUser>());
+  } catch (const std::system_error&) {
+    // No thread to be had: the first render target makes its context itself, as on
+    // other platforms.
+    loader.done = true;
+  }
 }
 
 bool Waiting() {
@@ -106,7 +128,10 @@ bool Take(GLDevice::TParts* parts) {
   if (!g_loader || g_loader->taken) return false;
   g_loader->taken = true;
   if (g_loader->thread.joinable()) g_loader->thread.join();
-  if (!g_loader->made) return false;
+  if (!g_loader->made) {
+    g_loader->parts = {};
+    return false;
+  }
   *parts = std::move(g_loader->parts);
   return true;
 }

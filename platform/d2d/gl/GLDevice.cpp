@@ -48,9 +48,11 @@ bool GLDevice::MakeContext(const QSurfaceFormat& surfaceFormat, TParts* parts, s
 
 bool GLDevice::MakeProgram(TParts* parts, std::string* error) {
   QOpenGLContext* context = parts->context.get();
-  parts->offscreen = std::make_unique<QOffscreenSurface>();
-  parts->offscreen->setFormat(context->format());
-  parts->offscreen->create();
+  if (!parts->offscreen) parts->offscreen = std::make_unique<QOffscreenSurface>();
+  if (!parts->offscreen->isValid()) {
+    parts->offscreen->setFormat(context->format());
+    parts->offscreen->create();
+  }
   if (!context->makeCurrent(parts->offscreen.get())) {
     *error = "the OpenGL context could not be made current";
     return false;

@@ -45,7 +45,8 @@ class GLDevice {
   // the device. None of it needs a window, so it can be made on another thread.
   struct TParts {
     std::unique_ptr<QOpenGLContext> context;
-    std::unique_ptr<QOffscreenSurface> offscreen;  // with the program; null while they are to be made
+    // Made on the GUI thread, and deleted there; null while it is to be made.
+    std::unique_ptr<QOffscreenSurface> offscreen;
     std::unique_ptr<GLQuadProgram> program;
     int maxTextureSize = 0;
     bool supportsRowLength = false;
@@ -54,10 +55,11 @@ class GLDevice {
   // Makes the context for windows of `surfaceFormat` (on any thread). False with the
   // cause in `error` when the driver gives none.
   static bool MakeContext(const QSurfaceFormat& surfaceFormat, TParts* parts, std::string* error);
-  // Makes the offscreen surface, makes the context current on it, compiles the
-  // program and reads the device's limits, on the thread the context belongs to; the
-  // context is left current there. Offscreen surfaces made off the GUI thread need a
-  // platform that makes them without a window (X11's pbuffers).
+  // Makes the offscreen surface (the object too, unless `parts` brings one), makes the
+  // context current on it, compiles the program and reads the device's limits, on the
+  // thread the context belongs to; the context is left current there. Off the GUI
+  // thread, `parts` must bring the object, and only a platform that backs it without
+  // a window (X11's pbuffers, see GLContextLoader.cpp) may have it created there.
   static bool MakeProgram(TParts* parts, std::string* error);
 
   // Creates the device for `window` (its surface type must be OpenGL) with the context

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "DisplayConnection.h"
 #include "WindowTable.h"
 
 namespace {
@@ -43,11 +44,18 @@ namespace WindowTable {
 
 bool Alive(HWND w) { return g_windows.count(w) != 0; }
 
-std::vector<HWND> WindowsWithSurfaces() {
-  std::vector<HWND> drawn;
+std::vector<HWND> TopLevelWindows() {
+  std::vector<HWND> tops;
   for (HWND w : g_windows)
-    if (w->surface) drawn.push_back(w);
-  return drawn;
+    if (w->widget && w->widget->isWindow()) tops.push_back(w);
+  return tops;
+}
+
+std::vector<HWND> WindowsInside(const QWidget* top) {
+  std::vector<HWND> inside;
+  for (HWND w : g_windows)
+    if (w->widget && w->widget != top && w->widget->window() == top) inside.push_back(w);
+  return inside;
 }
 
 bool Dispatch(HWND w, TMessage& message) {
@@ -96,6 +104,14 @@ std::vector<std::pair<QtMsgType, QString>> g_startMessages;
 // cannot start (no display) is a fatal error, which Qt would follow with an abort
 // and a core dump, after several lines about plugins. The user gets one line instead.
 void StartMessage(QtMsgType type, const QMessageLogContext&, const QString& text) {
+  // Qt's X11 back end says this from Xlib's I/O error handler, when the connection it
+  // is setting up breaks; Xlib would then add two lines of its own and end the process.
+  // The user gets Qt's line, and the exit code Qt uses for a broken connection.
+  if (text.startsWith(QLatin1String("The X11 connection broke"))) {
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    std::fflush(stderr);
+    std::_Exit(1);
+  }
   if (type != QtFatalMsg) {
     g_startMessages.emplace_back(type, text);
     return;
@@ -155,8 +171,10 @@ void SetCommandLine(int argc, char** argv) {
 void EnsureApplication() {
   if (QCoreApplication::instance()) return;
   const QtMessageHandler previous = qInstallMessageHandler(StartMessage);
+  WatchQtStart();
   new QApplication(g_argc, g_argv);
   qInstallMessageHandler(previous);
+  WatchDisplayConnection();
   // It started: what Qt said on the way is said as usual.
   for (const auto& [type, message] : std::exchange(g_startMessages, {}))
     qt_message_output(type, QMessageLogContext(), message);

@@ -7,6 +7,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QScreen>
 #include <QStyleHints>
 #include <QSurfaceFormat>
 #include <QWidget>
@@ -140,17 +141,46 @@ bool TranslateResize(HWND w) {
 // The top-level window moved to a screen of another scale, or its screen's scale
 // changed: the window keeps its size in logical pixels, so its client area is another
 // size in device pixels. Its procedure hears of the new density (WM_DPICHANGED, with no
-// rectangle: the window stays as Qt placed it), and each window of it that the device
-// draws is told its new size, which Qt, whose logical size for it is the same, does not do.
-void TranslateDensityChange(HWND w) {
-  const int ppi = static_cast<int>(std::lround(96 * w->widget->devicePixelRatioF()));
+// rectangle: the window stays as Qt placed it), and each window inside it that the
+// stand-in draws is told its new size, which Qt, whose logical size for it is the same,
+// does not do: a window the device draws, and one still drawn on the processor whose
+// GPU surface is yet to be made (its render target then has the new size, and so has
+// the surface made for it later).
+// `always`: also when the ratio is the one it last heard of (a move to another screen
+// of the same scale; the form's rescaling then changes nothing).
+void TranslateDensityChange(HWND w, bool always) {
+  const double ratio = w->widget->devicePixelRatioF();
+  if (ratio == w->heardRatio && !always) return;  // told already
+  w->heardRatio = ratio;
+  const int ppi = static_cast<int>(std::lround(96 * ratio));
   TMessage message{WM_DPICHANGED, static_cast<WPARAM>(MAKELPARAM(ppi, ppi)), 0, 0};
   Dispatch(w, message);
   if (!Alive(w) || !w->widget) return;
   const QWidget* top = w->widget;
-  for (HWND drawn : WindowsWithSurfaces()) {
-    if (Alive(drawn) && drawn->widget && drawn->widget->window() == top) TranslateResize(drawn);
+  for (HWND drawn : WindowsInside(top)) {
+    if (Alive(drawn) && drawn->widget && !drawn->adopted) TranslateResize(drawn);
   }
+}
+
+void RenewNativeWindow(QWidget* top);
+
+// The window's screen changed its scale (or geometry, or density) while the window
+// stays on it. Qt 6.4 gives a widget the screen's new pixel ratio at once, but sends
+// the window no event of its own for it (no ScreenChangeInternal: the screen is the
+// same), and its Wayland back end keeps the native window at the scale it was made
+// with, so that the compositor magnifies or shrinks what it draws. So on each of the
+// screens' signals the top-level windows are checked: a native window at a
+// scale other than its screen's is made anew (RenewNativeWindow), and a window whose
+// ratio is not the one its procedure last heard of hears of the new one, as after a
+// move to another screen.
+void FollowDensity(HWND w) {
+  if (!Alive(w) || !w->widget || !w->widget->isWindow() || !w->widget->windowHandle()) return;
+  QWidget* top = w->widget;
+  const QScreen* screen = top->screen();
+  if (screen && top->isVisible() && top->windowHandle()->handle() &&
+      top->windowHandle()->devicePixelRatio() != screen->devicePixelRatio())
+    RenewNativeWindow(top);
+  if (w->heardRatio != 0) TranslateDensityChange(w, false);
 }
 
 // Turns one Qt event into a message where there is one; returns whether Qt should go
@@ -172,7 +202,12 @@ bool Translate(HWND w, QEvent* e, double ratio, bool isWidget) {
       return TranslateResize(w);
     case QEvent::ScreenChangeInternal:
       // Qt tells the top-level widget and each widget inside it; the form hears it once.
-      if (isWidget && w->widget && w->widget->isWindow()) TranslateDensityChange(w);
+      if (isWidget && w->widget && w->widget->isWindow()) TranslateDensityChange(w, true);
+      return true;
+    case QEvent::Show:
+      // The ratio the form was laid out for, unless a change of screen told it another.
+      if (isWidget && w->widget && w->widget->isWindow() && w->heardRatio == 0)
+        w->heardRatio = w->widget->devicePixelRatioF();
       return true;
     case QEvent::Close: {
       TMessage message{WM_CLOSE, 0, 0, 0};
@@ -196,6 +231,17 @@ class TPlainWidget final : public QWidget {
   TPlainWidget(HWND w, QWidget* parent) : QWidget(parent), w_(w) {
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
+  }
+
+  // Makes the native window and those inside it anew, at its screen's present scale,
+  // and shows it again. Only the native windows are made anew: the widgets and the
+  // window objects stay (a widget's own destroy() would delete the window object the
+  // GPU surface's container holds on to). The window goes off the screen and comes
+  // back, and the compositor may place it anew.
+  void Renew() {
+    hide();
+    windowHandle()->destroy();
+    show();
   }
 
  protected:
@@ -319,11 +365,40 @@ class TGpuSurface final : public QWindow {
   QPointer<QWindow> topLevel_;
 };
 
+void RenewNativeWindow(QWidget* top) {
+  if (auto* plain = dynamic_cast<TPlainWidget*>(top)) plain->Renew();
+}
+
+// Watches every screen's signals that come with a change of its scale.
+void WatchScreens() {
+  static bool watching = false;
+  if (std::exchange(watching, true)) return;
+  const auto follow = [] {
+    // After Qt's handling of the change, which may still be under way.
+    QMetaObject::invokeMethod(
+        qApp,
+        [] {
+          for (HWND w : TopLevelWindows()) FollowDensity(w);
+        },
+        Qt::QueuedConnection);
+  };
+  const auto watch = [follow](QScreen* screen) {
+    QObject::connect(screen, &QScreen::geometryChanged, qApp, follow);
+    QObject::connect(screen, &QScreen::physicalDotsPerInchChanged, qApp, follow);
+    QObject::connect(screen, &QScreen::logicalDotsPerInchChanged, qApp, follow);
+  };
+  for (QScreen* screen : QGuiApplication::screens()) watch(screen);
+  QObject::connect(qApp, &QGuiApplication::screenAdded, qApp, watch);
+}
+
 }  // namespace
 
 namespace WindowTable {
 
-QWidget* NewPlainWidget(HWND window, QWidget* parent) { return new TPlainWidget(window, parent); }
+QWidget* NewPlainWidget(HWND window, QWidget* parent) {
+  WatchScreens();
+  return new TPlainWidget(window, parent);
+}
 QObject* NewWidgetBridge(HWND window) { return new TWidgetBridge(window); }
 QWindow* NewGpuSurface(HWND window) { return new TGpuSurface(window); }
 

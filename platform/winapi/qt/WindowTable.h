@@ -24,6 +24,7 @@ struct TNativeWindow {
   QPainter* painter = nullptr;     // open only while Qt paints a plain window
   bool defaultReached = false;     // the message in dispatch reached the default processing
   bool adopted = false;            // the widget is a Qt control's (AdoptWidget)
+  double heardRatio = 0;           // a top-level window's pixel ratio as its procedure last heard it
 };
 
 namespace WindowTable {
@@ -52,8 +53,11 @@ QWidget* NewPlainWidget(HWND window, QWidget* parent);
 QObject* NewWidgetBridge(HWND window);
 QWindow* NewGpuSurface(HWND window);
 
-// The windows that have a GPU surface.
-std::vector<HWND> WindowsWithSurfaces();
+// The top-level windows.
+std::vector<HWND> TopLevelWindows();
+
+// The windows inside the top-level widget `top`, not that one itself.
+std::vector<HWND> WindowsInside(const QWidget* top);
 
 // Forgets the window's part in mouse input (capture, a pending double click).
 void ForgetInput(HWND window);

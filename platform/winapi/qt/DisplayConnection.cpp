@@ -1,0 +1,202 @@
+#include "DisplayConnection.h"
+
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <time.h>
+#include <unistd.h>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QString>
+#include <QThread>
+#include <QtGlobal>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+#include <X11/Xlib.h>
+#include <xcb/xcb.h>
+
+namespace {
+
+std::atomic<int> g_displayUsers{0};
+std::atomic<bool> g_told{false};
+xcb_connection_t* g_connection = nullptr;
+struct sigaction g_previousFault {};
+
+constexpr char kLostLine[] = "The X11 connection broke. Did the X11 server die?\n";
+QtMessageHandler g_previousMessages = nullptr;
+
+std::atomic<bool> g_written{false};
+
+// Waits, a moment at most, until the thread that claimed the line has written it, so
+// that no thread ends the process before the line is out.
+void AwaitLine() {
+  for (int i = 0; i < 200 && !g_written.load(); ++i) {
+    timespec millisecond{0, 1000000};
+    nanosleep(&millisecond, nullptr);
+  }
+}
+
+// Says once that the connection broke: the first thread here writes the line, the
+// others wait for it. Only calls that are safe in a signal handler.
+void TellOnce() {
+  if (g_told.exchange(true)) return AwaitLine();
+  (void)!write(STDERR_FILENO, kLostLine, sizeof kLostLine - 1);
+  g_written = true;
+}
+
+// While Qt sets up its X11 connection (inside the application object's constructor):
+// then no open connection at all is a loss too (Xlib closes its socket when the server
+// goes away while the display is being opened, and Qt 6.4 goes on reading the setup).
+bool g_qtStartingOnX11 = false;
+thread_local bool t_qtStarting = false;
+
+// Whether a socket of this process connected to a local X server (its socket at
+// /tmp/.X11-unix/X<n>, or the same name in Linux's abstract namespace) has been closed
+// by the server, or, with `noneIsClosed`, none is open. Only calls that are safe in a
+// signal handler.
+bool XServerClosedOurSocket(bool noneIsClosed = false) {
+  constexpr char kXSockets[] = "/tmp/.X11-unix/X";
+  bool open = false;
+  for (int fd = 0; fd < 1024; ++fd) {
+    sockaddr_un peer{};
+    socklen_t length = sizeof peer;
+    if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0 || peer.sun_family != AF_UNIX) continue;
+    const char* path = peer.sun_path[0] == '\0' ? peer.sun_path + 1 : peer.sun_path;
+    if (std::strncmp(path, kXSockets, sizeof kXSockets - 1) != 0) continue;
+    char byte = 0;
+    const ssize_t n = recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) return true;
+    open = true;
+  }
+  return noneIsClosed && !open;
+}
+
+// SIGSEGV: a fault once the connection is broken (Mesa's GLX and Qt's X11 back end read
+// replies that never came) ends the process as the loss does; any other goes to the
+// previous handler, which the faulting instruction meets again.
+void OnFault(int /*signal*/, siginfo_t* /*info*/, void* /*context*/) {
+  const int saved = errno;
+  const bool lost = (g_connection && xcb_connection_has_error(g_connection)) ||
+                    XServerClosedOurSocket(t_qtStarting && g_qtStartingOnX11);
+  errno = saved;
+  if (lost) {
+    TellOnce();
+    _exit(1);
+  }
+  sigaction(SIGSEGV, &g_previousFault, nullptr);
+}
+
+void InstallFaultHandler() {
+  static bool installed = false;
+  if (std::exchange(installed, true)) return;
+  struct sigaction action {};
+  action.sa_sigaction = OnFault;
+  action.sa_flags = SA_SIGINFO;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGSEGV, &action, &g_previousFault);
+}
+
+// Xlib's I/O error handler (process-wide): says so once, in the words of Qt's own
+// message for a broken connection, and returns, so that Xlib calls the exit handler
+// below. Xlib's default and Qt's handler both end the process themselves, on the
+// calling thread.
+int OnIOError(Display* /*display*/) {
+  TellOnce();
+  return 0;
+}
+
+// Qt's messages: once the connection is broken, only Qt's own line saying so is
+// passed on (and only if nothing said it yet); what else fails for want of the
+// connection follows from that one fault.
+// Qt's own line comes from its event loop, which calls exit() right after it: while
+// another thread uses the display, the process ends here instead, without the exit
+// handlers.
+void OnMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (!g_connection || !xcb_connection_has_error(g_connection)) {
+    if (g_previousMessages) g_previousMessages(type, context, message);
+    return;
+  }
+  if (!message.startsWith(QLatin1String("The X11 connection broke"))) return;
+  if (g_told.exchange(true)) {
+    AwaitLine();
+  } else {
+    if (g_previousMessages) g_previousMessages(type, context, message);
+    g_written = true;
+  }
+  if (g_displayUsers.load() > 0) _exit(1);
+}
+
+// Xlib's exit handler for Qt's display: the connection is gone and cannot come back.
+void OnConnectionLost(Display* /*display*/, void* /*data*/) {
+  const QCoreApplication* app = QCoreApplication::instance();
+  const bool guiThread = app && QThread::currentThread() == app->thread();
+  // Standard error is unbuffered, and nothing is written to standard output; _exit
+  // leaves nothing unsaid.
+  if (!guiThread || g_displayUsers.load() > 0) _exit(1);
+  std::exit(1);
+}
+
+// While another thread uses the display: libxcb (1.15) can leave the GUI thread
+// spinning in a wait for a reply, holding the connection's lock, once the connection
+// broke under two threads, and no handler above is ever reached. This watch ends the
+// process then, as a loss found anywhere else does; it ends itself once no other
+// thread uses the display.
+void WatchWhileShared() {
+  while (g_displayUsers.load() > 0) {
+    if ((g_connection && xcb_connection_has_error(g_connection)) || XServerClosedOurSocket()) {
+      TellOnce();
+      _exit(1);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
+}  // namespace
+
+namespace Native {
+
+void WatchQtStart() {
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  // Qt's choice: the platform asked for, else Wayland in a Wayland session, else X11.
+  const char* session = std::getenv("XDG_SESSION_TYPE");
+  const bool waylandSession = session && std::strcmp(session, "wayland") == 0;
+  g_qtStartingOnX11 = std::getenv("DISPLAY") && (platform ? std::strncmp(platform, "xcb", 3) == 0 : !waylandSession);
+  t_qtStarting = true;
+  // Until Qt installs its own (right after it opened the display), Xlib's default would
+  // say two lines of its own should the connection break while it is being opened.
+  XSetIOErrorHandler(OnIOError);
+  InstallFaultHandler();
+}
+
+void WatchDisplayConnection() {
+  t_qtStarting = false;
+  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  Display* display = x11 ? x11->display() : nullptr;
+  if (!display) return;
+  XSetIOErrorHandler(OnIOError);
+  XSetIOErrorExitHandler(display, OnConnectionLost, nullptr);
+  g_connection = x11->connection();
+  g_previousMessages = qInstallMessageHandler(OnMessage);
+  InstallFaultHandler();
+}
+
+TDisplayUser::TDisplayUser() {
+  if (g_displayUsers++ > 0) return;
+  try {
+    std::thread(WatchWhileShared).detach();
+  } catch (const std::system_error&) {
+    // No watch: a lost connection is still found as above.
+  }
+}
+
+TDisplayUser::~TDisplayUser() { --g_displayUsers; }
+
+}  // namespace Native

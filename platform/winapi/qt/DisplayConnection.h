@@ -1,0 +1,47 @@
+// Inside the stand-in only: what the process does when its X11 display connection is
+// lost (the X server ends, a forwarded display drops, the client is killed).
+//
+// Implements: the end of the process on a lost X11 connection, whichever thread finds
+// it: one line on standard error and exit code 1, as Qt's own X11 back end does when
+// its event loop finds the connection broken. Xlib's default ends the process with
+// exit(), on the thread that found the loss; when that is a thread other than the GUI
+// thread (the start-up thread making the GL context), the process-wide exit handlers
+// then run while the GUI thread still runs Qt code, and the process crashes on its way
+// out. So a thread other than the GUI thread, or the GUI thread while another thread
+// uses the connection, ends the process without running the exit handlers (_exit).
+// Mesa's GLX (Debian 12) and Qt 6.4's X11 back end (also while it sets its connection
+// up, inside the application object's constructor) read replies that never came, and
+// fault, when the connection broke in between: a fault on any thread once the
+// connection is broken (or the X server has closed its socket) ends the process as the
+// loss does. Any other fault goes on to the handler that was there before (the
+// default: a crash, with a core). While another thread uses the display, a watch ends
+// the process too once the connection is broken, should libxcb leave the GUI thread
+// spinning in a wait that nothing above ever hears of.
+// Leaves out: Wayland, where Qt's own handling of a lost connection ends the program
+// from the GUI thread; X servers reached over TCP, whose loss during Qt's set-up is
+// not told from other faults.
+#pragma once
+
+namespace Native {
+
+// Called on the GUI thread right before Qt's application object is made: from then on
+// a fault once the X server has closed the connection is the connection's loss.
+void WatchQtStart();
+
+// Installs the handling above on Qt's X11 connection, if the program runs on X11.
+// Called once, on the GUI thread, right after Qt's application object is made.
+void WatchDisplayConnection();
+
+// Held for a thread other than the GUI thread while it may use the display connection
+// (through the GL driver): made before the thread starts, destroyed when it is done
+// with the display. A lost connection found meanwhile, on any thread, ends the process
+// without running the exit handlers.
+class TDisplayUser {
+ public:
+  TDisplayUser();
+  ~TDisplayUser();
+  TDisplayUser(const TDisplayUser&) = delete;
+  TDisplayUser& operator=(const TDisplayUser&) = delete;
+};
+
+}  // namespace Native
