@@ -4,6 +4,7 @@
 #include <memory>
 #include <utility>
 
+#include "AccessibleName.h"
 #include "SysUtils.h"
 
 namespace Native {
@@ -19,6 +20,7 @@ struct TWindowRecord {
   WNDPROC original = DefWindowProcW;  // the class's own procedure: the default processing
   HFONT font = nullptr;               // owned
   HDC paintDC = nullptr;              // open paint session
+  std::wstring accessibleName;        // a common control's name for screen readers
 };
 
 std::function<void(std::exception_ptr)>& ExceptionHandler() {
@@ -87,6 +89,15 @@ LRESULT CALLBACK WindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
     if (record->font) DeleteObject(record->font);
     delete record;
     return result;
+  }
+  // A common control's client object carries the control's name; the rest of it is
+  // the system's proxy. (A plain window's name is its window text.)
+  if (msg == WM_GETOBJECT && static_cast<LONG>(lParam) == OBJID_CLIENT && !record->accessibleName.empty()) {
+    const LRESULT named = NamedClientObject(window, wParam, [window] {
+      TWindowRecord* now = OwnRecordOf(window);
+      return now ? now->accessibleName : std::wstring();
+    });
+    if (named) return named;
   }
   const LRESULT result = Route(window, record, msg, wParam, lParam);
   if (msg == WM_SYSCOLORCHANGE || msg == WM_THEMECHANGED || msg == WM_DPICHANGED) FollowDesktopLook(window, msg);
@@ -230,7 +241,35 @@ void SetVisible(HWND window, bool visible) {
   ShowWindow(window, command);
 }
 
-void SetText(HWND window, const std::string& text) { SetWindowTextW(window, Wide(text).c_str()); }
+namespace {
+
+std::wstring WindowText(HWND window) {
+  std::wstring text(static_cast<size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+  text.resize(static_cast<size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
+}  // namespace
+
+void SetText(HWND window, const std::string& text) {
+  // Setting a window's text tells screen readers its name changed: only on a change.
+  const std::wstring wide = Wide(text);
+  if (WindowText(window) != wide) SetWindowTextW(window, wide.c_str());
+}
+
+void SetAccessibleName(HWND window, const std::string& name) {
+  TWindowRecord* record = RecordOf(window);
+  if (!record) return;
+  if (record->original == DefWindowProcW) {
+    SetText(window, name);
+    return;
+  }
+  const std::wstring wide = Wide(name);
+  if (record->accessibleName == wide) return;
+  const bool renamed = !record->accessibleName.empty();
+  record->accessibleName = wide;
+  if (renamed) NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, window, OBJID_CLIENT, CHILDID_SELF);
+}
 
 void SetFont(HWND window, int height, const std::string& name, bool bold, bool italic, bool underline, bool strikeOut) {
   TWindowRecord* record = RecordOf(window);

@@ -11,6 +11,8 @@
 // escape a window procedure go (never through the system's dispatch).
 // Leaves out: window styles beyond what the controls need, non-client painting, and
 // dialogs.
+// Each window's accessible name comes through the system's own proxies: roles, states
+// and values stay the system's.
 //
 // The program's code never includes this header.
 #pragma once
@@ -68,8 +70,13 @@ void PlaceWindow(HWND window, const RECT& outer);
 
 void SetVisible(HWND window, bool visible);
 
-// Sets the window's text from UTF-8.
+// Sets the window's text from UTF-8, when it differs from the text the window has.
 void SetText(HWND window, const std::string& text);
+
+// The name screen readers read for the window (UTF-8): a plain window's text, or, for a
+// common control, whose text is its content, the name of its client object; screen
+// readers hear of a change, and only of a change.
+void SetAccessibleName(HWND window, const std::string& name);
 
 // Gives the window a font (Height in device pixels, negative for the character
 // height); the window owns it and deletes it with the previous one or itself.

@@ -50,7 +50,13 @@ void TWinControl::UpdateWindowLook() {
     return std::find(FFont.Style.begin(), FFont.Style.end(), style) != FFont.Style.end();
   };
   Native::SetFont(FHandle, FFont.Height, FFont.Name, has(fsBold), has(fsItalic), has(fsUnderline), has(fsStrikeOut));
-  if (!FParent) Native::SetText(FHandle, FCaption);
+  // The title of a top-level window is its caption; what screen readers call a control
+  // is its caption, or else its name.
+  if (!FParent) {
+    Native::SetText(FHandle, FCaption);
+  } else {
+    Native::SetAccessibleName(FHandle, FCaption.empty() ? Name : FCaption);
+  }
   InvalidateRect(FHandle, nullptr, TRUE);
 }
 
