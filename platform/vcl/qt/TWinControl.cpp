@@ -28,6 +28,9 @@ bool TWinControl::WMEraseBkgnd(TMessage& Message) {
   return false;
 }
 
+// Qt moves the focus along its own chain and gives it back on activation itself.
+bool TWinControl::WMKeyboardFocus(TMessage&) { return false; }
+
 // The panel's GPU surface is as large as Qt's rounding of the logical size made it,
 // which at fractional scales can be a device pixel off the control's own size.
 int TWinControl::ClientWidth() const {

@@ -21,6 +21,7 @@ struct TWindowRecord {
   HFONT font = nullptr;               // owned
   HDC paintDC = nullptr;              // open paint session
   std::wstring accessibleName;        // a common control's name for screen readers
+  HWND keptFocus = nullptr;           // a top-level window's focused control while it is inactive
 };
 
 std::function<void(std::exception_ptr)>& ExceptionHandler() {
@@ -269,6 +270,15 @@ void SetAccessibleName(HWND window, const std::string& name) {
   const bool renamed = !record->accessibleName.empty();
   record->accessibleName = wide;
   if (renamed) NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, window, OBJID_CLIENT, CHILDID_SELF);
+}
+
+void KeepFocus(HWND window, HWND focused) {
+  if (TWindowRecord* record = RecordOf(window)) record->keptFocus = focused;
+}
+
+HWND KeptFocus(HWND window) {
+  TWindowRecord* record = RecordOf(window);
+  return record ? record->keptFocus : nullptr;
 }
 
 void SetFont(HWND window, int height, const std::string& name, bool bold, bool italic, bool underline, bool strikeOut) {

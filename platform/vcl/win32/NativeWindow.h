@@ -78,6 +78,11 @@ void SetText(HWND window, const std::string& text);
 // readers hear of a change, and only of a change.
 void SetAccessibleName(HWND window, const std::string& name);
 
+// The window of a top-level window's control that had the keyboard focus when the
+// window was deactivated (null: none), kept until it is activated again.
+void KeepFocus(HWND window, HWND focused);
+HWND KeptFocus(HWND window);
+
 // Gives the window a font (Height in device pixels, negative for the character
 // height); the window owns it and deletes it with the previous one or itself.
 void SetFont(HWND window, int height, const std::string& name, bool bold, bool italic, bool underline, bool strikeOut);

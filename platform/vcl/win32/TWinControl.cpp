@@ -1,5 +1,6 @@
 // Windowed controls on Windows: the paint session with its device context, the
-// background brush, and the window's font and text. Common controls paint themselves.
+// background brush, the window's font, text and accessible name, and the keyboard focus
+// as a dialog moves it. Common controls paint themselves.
 #include "TWinControl.h"
 
 #include <algorithm>
@@ -9,6 +10,33 @@
 #include "Windows.h"
 
 namespace Vcl {
+
+namespace {
+
+bool KeyDown(int key) { return (GetKeyState(key) & 0x8000) != 0; }
+
+TWinControl* TopLevelOf(TWinControl* control) {
+  while (control->Parent()) control = control->Parent();
+  return control;
+}
+
+// Gives the focus back to the control of the top-level window that had it when the
+// window was last deactivated, or, the first time or when that one is gone or hidden,
+// to the first tab-stop control; false when there is none.
+bool FocusKeptControl(TWinControl& form) {
+  const HWND window = form.Handle();
+  const HWND kept = Native::KeptFocus(window);
+  if (kept && IsWindow(kept) && IsChild(window, kept) && IsWindowVisible(kept) && IsWindowEnabled(kept)) {
+    SetFocus(kept);
+    return true;
+  }
+  TWinControl* first = form.FindNextControl(nullptr, true);
+  if (!first) return false;
+  SetFocus(first->Handle());
+  return true;
+}
+
+}  // namespace
 
 // Windows are sized in whole device pixels here: the window's client area is the control's.
 int TWinControl::ClientWidth() const { return FWidth; }
@@ -42,6 +70,42 @@ bool TWinControl::WMEraseBkgnd(TMessage& Message) {
   FillRect(dc, &client, brush);
   DeleteObject(brush);
   return true;
+}
+
+bool TWinControl::WMKeyboardFocus(TMessage& Message) {
+  switch (Message.Msg) {
+    case WM_KEYDOWN:
+      // Tab and Shift+Tab move the focus on along the form's tab order, as in a dialog;
+      // Ctrl+Tab and Alt+Tab are not ours.
+      if (Message.WParam != VK_TAB || !TabStop || KeyDown(VK_CONTROL) || KeyDown(VK_MENU)) return false;
+      if (TWinControl* next = TopLevelOf(this)->FindNextControl(this, !KeyDown(VK_SHIFT))) SetFocus(next->Handle());
+      Message.Result = 0;
+      return true;
+    case WM_CHAR:
+      // The tab character of that key press: a memo does not enter it.
+      if (Message.WParam != L'\t' || !TabStop || KeyDown(VK_CONTROL)) return false;
+      Message.Result = 0;
+      return true;
+    case WM_ACTIVATE:
+      if (FParent || !FHandle) return false;
+      if (LOWORD(Message.WParam) == WA_INACTIVE) {
+        // Which control had the focus, for the next activation.
+        const HWND focused = GetFocus();
+        Native::KeepFocus(FHandle, focused && IsChild(FHandle, focused) ? focused : nullptr);
+        return false;
+      }
+      // Activated: the control that had the focus takes it again, rather than the form
+      // itself (the default processing's choice). A minimised window keeps none.
+      if (HIWORD(Message.WParam) != 0 || !FocusKeptControl(*this)) return false;
+      Message.Result = 0;
+      return true;
+    case WM_SETFOCUS:
+      // The form itself was given the focus (by a click on its own area, say): its control takes it.
+      if (FParent || !FHandle || IsIconic(FHandle)) return false;
+      return FocusKeptControl(*this);
+    default:
+      return false;
+  }
 }
 
 void TWinControl::UpdateWindowLook() {
