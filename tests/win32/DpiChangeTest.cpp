@@ -285,6 +285,73 @@ TEST_F(DpiChange, ASuggestedRectangleLargerThanTheScreenKeepsTheCaptionOnIt) {
   ExpectLayout(LayoutOf(*form_), kAt96);
 }
 
+// A window dragged across a monitor's edge is given the rectangle of the density of
+// the monitor it enters, straddling both: it takes it exactly, so that it stays under
+// the cursor and is not moved back onto the first monitor (where it would change
+// density again).
+TEST_F(DpiChange, ASuggestedRectangleAcrossTheScreensEdgeIsTakenExactly) {
+  const HWND window = form_->Handle();
+  const int screenWidth = GetSystemMetrics(SM_CXSCREEN), screenHeight = GetSystemMetrics(SM_CYSCREEN);
+  struct Case {
+    const char* edge;
+    const Expected* density;
+    int left, top;  // of the suggested rectangle, screen pixels
+  };
+  const Case cases[] = {
+      {"left", &kAt144, -300, 120},
+      {"right", &kAt192, screenWidth - 700, 40},
+      {"bottom", &kAt144, 200, screenHeight - 400},
+      {"left, at 96 DPI", &kAt96, -250, 60},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.edge);
+    RECT suggested = SuggestedRect(window, *c.density);
+    OffsetRect(&suggested, c.left - suggested.left, c.top - suggested.top);
+    SendDpiChanged(window, c.density->ppi, suggested);
+    PumpFor(0);
+    RECT outer{};
+    GetWindowRect(window, &outer);
+    EXPECT_TRUE(EqualRect(&outer, &suggested))
+        << "placed at (" << outer.left << "," << outer.top << ")-(" << outer.right << "," << outer.bottom << ")";
+    ExpectLayout(LayoutOf(*form_), *c.density);
+  }
+  // Back on the screen whole, the picture shows as before.
+  RECT back = SuggestedRect(window, kAt96);
+  OffsetRect(&back, 100 - back.left, 100 - back.top);
+  SendDpiChanged(window, 96, back);
+  EXPECT_EQ(ShownAt(0, 0), 0) << first_;
+}
+
+// During the user's move a rectangle larger than the screen is taken as it is too; the
+// caption comes back onto the screen when the move ends.
+TEST_F(DpiChange, ARectangleLargerThanTheScreenDuringAMoveIsKeptReachableWhenTheMoveEnds) {
+  const HWND window = form_->Handle();
+  const int screenWidth = GetSystemMetrics(SM_CXSCREEN), screenHeight = GetSystemMetrics(SM_CYSCREEN);
+  SendMessageW(window, WM_ENTERSIZEMOVE, 0, 0);
+  RECT huge{-300, -200, screenWidth + 500, screenHeight + 400};
+  SendDpiChanged(window, 192, huge);
+  PumpFor(0);
+  // The system holds a window's size to its largest (about the screen's); the place
+  // is the suggested one.
+  RECT during{};
+  GetWindowRect(window, &during);
+  EXPECT_EQ(during.left, huge.left) << "moved during the move";
+  EXPECT_EQ(during.top, huge.top) << "moved during the move";
+
+  SendMessageW(window, WM_EXITSIZEMOVE, 0, 0);
+  PumpFor(0);
+  RECT outer{};
+  GetWindowRect(window, &outer);
+  EXPECT_GE(outer.left, 0);
+  EXPECT_GE(outer.top, 0);
+  EXPECT_LT(outer.left, screenWidth / 2);
+  EXPECT_LT(outer.top, screenHeight / 2);
+  EXPECT_EQ(outer.right - outer.left, during.right - during.left) << "the size stays";
+  EXPECT_EQ(outer.bottom - outer.top, during.bottom - during.top) << "the size stays";
+  ChangeTo(kAt96);
+  ExpectLayout(LayoutOf(*form_), kAt96);
+}
+
 // Changes back and forth, many times: each change gives the controls new fonts and
 // frees the ones they had, so the process's GDI objects do not grow.
 TEST_F(DpiChange, RapidChangesFreeTheOldFonts) {

@@ -22,6 +22,8 @@ struct TWindowRecord {
   HDC paintDC = nullptr;              // open paint session
   std::wstring accessibleName;        // a common control's name for screen readers
   HWND keptFocus = nullptr;           // a top-level window's focused control while it is inactive
+  bool moving = false;                // the user is moving or sizing the window
+  bool reachPending = false;          // placed as suggested; to be kept reachable when the move ends
 };
 
 std::function<void(std::exception_ptr)>& ExceptionHandler() {
@@ -45,6 +47,31 @@ TWindowRecord* RecordOf(HWND window) {
 }
 
 LRESULT CALLBACK WindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// A window placed where the system suggested that is larger than the work area of its
+// monitor gets its top-left corner, and so its caption, onto that work area, so that
+// it can still be taken hold of. While the user moves it this waits for the end of the
+// move: moving it then would take it from under the cursor.
+void KeepReachable(HWND window, TWindowRecord& record) {
+  record.reachPending = false;
+  RECT outer{};
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  if (!GetWindowRect(window, &outer) || !GetMonitorInfoW(MonitorFromRect(&outer, MONITOR_DEFAULTTONEAREST), &monitor)) {
+    return;
+  }
+  const RECT& work = monitor.rcWork;
+  // Only along a side where it does not fit.
+  const auto shift = [](LONG from, LONG to, LONG workFrom, LONG workTo) {
+    if (to - from <= workTo - workFrom) return 0L;
+    return std::clamp(from, workFrom, workTo - 1) - from;
+  };
+  const LONG dx = shift(outer.left, outer.right, work.left, work.right);
+  const LONG dy = shift(outer.top, outer.bottom, work.top, work.bottom);
+  if (dx != 0 || dy != 0) {
+    SetWindowPos(window, nullptr, outer.left + dx, outer.top + dy, 0, 0, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSIZE);
+  }
+}
 
 // The record of a window this library made or subclassed; null for any other window,
 // whose GWLP_USERDATA is its own business.
@@ -100,7 +127,12 @@ LRESULT CALLBACK WindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
     });
     if (named) return named;
   }
+  if (msg == WM_ENTERSIZEMOVE) record->moving = true;
   const LRESULT result = Route(window, record, msg, wParam, lParam);
+  if (msg == WM_EXITSIZEMOVE) {
+    record->moving = false;
+    if (record->reachPending) KeepReachable(window, *record);
+  }
   if (msg == WM_SYSCOLORCHANGE || msg == WM_THEMECHANGED || msg == WM_DPICHANGED) FollowDesktopLook(window, msg);
   return result;
 }
@@ -209,22 +241,12 @@ void GetClientSize(HWND window, int* width, int* height) {
 }
 
 void PlaceWindow(HWND window, const RECT& outer) {
-  RECT place = outer;
-  MONITORINFO monitor{};
-  monitor.cbSize = sizeof monitor;
-  if (GetMonitorInfoW(MonitorFromRect(&outer, MONITOR_DEFAULTTONEAREST), &monitor)) {
-    const RECT& work = monitor.rcWork;
-    // Into the work area where it fits; where it does not, its top-left corner goes to
-    // the work area's, so that the caption can still be taken hold of.
-    const auto shift = [](LONG from, LONG to, LONG workFrom, LONG workTo) {
-      if (to > workTo) return std::max(workTo - to, workFrom - from);
-      return from < workFrom ? workFrom - from : 0L;
-    };
-    OffsetRect(&place, shift(outer.left, outer.right, work.left, work.right),
-               shift(outer.top, outer.bottom, work.top, work.bottom));
-  }
-  SetWindowPos(window, nullptr, place.left, place.top, place.right - place.left, place.bottom - place.top,
+  SetWindowPos(window, nullptr, outer.left, outer.top, outer.right - outer.left, outer.bottom - outer.top,
                SWP_NOZORDER | SWP_NOACTIVATE);
+  TWindowRecord* record = RecordOf(window);
+  if (!record) return;
+  record->reachPending = true;
+  if (!record->moving) KeepReachable(window, *record);
 }
 
 void SetVisible(HWND window, bool visible) {

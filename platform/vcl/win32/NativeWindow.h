@@ -63,9 +63,10 @@ void SetBounds(HWND window, int left, int top, int width, int height);
 void GetClientSize(HWND window, int* width, int* height);
 
 // Gives the top-level window the rectangle `outer` (screen pixels, frame included), as
-// the system suggests on a change of density; one larger than the work area of its
-// monitor keeps its size but is moved so that its top-left corner, and so its caption,
-// stays on that work area.
+// the system suggests on a change of density, exactly: while the user drags the window
+// across monitors it stays under the cursor. One larger than the work area of its
+// monitor is then moved so that its top-left corner, and so its caption, is on that
+// work area, at once or, during the user's move, when the move ends.
 void PlaceWindow(HWND window, const RECT& outer);
 
 void SetVisible(HWND window, bool visible);
