@@ -97,7 +97,7 @@ void TWinControl::WndProc(TMessage& Message) {
       if (WMEraseBkgnd(Message)) return;
       break;
     default:
-      if (WMKeyboardFocus(Message)) return;
+      if (WMSystemMessage(Message)) return;
       break;
   }
   TControl::WndProc(Message);
@@ -202,6 +202,13 @@ void TWinControl::Realign() {
   ++FAlignLevel;
   AlignControls(AlignRect());
   --FAlignLevel;
+}
+
+void TWinControl::RealignAll() {
+  Realign();
+  for (TControl* child : FControls) {
+    if (auto* windowed = dynamic_cast<TWinControl*>(child)) windowed->RealignAll();
+  }
 }
 
 void TWinControl::Repaint() {

@@ -103,10 +103,13 @@ class TWinControl : public TControl {
   // processing (false).
   bool WMPaint(TMessage& Message);
   bool WMEraseBkgnd(TMessage& Message);
-  // The keyboard focus, as the backend's system needs it handled: Tab and Shift+Tab in
-  // a tab-stop control, and the focus kept over a top-level window's deactivation;
-  // returns whether the message is fully handled.
-  bool WMKeyboardFocus(TMessage& Message);
+  // Any other message, as the backend's system needs it handled: on Windows the
+  // keyboard focus (Tab and Shift+Tab in a tab-stop control, the focus kept over a
+  // top-level window's deactivation) and the layout after a change of the desktop's
+  // look; returns whether the message is fully handled.
+  bool WMSystemMessage(TMessage& Message);
+  // Lays out the children again, and theirs, all the way down.
+  void RealignAll();
   // Adds the tab-stop controls inside this one, in tab order, to `list`.
   void GetTabOrderList(std::vector<TWinControl*>& list);
 

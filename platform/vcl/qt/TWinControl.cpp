@@ -28,8 +28,9 @@ bool TWinControl::WMEraseBkgnd(TMessage& Message) {
   return false;
 }
 
-// Qt moves the focus along its own chain and gives it back on activation itself.
-bool TWinControl::WMKeyboardFocus(TMessage&) { return false; }
+// Qt moves the focus along its own chain and gives it back on activation itself, and
+// lays its widgets out again when the desktop's style changes.
+bool TWinControl::WMSystemMessage(TMessage&) { return false; }
 
 // The panel's GPU surface is as large as Qt's rounding of the logical size made it,
 // which at fractional scales can be a device pixel off the control's own size.

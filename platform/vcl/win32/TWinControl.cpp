@@ -13,6 +13,10 @@ namespace Vcl {
 
 namespace {
 
+// Posted to a top-level window to lay its controls out again, once the desktop's
+// change has reached them all (a message of the library's own window class).
+constexpr UINT kRelayoutMessage = WM_USER + 1;
+
 bool KeyDown(int key) { return (GetKeyState(key) & 0x8000) != 0; }
 
 TWinControl* TopLevelOf(TWinControl* control) {
@@ -72,8 +76,21 @@ bool TWinControl::WMEraseBkgnd(TMessage& Message) {
   return true;
 }
 
-bool TWinControl::WMKeyboardFocus(TMessage& Message) {
+bool TWinControl::WMSystemMessage(TMessage& Message) {
   switch (Message.Msg) {
+    case WM_THEMECHANGED:
+    case WM_SYSCOLORCHANGE:
+    case WM_SETTINGCHANGE:
+      // A new visual style, High Contrast or new system metrics can change what the
+      // common controls leave for their children (a tab control's display area). The
+      // controls hear of it in their own time (some only from this window, after this
+      // message): the layout follows once they have.
+      if (!FParent && FHandle) PostMessageW(FHandle, kRelayoutMessage, 0, 0);
+      return false;
+    case kRelayoutMessage:
+      if (FParent) return false;
+      RealignAll();
+      return true;
     case WM_KEYDOWN:
       // Tab and Shift+Tab move the focus on along the form's tab order, as in a dialog;
       // Ctrl+Tab and Alt+Tab are not ours.
