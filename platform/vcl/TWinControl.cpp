@@ -51,10 +51,6 @@ void TWinControl::CreateWnd() {
   if (FParent) Native::SetVisible(FHandle, FVisible);
 }
 
-HWND TWinControl::CreateWindowHandle(HWND parentWindow) {
-  return Native::CreatePlainWindow(parentWindow, [this](TMessage& m) { WndProc(m); });
-}
-
 void TWinControl::DestroyHandle() {
   if (!FHandle) return;
   for (TControl* child : FControls) {

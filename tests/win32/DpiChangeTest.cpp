@@ -146,6 +146,46 @@ void SendDpiChanged(HWND window, int ppi, const RECT& suggested) {
   SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(ppi, ppi), reinterpret_cast<LPARAM>(&rect));
 }
 
+// The size and place each top-level window of the library's class was made with.
+std::vector<RECT> gMadeAt;
+
+LRESULT CALLBACK NoteCreation(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HCBT_CREATEWND) {
+    const CREATESTRUCTW* create = reinterpret_cast<const CBT_CREATEWNDW*>(lParam)->lpcs;
+    wchar_t className[32] = {};
+    GetClassNameW(reinterpret_cast<HWND>(wParam), className, 32);
+    if (!(create->style & WS_CHILD) && lstrcmpW(className, L"PrynWindow") == 0) {
+      gMadeAt.push_back(RECT{create->x, create->y, create->x + create->cx, create->y + create->cy});
+    }
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// The main window is made where it shows, at its final size: it is not made on the
+// monitor the program was started from and then moved (which, between monitors of
+// different densities, would scale the form a second time).
+TEST(MainWindow, IsMadeAtItsFinalPlaceAndSize) {
+  Vcl::Application->Initialize();
+  gMadeAt.clear();
+  HHOOK hook = SetWindowsHookExW(WH_CBT, NoteCreation, nullptr, GetCurrentThreadId());
+  ASSERT_NE(hook, nullptr);
+  auto* form = new TForm3(nullptr);
+  form->AfterConstruction();
+  form->HandleNeeded();
+  UnhookWindowsHookEx(hook);
+  ASSERT_EQ(gMadeAt.size(), 1u);
+  RECT now{};
+  GetWindowRect(form->Handle(), &now);
+  EXPECT_TRUE(EqualRect(&gMadeAt[0], &now)) << "made at (" << gMadeAt[0].left << "," << gMadeAt[0].top << ")-("
+                                            << gMadeAt[0].right << "," << gMadeAt[0].bottom << "), now at (" << now.left
+                                            << "," << now.top << ")-(" << now.right << "," << now.bottom << ")";
+  RECT client{};
+  GetClientRect(form->Handle(), &client);
+  EXPECT_EQ(client.right, kAt96.clientWidth);
+  EXPECT_EQ(client.bottom, kAt96.clientHeight);
+  delete form;
+}
+
 class DpiChange : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -12,6 +12,10 @@
 
 namespace Vcl {
 
+HWND TWinControl::CreateWindowHandle(HWND parentWindow) {
+  return Native::CreatePlainWindow(parentWindow, [this](TMessage& m) { WndProc(m); });
+}
+
 bool TWinControl::WMPaint(TMessage&) {
   PAINTSTRUCT paint;
   BeginPaint(FHandle, &paint);

@@ -1,6 +1,7 @@
 #include "NativeWindow.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <utility>
 
@@ -156,6 +157,28 @@ void RegisterWindowClass() {
   (void)registered;
 }
 
+// The window rectangle around a client area of width x height device pixels, with the
+// frame the system draws at `dpi` (the monitor's density, where the system has one per
+// monitor; else the frame at the system's density).
+RECT OuterRect(int width, int height, DWORD style, DWORD exStyle, UINT dpi) {
+  using TAdjustForDpi = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
+  static const auto adjustForDpi = SystemFunction<TAdjustForDpi>(L"user32.dll", "AdjustWindowRectExForDpi");
+  RECT outer{0, 0, width, height};
+  if (!adjustForDpi || !adjustForDpi(&outer, style, FALSE, exStyle, dpi)) {
+    outer = RECT{0, 0, width, height};
+    AdjustWindowRectEx(&outer, style, FALSE, exStyle);
+  }
+  return outer;
+}
+
+// The density the window is drawn at: its monitor's for a per-monitor aware program.
+UINT DpiOf(HWND window) {
+  using TGetDpiForWindow = UINT(WINAPI*)(HWND);
+  static const auto getDpiForWindow = SystemFunction<TGetDpiForWindow>(L"user32.dll", "GetDpiForWindow");
+  const UINT dpi = getDpiForWindow ? getDpiForWindow(window) : 0;
+  return dpi > 0 ? dpi : static_cast<UINT>(SystemPixelsPerInch());
+}
+
 [[noreturn]] void RaiseLastError(const char* what) {
   throw Vcl::EOSError(String("System error: ") + what + " failed, code " + std::to_string(GetLastError()));
 }
@@ -163,6 +186,10 @@ void RegisterWindowClass() {
 }  // namespace
 
 HWND CreatePlainWindow(HWND parent, TWindowProc proc) {
+  return CreatePlainWindow(parent, std::move(proc), RECT{CW_USEDEFAULT, CW_USEDEFAULT, 0, 0});
+}
+
+HWND CreatePlainWindow(HWND parent, TWindowProc proc, const RECT& bounds) {
   RegisterWindowClass();
   // From WM_NCCREATE on the window owns its record and deletes it at WM_NCDESTROY,
   // which comes even when creation fails later; only a failure before the window
@@ -170,8 +197,18 @@ HWND CreatePlainWindow(HWND parent, TWindowProc proc) {
   auto* record = new TWindowRecord;
   record->proc = std::move(proc);
   const DWORD style = parent ? WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS : WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
-  HWND window = CreateWindowExW(0, kWindowClass, L"", style, CW_USEDEFAULT, CW_USEDEFAULT, 0, 0, parent, nullptr,
-                                GetModuleHandleW(nullptr), record);
+  RECT place = bounds;
+  if (!parent && bounds.left != CW_USEDEFAULT) {
+    // A top-level window is made where it goes, with the frame of the density of the
+    // monitor there: no move from the monitor the program was started on, and so no
+    // change of density on the way.
+    const UINT dpi = static_cast<UINT>(std::lround(96 * ScreenPixelRatioAt(bounds.left, bounds.top)));
+    const RECT outer = OuterRect(bounds.right - bounds.left, bounds.bottom - bounds.top, style, 0, dpi);
+    place =
+        RECT{bounds.left, bounds.top, bounds.left + outer.right - outer.left, bounds.top + outer.bottom - outer.top};
+  }
+  HWND window = CreateWindowExW(0, kWindowClass, L"", style, place.left, place.top, place.right - place.left,
+                                place.bottom - place.top, parent, nullptr, GetModuleHandleW(nullptr), record);
   if (!window) RaiseLastError("CreateWindowEx");
   if (!parent) SetProgramIcons(window);
   return window;
@@ -225,8 +262,8 @@ void DestroyWindow(HWND window) {
 
 void SetBounds(HWND window, int left, int top, int width, int height) {
   if (!(GetWindowLongW(window, GWL_STYLE) & WS_CHILD)) {
-    RECT outer{0, 0, width, height};
-    AdjustWindowRectEx(&outer, GetWindowLongW(window, GWL_STYLE), FALSE, GetWindowLongW(window, GWL_EXSTYLE));
+    const RECT outer = OuterRect(width, height, static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE)),
+                                 static_cast<DWORD>(GetWindowLongW(window, GWL_EXSTYLE)), DpiOf(window));
     width = outer.right - outer.left;
     height = outer.bottom - outer.top;
   }

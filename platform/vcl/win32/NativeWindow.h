@@ -33,6 +33,10 @@ using TNotifyProc = std::function<bool(NMHDR* header, LRESULT& result)>;
 
 // Makes a plain window of the library's window class; a top-level one when parent is null.
 HWND CreatePlainWindow(HWND parent, TWindowProc proc);
+// The same, a top-level window made at once at its place: `bounds` holds the left and
+// top of its window and the right and bottom of a client area that begins there
+// (device pixels), the frame that of the monitor's density.
+HWND CreatePlainWindow(HWND parent, TWindowProc proc, const RECT& bounds);
 
 // Makes a window of a system window class (a common control) and routes its messages
 // into `proc`; what `proc` passes on goes to the class's own procedure.

@@ -46,6 +46,15 @@ bool FocusKeptControl(TWinControl& form) {
 int TWinControl::ClientWidth() const { return FWidth; }
 int TWinControl::ClientHeight() const { return FHeight; }
 
+HWND TWinControl::CreateWindowHandle(HWND parentWindow) {
+  // A top-level window is made at its place and size at once (a child is placed by
+  // its parent's layout).
+  const RECT bounds{FLeft, FTop, FLeft + FWidth, FTop + FHeight};
+  if (parentWindow) return Native::CreatePlainWindow(parentWindow, [this](TMessage& m) { WndProc(m); });
+  return Native::CreatePlainWindow(
+      nullptr, [this](TMessage& m) { WndProc(m); }, bounds);
+}
+
 bool TWinControl::WMPaint(TMessage&) {
   // A common control paints itself in its default processing.
   if (!Native::IsPlainWindow(FHandle)) return false;
