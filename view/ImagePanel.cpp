@@ -28,23 +28,30 @@ void TPanel::WndProc(TMessage& Message) {
       if (!FD2DCanvas) break;
       PAINTSTRUCT paint;
       BeginPaint(Handle(), &paint);
+      bool lost = false;
       try {
         FD2DCanvas->BeginDraw();
         PaintImage();
         FD2DCanvas->EndDraw();
+        // The lost device took the picture's bitmap with it: it is made again.
+        lost = FD2DCanvas->RenderTargetLost();
+        if (lost) {
+          FBitmap = nullptr;
+          if (OnDeviceLost) OnDeviceLost(this);
+        }
       } catch (...) {
+        // No surface can be made now. The user hears of it once: the panel lets go of
+        // the surface and shows its own look, rather than failing again at every paint.
+        FBitmap = nullptr;
+        FD2DCanvas.reset();
         EndPaint(Handle(), &paint);  // the paint session ends on every path
         throw;
       }
       EndPaint(Handle(), &paint);
       Vcl::TPanel::WndProc(Message);
-      // The lost device took the picture's bitmap with it: it is made again, and the next
-      // frame is asked for after the painting is over, so that it is not validated away.
-      if (FD2DCanvas && FD2DCanvas->RenderTargetLost()) {
-        FBitmap = nullptr;
-        if (OnDeviceLost) OnDeviceLost(this);
-        Invalidate();
-      }
+      // The next frame is asked for after the painting is over, so that it is not
+      // validated away.
+      if (lost) Invalidate();
       return;
     }
     case WM_ERASEBKGND:

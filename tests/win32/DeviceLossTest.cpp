@@ -131,6 +131,44 @@ TEST_P(DeviceLoss, ThePictureComesBackAtTheSameOffsetAndTheDragGoesOn) {
   delete form;
 }
 
+// After the device was lost no new render target can be made (here: the surface's
+// window is gone): the user is told once, and the paints that follow, as the error box
+// closes or the window is uncovered, tell no more.
+TEST(DeviceLossFailure, ARenderTargetThatCannotBeMadeIsShownOnce) {
+  Vcl::Application->Initialize();
+  ErrorBoxWatcher boxes;
+  auto* form = new TForm3(nullptr);
+  form->AfterConstruction();
+  form->Show();
+  TPanel* panel = form->Panel1;
+  ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(form->Handle()) != FALSE; }));
+  PumpFor(100);
+  ASSERT_TRUE(boxes.texts.empty());
+
+  _di_ID2D1HwndRenderTarget real;
+  panel->FD2DCanvas->RenderTarget()->QueryInterface(IID_ID2D1HwndRenderTarget, reinterpret_cast<void**>(&real));
+  ASSERT_TRUE(real);
+  auto* losing = new LosingRenderTarget(real);
+  _di_ID2D1HwndRenderTarget wrapper = static_cast<ID2D1HwndRenderTarget*>(losing);
+  losing->Release();
+  const HWND gone = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  DestroyWindow(gone);
+  panel->FBitmap = nullptr;
+  panel->FD2DCanvas = std::make_unique<Vcl::TDirect2DCanvas>(gone, wrapper);
+  panel->OnDeviceLost = nullptr;  // the surface stays, and makes its target when next asked
+
+  panel->Repaint();  // the device is lost at this frame's end
+  PumpFor(100);
+  for (int i = 0; i < 4; ++i) {
+    panel->Repaint();
+    PumpFor(50);
+  }
+  ASSERT_EQ(boxes.texts.size(), 1u);
+  EXPECT_NE(boxes.texts[0].find("render target"), std::string::npos) << boxes.texts[0];
+  EXPECT_FALSE(panel->FD2DCanvas) << "the panel keeps a surface that cannot draw";
+  delete form;
+}
+
 INSTANTIATE_TEST_SUITE_P(Losses, DeviceLoss, ::testing::Values(1, 2, 3), [](const ::testing::TestParamInfo<int>& info) {
   return std::to_string(info.param) + "InARow";
 });
