@@ -17,8 +17,13 @@ void TPanel::WndProc(TMessage& Message) {
       if (FD2DCanvas) {
         _di_ID2D1HwndRenderTarget target;
         if (SUCCEEDED(FD2DCanvas->RenderTarget()->QueryInterface(IID_ID2D1HwndRenderTarget,
-                                                                 reinterpret_cast<void**>(&target)))) {
-          target->Resize(size);
+                                                                 reinterpret_cast<void**>(&target))) &&
+            FAILED(target->Resize(size))) {
+          // A target that cannot take the new size (its device was lost, say) is made
+          // again at it, with the picture, as after a lost device.
+          FBitmap = nullptr;
+          if (OnDeviceLost) OnDeviceLost(this);
+          Invalidate();
         }
       }
       break;
@@ -30,6 +35,12 @@ void TPanel::WndProc(TMessage& Message) {
       BeginPaint(Handle(), &paint);
       bool lost = false;
       try {
+        // The device was lost outside a frame (while the picture went up): the surface
+        // and the picture are made again first.
+        if (FD2DCanvas->RenderTargetLost() && OnDeviceLost) {
+          FBitmap = nullptr;
+          OnDeviceLost(this);
+        }
         FD2DCanvas->BeginDraw();
         PaintImage();
         FD2DCanvas->EndDraw();
