@@ -1,5 +1,8 @@
 #include "NativeWindow.h"
 
+// commctrl.h needs windows.h before it.
+#include <commctrl.h>
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -18,13 +21,13 @@ constexpr wchar_t kWindowClass[] = L"PrynWindow";
 struct TWindowRecord {
   TWindowProc proc;
   TNotifyProc notify;
-  WNDPROC original = DefWindowProcW;  // the class's own procedure: the default processing
-  HFONT font = nullptr;               // owned
-  HDC paintDC = nullptr;              // open paint session
-  std::wstring accessibleName;        // a common control's name for screen readers
-  HWND keptFocus = nullptr;           // a top-level window's focused control while it is inactive
-  bool moving = false;                // the user is moving or sizing the window
-  bool reachPending = false;          // placed as suggested; to be kept reachable when the move ends
+  bool control = false;         // a common control, subclassed; else a window of our class
+  HFONT font = nullptr;         // owned
+  HDC paintDC = nullptr;        // open paint session
+  std::wstring accessibleName;  // a common control's name for screen readers
+  HWND keptFocus = nullptr;     // a top-level window's focused control while it is inactive
+  bool moving = false;          // the user is moving or sizing the window
+  bool reachPending = false;    // placed as suggested; to be kept reachable when the move ends
 };
 
 std::function<void(std::exception_ptr)>& ExceptionHandler() {
@@ -43,8 +46,24 @@ struct TDefaultProbe {
 };
 thread_local TDefaultProbe gProbe;
 
+// The library's window class, once registered.
+ATOM gWindowClass = 0;
+
+// A common control's subclass of ours, among those of anyone else, and the window
+// property that holds its record.
+constexpr UINT_PTR kSubclassId = 1;
+constexpr wchar_t kRecordProperty[] = L"PrynWindowRecord";
+LRESULT CALLBACK ControlProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR data);
+
+// The record of a window this library made or subclassed; null for any other window,
+// whose GWLP_USERDATA is its own business. Found by the window's class, or by our
+// subclass of a common control, never by the window's procedure: another subclasser
+// (an accessibility tool, an input method) may have put its own in front of ours.
 TWindowRecord* RecordOf(HWND window) {
-  return window ? reinterpret_cast<TWindowRecord*>(GetWindowLongPtrW(window, GWLP_USERDATA)) : nullptr;
+  if (!window || !IsWindow(window)) return nullptr;
+  if (auto* control = static_cast<TWindowRecord*>(GetPropW(window, kRecordProperty))) return control;
+  if (gWindowClass == 0 || GetClassLongPtrW(window, GCW_ATOM) != gWindowClass) return nullptr;
+  return reinterpret_cast<TWindowRecord*>(GetWindowLongPtrW(window, GWLP_USERDATA));
 }
 
 LRESULT CALLBACK WindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -74,14 +93,6 @@ void KeepReachable(HWND window, TWindowRecord& record) {
   }
 }
 
-// The record of a window this library made or subclassed; null for any other window,
-// whose GWLP_USERDATA is its own business.
-TWindowRecord* OwnRecordOf(HWND window) {
-  if (!window || !IsWindow(window)) return nullptr;
-  if (GetWindowLongPtrW(window, GWLP_WNDPROC) != reinterpret_cast<LONG_PTR>(WindowProc)) return nullptr;
-  return RecordOf(window);
-}
-
 // Runs the window's procedure for one message. No exception may cross the system's
 // dispatch, so they stop here and go to the application's handler.
 LRESULT Route(HWND window, TWindowRecord* record, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -92,7 +103,7 @@ LRESULT Route(HWND window, TWindowRecord* record, UINT msg, WPARAM wParam, LPARA
     bool reflected = false;
     if (msg == WM_NOTIFY && lParam) {
       auto* header = reinterpret_cast<NMHDR*>(lParam);
-      TWindowRecord* source = OwnRecordOf(header->hwndFrom);
+      TWindowRecord* source = RecordOf(header->hwndFrom);
       LRESULT result = 0;
       reflected = source && source != record && source->notify && source->notify(header, result);
       if (reflected) message.Result = result;
@@ -113,20 +124,11 @@ LRESULT CALLBACK WindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
   TWindowRecord* record = RecordOf(window);
   if (!record || !record->proc) return DefWindowProcW(window, msg, wParam, lParam);
   if (msg == WM_NCDESTROY) {
-    const LRESULT result = CallWindowProcW(record->original, window, msg, wParam, lParam);
+    const LRESULT result = DefWindowProcW(window, msg, wParam, lParam);
     SetWindowLongPtrW(window, GWLP_USERDATA, 0);
     if (record->font) DeleteObject(record->font);
     delete record;
     return result;
-  }
-  // A common control's client object carries the control's name; the rest of it is
-  // the system's proxy. (A plain window's name is its window text.)
-  if (msg == WM_GETOBJECT && static_cast<LONG>(lParam) == OBJID_CLIENT && !record->accessibleName.empty()) {
-    const LRESULT named = NamedClientObject(window, wParam, [window] {
-      TWindowRecord* now = OwnRecordOf(window);
-      return now ? now->accessibleName : std::wstring();
-    });
-    if (named) return named;
   }
   if (msg == WM_ENTERSIZEMOVE) record->moving = true;
   const LRESULT result = Route(window, record, msg, wParam, lParam);
@@ -136,6 +138,30 @@ LRESULT CALLBACK WindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
   }
   if (msg == WM_SYSCOLORCHANGE || msg == WM_THEMECHANGED || msg == WM_DPICHANGED) FollowDesktopLook(window, msg);
   return result;
+}
+
+// The procedure of our subclass of a common control: its messages go through the
+// control's WndProc first, and the rest of the chain (later subclassers' and the
+// class's procedures) is the default processing.
+LRESULT CALLBACK ControlProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data) {
+  auto* record = reinterpret_cast<TWindowRecord*>(data);
+  if (msg == WM_NCDESTROY) {
+    RemoveWindowSubclass(window, ControlProc, kSubclassId);
+    RemovePropW(window, kRecordProperty);
+    if (record->font) DeleteObject(record->font);
+    delete record;
+    return DefSubclassProc(window, msg, wParam, lParam);
+  }
+  // The control's client object carries the control's name; the rest of it is the
+  // system's proxy. (A plain window's name is its window text.)
+  if (msg == WM_GETOBJECT && static_cast<LONG>(lParam) == OBJID_CLIENT && !record->accessibleName.empty()) {
+    const LRESULT named = NamedClientObject(window, wParam, [window] {
+      TWindowRecord* now = RecordOf(window);
+      return now ? now->accessibleName : std::wstring();
+    });
+    if (named) return named;
+  }
+  return Route(window, record, msg, wParam, lParam);
 }
 
 void RegisterWindowClass() {
@@ -152,7 +178,8 @@ void RegisterWindowClass() {
     windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
     // No class brush: WM_ERASEBKGND paints the control's Color.
     windowClass.lpszClassName = kWindowClass;
-    return RegisterClassExW(&windowClass) != 0;
+    gWindowClass = RegisterClassExW(&windowClass);
+    return gWindowClass != 0;
   }();
   (void)registered;
 }
@@ -218,19 +245,24 @@ HWND CreateControlWindow(const wchar_t* className, DWORD style, DWORD exStyle, H
   HWND window = CreateWindowExW(exStyle, className, L"", style | WS_CHILD | WS_CLIPSIBLINGS, 0, 0, 0, 0, parent,
                                 nullptr, GetModuleHandleW(nullptr), nullptr);
   if (!window) RaiseLastError("CreateWindowEx");
-  // Subclass the control: its messages go through the control's WndProc first, and the
-  // class's procedure becomes the default processing.
+  // Subclass the control the system's way, which keeps the chain whole whoever else
+  // subclasses it later.
   auto* record = new TWindowRecord;
   record->proc = std::move(proc);
-  SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(record));
-  record->original =
-      reinterpret_cast<WNDPROC>(SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(WindowProc)));
+  record->control = true;
+  if (!SetPropW(window, kRecordProperty, record) ||
+      !SetWindowSubclass(window, ControlProc, kSubclassId, reinterpret_cast<DWORD_PTR>(record))) {
+    RemovePropW(window, kRecordProperty);
+    delete record;
+    ::DestroyWindow(window);
+    RaiseLastError("SetWindowSubclass");
+  }
   return window;
 }
 
 bool IsPlainWindow(HWND window) {
   TWindowRecord* record = RecordOf(window);
-  return record && record->original == DefWindowProcW;
+  return record && !record->control;
 }
 
 void SetNotifyProc(HWND window, TNotifyProc notify) {
@@ -244,8 +276,8 @@ void DefaultProcessing(HWND window, TMessage& Message) {
   if (!window) return;
   if (window == gProbe.window && Message.Msg == gProbe.msg) gProbe.reached = true;
   TWindowRecord* record = RecordOf(window);
-  const WNDPROC original = record ? record->original : DefWindowProcW;
-  Message.Result = CallWindowProcW(original, window, Message.Msg, Message.WParam, Message.LParam);
+  Message.Result = record && record->control ? DefSubclassProc(window, Message.Msg, Message.WParam, Message.LParam)
+                                             : DefWindowProcW(window, Message.Msg, Message.WParam, Message.LParam);
 }
 
 bool SendMessageReachesDefault(HWND window, TMessage& message) {
@@ -320,7 +352,7 @@ void SetText(HWND window, const std::string& text) {
 void SetAccessibleName(HWND window, const std::string& name) {
   TWindowRecord* record = RecordOf(window);
   if (!record) return;
-  if (record->original == DefWindowProcW) {
+  if (!record->control) {
     SetText(window, name);
     return;
   }
