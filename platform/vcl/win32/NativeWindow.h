@@ -2,9 +2,10 @@
 // controls' window procedures.
 //
 // Implements: plain windows of the library's own window class and common controls
-// adopted by subclassing, both routing every message into a TWindowProc (the
-// control's virtual WndProc); the default processing (the window class's own
-// procedure) for messages a procedure passes on; WM_NOTIFY reflected to the control
+// adopted by subclassing (SetWindowSubclass, so that later subclassers keep the chain
+// whole), both routing every message into a TWindowProc (the control's virtual
+// WndProc); the default processing (the rest of the chain down to the window class's
+// own procedure) for messages a procedure passes on; WM_NOTIFY reflected to the control
 // that sent it; the open paint session's device context; fonts owned by their window;
 // placement and size in device pixels (a top-level window's size is its client size,
 // as on the Linux backend); the screen's pixel density; and where exceptions that
