@@ -31,6 +31,12 @@ void SetUpPictureSurface(TPanel& panel, const String& resourceName) {
   auto bitmap = std::make_unique<Vcl::TBitmap>();
   bitmap->LoadFromStream(stream.get());
   panel.FBitmap = panel.FD2DCanvas->CreateBitmap(bitmap.get());
-  if (!panel.FBitmap) TellPictureNotShown(panel.FD2DCanvas->LastBitmapError());
+  // A device lost while the picture went up is no reason to tell the user: the panel's
+  // next frame makes the surface and the picture again, as after any lost device.
+  if (!panel.FBitmap && panel.FD2DCanvas->RenderTargetLost()) {
+    panel.Invalidate();
+  } else if (!panel.FBitmap) {
+    TellPictureNotShown(panel.FD2DCanvas->LastBitmapError());
+  }
   // bitmap, then stream, are destroyed here, or on the way out of a failure.
 }

@@ -61,7 +61,12 @@ _di_ID2D1Bitmap TDirect2DCanvas::CreateBitmapFromRows(const TBitmapRows& rows) {
     return result;
   }
   const String picture = SizeText(rows.width, rows.height);
-  if (FLastBitmapResult == static_cast<HRESULT>(E_OUTOFMEMORY)) {
+  if (FLastBitmapResult == static_cast<HRESULT>(D2DERR_RECREATE_TARGET)) {
+    // The device was lost while the bitmap went up: the target goes, as after a frame
+    // that found it lost, and the owner makes it and its bitmaps again.
+    FRenderTarget = nullptr;
+    FLastBitmapError = "The graphics device was lost while the picture of " + picture + " went up.";
+  } else if (FLastBitmapResult == static_cast<HRESULT>(E_OUTOFMEMORY)) {
     FLastBitmapError = "The graphics device has too little memory for the picture of " + picture + ".";
   } else if (FLastBitmapResult == static_cast<HRESULT>(D2DERR_MAX_TEXTURE_SIZE_EXCEEDED)) {
     const UINT32 largest = LargestBitmap();

@@ -46,9 +46,9 @@ class TDirect2DCanvas {
   // after EndDraw found the previous one lost.
   _di_ID2D1RenderTarget RenderTarget();
 
-  // Whether the last EndDraw found the render target lost (the graphics device was
-  // reset or removed): the target and every bitmap made on it are gone. A new target
-  // is made when next asked for; bitmaps must be made again on it.
+  // Whether the last EndDraw, or a CreateBitmap, found the render target lost (the
+  // graphics device was reset or removed): the target and every bitmap made on it are
+  // gone. A new target is made when next asked for; bitmaps must be made again on it.
   bool RenderTargetLost() const { return !FRenderTarget; }
 
   // Starts a frame on the render target.

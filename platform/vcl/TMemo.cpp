@@ -8,6 +8,7 @@ TMemo::TMemo(TComponent* AOwner) : TWinControl(AOwner), FLines(*this) {
   FWidth = 185;
   FHeight = 89;
   FColor = clWindow;
+  TabStop = true;
 }
 
 std::vector<String> TMemo::ReadLines() const { return FHandle ? WindowLines() : FKeptLines; }

@@ -13,6 +13,7 @@ TTabbedNotebook::TTabbedNotebook(TComponent* AOwner) : TWinControl(AOwner) {
   FWidth = 300;
   FHeight = 250;
   FTabFont.Color = clBtnText;
+  TabStop = true;
 }
 
 int TTabbedNotebook::PageCount() const {

@@ -51,10 +51,6 @@ void TWinControl::CreateWnd() {
   if (FParent) Native::SetVisible(FHandle, FVisible);
 }
 
-HWND TWinControl::CreateWindowHandle(HWND parentWindow) {
-  return Native::CreatePlainWindow(parentWindow, [this](TMessage& m) { WndProc(m); });
-}
-
 void TWinControl::DestroyHandle() {
   if (!FHandle) return;
   for (TControl* child : FControls) {
@@ -97,6 +93,7 @@ void TWinControl::WndProc(TMessage& Message) {
       if (WMEraseBkgnd(Message)) return;
       break;
     default:
+      if (WMSystemMessage(Message)) return;
       break;
   }
   TControl::WndProc(Message);
@@ -132,6 +129,8 @@ void TWinControl::PropertiesChanged() {
 void TWinControl::ReadProperty(const String& name, const TDfmValue& value, TReader& reader) {
   if (name == "TabOrder") {
     TabOrder = reader.AsInteger(value);
+  } else if (name == "TabStop") {
+    TabStop = reader.AsBoolean(value);
   } else {
     TControl::ReadProperty(name, value, reader);
   }
@@ -150,6 +149,31 @@ void TWinControl::RemoveControl(TControl* control) {
   FControls.erase(std::remove(FControls.begin(), FControls.end(), control), FControls.end());
   if (control->FParent == this) control->FParent = nullptr;
   Realign();
+}
+
+void TWinControl::GetTabOrderList(std::vector<TWinControl*>& list) {
+  std::vector<TWinControl*> children;
+  for (TControl* child : FControls) {
+    if (auto* windowed = dynamic_cast<TWinControl*>(child)) children.push_back(windowed);
+  }
+  std::stable_sort(children.begin(), children.end(),
+                   [](const TWinControl* a, const TWinControl* b) { return a->TabOrder < b->TabOrder; });
+  for (TWinControl* child : children) {
+    // A control whose window does not show (a page behind another) hides its controls too.
+    if (!child->FHandle || !IsWindowVisible(child->FHandle)) continue;
+    child->GetTabOrderList(list);
+    if (child->TabStop) list.push_back(child);
+  }
+}
+
+TWinControl* TWinControl::FindNextControl(TWinControl* current, bool forward) {
+  std::vector<TWinControl*> list;
+  GetTabOrderList(list);
+  if (list.empty()) return nullptr;
+  const auto at = std::find(list.begin(), list.end(), current);
+  if (at == list.end()) return forward ? list.front() : list.back();
+  const auto index = static_cast<std::size_t>(at - list.begin());
+  return list[forward ? (index + 1) % list.size() : (index + list.size() - 1) % list.size()];
 }
 
 void TWinControl::SetBounds(int left, int top, int width, int height) {
@@ -174,6 +198,13 @@ void TWinControl::Realign() {
   ++FAlignLevel;
   AlignControls(AlignRect());
   --FAlignLevel;
+}
+
+void TWinControl::RealignAll() {
+  Realign();
+  for (TControl* child : FControls) {
+    if (auto* windowed = dynamic_cast<TWinControl*>(child)) windowed->RealignAll();
+  }
 }
 
 void TWinControl::Repaint() {

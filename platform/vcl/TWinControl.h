@@ -5,10 +5,12 @@
 // laid out by Align (top, bottom, left, right, client), TabOrder, and the inherited
 // handling of WM_SIZE (lay out the children, except while minimised), WM_PAINT
 // (validate; subclasses paint their look), WM_ERASEBKGND (fill with Color) before the
-// default processing, and the window's accessible name (the caption, or else the
-// control's name).
-// Leaves out: focus and keyboard navigation (TabOrder is kept, not used), scrolling,
-// window styles and parameters.
+// default processing, the window's accessible name (the caption, or else the
+// control's name), and the tab order: TabStop and TabOrder give the controls Tab and
+// Shift+Tab move between (FindNextControl); the backend moves the focus along it and
+// gives it back to the control that had it when the form is activated again.
+// Leaves out: focus calls (SetFocus, CanFocus, ActiveControl), scrolling, window styles
+// and parameters.
 #pragma once
 
 #include <vector>
@@ -55,7 +57,16 @@ class TWinControl : public TControl {
   void ChangeScale(int M, int D) override;
   void ReadProperty(const String& name, const TDfmValue& value, TReader& reader) override;
 
+  // The next control Tab (forward) or Shift+Tab reaches from `current` among the
+  // tab-stop controls inside this one whose windows show, round the end; null when
+  // there is none. From null: the first (or, backwards, the last). The controls go by
+  // TabOrder within each parent, and the controls inside a control come before it (a
+  // notebook's page before its tabs).
+  TWinControl* FindNextControl(TWinControl* current, bool forward);
+
   int TabOrder = -1;
+  // Whether Tab stops at the control.
+  bool TabStop = false;
 
  protected:
   // Makes the native window (calls CreateWindowHandle) and applies the control's state to it.
@@ -92,6 +103,15 @@ class TWinControl : public TControl {
   // processing (false).
   bool WMPaint(TMessage& Message);
   bool WMEraseBkgnd(TMessage& Message);
+  // Any other message, as the backend's system needs it handled: on Windows the
+  // keyboard focus (Tab and Shift+Tab in a tab-stop control, the focus kept over a
+  // top-level window's deactivation) and the layout after a change of the desktop's
+  // look; returns whether the message is fully handled.
+  bool WMSystemMessage(TMessage& Message);
+  // Lays out the children again, and theirs, all the way down.
+  void RealignAll();
+  // Adds the tab-stop controls inside this one, in tab order, to `list`.
+  void GetTabOrderList(std::vector<TWinControl*>& list);
 
   int FAlignLevel = 0;      // nesting of Realign
   int FPlacedByParent = 0;  // the parent is placing this control: no need to tell it of the move

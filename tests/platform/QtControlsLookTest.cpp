@@ -113,6 +113,45 @@ TEST_F(QtControlsLook, TabInAMemoMovesTheFocusOn) {
   EXPECT_EQ(first->Lines().ToVector(), std::vector<String>{"one"}) << "no tab entered";
 }
 
+// The first control that takes the focus has it when the window shows, and the
+// control that had it has it again when the window is activated after another one, as
+// on Windows.
+TEST_F(QtControlsLook, TheFirstControlHasTheFocusAndTheFocusComesBackOnActivation) {
+  TPanel* parent = MakeParent(400, 300);
+  auto* first = new TMemo(parent);
+  first->SetBounds(0, 0, 200, 300);
+  first->SetParent(parent);
+  auto* second = new TMemo(parent);
+  second->SetBounds(200, 0, 200, 300);
+  second->SetParent(parent);
+  Show();
+  // A desktop's window manager activates a window that shows; the test's Xvfb has none.
+  QWidget* window = WidgetOf(parent)->window();
+  window->activateWindow();
+  ASSERT_TRUE(PumpUntil([&] { return QApplication::activeWindow() == window; }));
+  EXPECT_TRUE(PumpUntil([&] { return QApplication::focusWidget() == WidgetOf(first); }))
+      << "the first memo has no focus after the window shows";
+
+  XInput input;
+  const QPoint inSecond = WidgetOf(second)->mapToGlobal(QPoint(100, 150));
+  input.MoveTo(inSecond.x(), inSecond.y());
+  input.Press(1);
+  input.Release(1);
+  ASSERT_TRUE(PumpUntil([&] { return QApplication::focusWidget() == WidgetOf(second); }));
+
+  QWidget other;
+  other.setGeometry(450, 50, 200, 150);
+  other.show();
+  other.activateWindow();
+  ASSERT_TRUE(PumpUntil([&] { return QApplication::activeWindow() == &other; }));
+  EXPECT_NE(QApplication::focusWidget(), WidgetOf(second));
+
+  window->activateWindow();
+  ASSERT_TRUE(PumpUntil([&] { return QApplication::activeWindow() == window; }));
+  EXPECT_TRUE(PumpUntil([&] { return QApplication::focusWidget() == WidgetOf(second); }))
+      << "the focus did not come back to the second memo";
+}
+
 // Screen readers name each control by its caption, or else by its name: the memo and
 // the notebook by their names, a panel by its caption.
 TEST_F(QtControlsLook, ControlsHaveAccessibleNames) {

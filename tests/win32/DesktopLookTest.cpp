@@ -193,6 +193,50 @@ TEST(DesktopLook, AColourChangedWhileShownReachesTheFormAndThePage) {
   delete form;
 }
 
+// A new style or High Contrast that gives the tabs another size changes the tab
+// control's display area: the page is laid out in the new one.
+TEST(DesktopLook, ANewStyleLaysThePageOutInTheTabControlsNewDisplayArea) {
+  EnsureTestDesktop();
+  Vcl::TForm* form = looktest::MakeLookForm(true);
+  form->HandleNeeded();
+  HWND tabs = FindWindowExW(form->Handle(), nullptr, WC_TABCONTROLW, nullptr);
+  ASSERT_NE(tabs, nullptr);
+  HWND page = FindWindowExW(tabs, nullptr, L"PrynWindow", nullptr);
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(ShowAndWaitOnScreen(form->Handle()));
+  const auto pageRect = [&] {
+    RECT r{};
+    GetWindowRect(page, &r);
+    MapWindowPoints(HWND_DESKTOP, tabs, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+  };
+  const auto displayArea = [&] {
+    RECT r{};
+    GetClientRect(tabs, &r);
+    TabCtrl_AdjustRect(tabs, FALSE, &r);
+    return r;
+  };
+  const RECT before = pageRect();
+  RECT area = displayArea();
+  ASSERT_TRUE(EqualRect(&before, &area));
+
+  // The style's larger caption font makes the tabs taller, as the system tells the
+  // window afterwards.
+  HFONT large = CreateFontW(-40, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                            CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Tahoma");
+  SendMessageW(tabs, WM_SETFONT, reinterpret_cast<WPARAM>(large), TRUE);
+  area = displayArea();
+  ASSERT_GT(area.top, before.top) << "the larger font did not make the tabs taller";
+  SendMessageW(form->Handle(), WM_THEMECHANGED, 0, 0);
+  EXPECT_TRUE(PumpUntil([&] {
+    const RECT now = pageRect();
+    return EqualRect(&now, &area) != FALSE;
+  })) << "the page stayed at the top "
+      << pageRect().top << ", the display area begins at " << area.top;
+  delete form;
+  DeleteObject(large);
+}
+
 // With a visual style (the program's manifest asks for the common controls that have
 // them) the page shows the tab control's own pane, not a block of the button face
 // colour the form shows.

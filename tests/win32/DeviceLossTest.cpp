@@ -131,6 +131,152 @@ TEST_P(DeviceLoss, ThePictureComesBackAtTheSameOffsetAndTheDragGoesOn) {
   delete form;
 }
 
+// The real render target, whose device is lost once: at a Resize, or while a bitmap
+// goes up.
+class LostOnceTarget : public RelayingTarget {
+ public:
+  using RelayingTarget::RelayingTarget;
+  bool loseAtResize = false;
+  bool loseAtUpload = false;
+  int lost = 0;
+
+  HRESULT STDMETHODCALLTYPE Resize(const D2D1_SIZE_U* size) override {
+    if (loseAtResize && lost == 0) {
+      ++lost;
+      return D2DERR_RECREATE_TARGET;
+    }
+    return real_->Resize(size);
+  }
+  HRESULT STDMETHODCALLTYPE CreateBitmap(D2D1_SIZE_U size, const void* data, UINT32 pitch,
+                                         const D2D1_BITMAP_PROPERTIES* properties, ID2D1Bitmap** bitmap) override {
+    if (loseAtUpload && lost == 0) {
+      ++lost;
+      *bitmap = nullptr;
+      return D2DERR_RECREATE_TARGET;
+    }
+    return real_->CreateBitmap(size, data, pitch, properties, bitmap);
+  }
+};
+
+// The main form shown with its picture, for the cases of a device lost outside a frame.
+class LostOutsideAFrame : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Vcl::Application->Initialize();
+    form_ = new TForm3(nullptr);
+    form_->AfterConstruction();
+    form_->Show();
+    panel_ = form_->Panel1;
+    ASSERT_EQ(ShownAt(0, 0), 0) << first_;
+  }
+  void TearDown() override { delete form_; }
+
+  int ShownAt(int ox, int oy) {
+    int differences = -1;
+    PumpUntil([&] {
+      differences = PictureDifferences(panel_->Handle(), picture_, ox, oy, &first_);
+      return differences == 0;
+    });
+    return differences;
+  }
+
+  // Puts a target that loses its device once around the panel's real one.
+  LostOnceTarget* Install() {
+    _di_ID2D1HwndRenderTarget real;
+    panel_->FD2DCanvas->RenderTarget()->QueryInterface(IID_ID2D1HwndRenderTarget, reinterpret_cast<void**>(&real));
+    if (!real) return nullptr;
+    auto* target = new LostOnceTarget(real);
+    wrapper_ = static_cast<ID2D1HwndRenderTarget*>(target);
+    target->Release();
+    panel_->FD2DCanvas = std::make_unique<Vcl::TDirect2DCanvas>(panel_->Handle(), wrapper_);
+    return target;
+  }
+
+  TForm3* form_ = nullptr;
+  TPanel* panel_ = nullptr;
+  _di_ID2D1HwndRenderTarget wrapper_;
+  EmbeddedPicture picture_;
+  std::string first_;
+};
+
+// The target cannot take the panel's new size: it is made again at that size, with
+// the picture, and the picture shows exact in the larger panel.
+TEST_F(LostOutsideAFrame, AtAResizeTheTargetIsMadeAgainAtTheNewSize) {
+  LostOnceTarget* target = Install();
+  ASSERT_TRUE(target);
+  target->loseAtResize = true;
+  const int width = panel_->ClientWidth(), height = panel_->ClientHeight();
+  RECT outer{};
+  GetWindowRect(form_->Handle(), &outer);
+  SetWindowPos(form_->Handle(), nullptr, 0, 0, outer.right - outer.left + 160, outer.bottom - outer.top + 90,
+               SWP_NOMOVE | SWP_NOZORDER);
+  ASSERT_EQ(target->lost, 1);
+  EXPECT_EQ(panel_->ClientWidth(), width + 160);
+  EXPECT_EQ(panel_->ClientHeight(), height + 90);
+  EXPECT_EQ(ShownAt(0, 0), 0) << first_;
+}
+
+// The device is lost while the picture goes up: no bitmap, the target lost; the next
+// frame makes the surface and the picture again, and the picture shows.
+TEST_F(LostOutsideAFrame, WhileThePictureGoesUpItGoesUpAgainAtTheNextFrame) {
+  ErrorBoxWatcher boxes;
+  LostOnceTarget* target = Install();
+  ASSERT_TRUE(target);
+  target->loseAtUpload = true;
+  Vcl::TResourceStream stream(HInstance, "PRYNIMG", RT_RCDATA);
+  Vcl::TBitmap bitmap;
+  bitmap.LoadFromStream(&stream);
+  panel_->FBitmap = nullptr;
+  panel_->FBitmap = panel_->FD2DCanvas->CreateBitmap(&bitmap);
+  ASSERT_EQ(target->lost, 1);
+  EXPECT_FALSE(panel_->FBitmap);
+  EXPECT_TRUE(panel_->FD2DCanvas->RenderTargetLost());
+  // A new frame, at another offset, shows the picture again.
+  panel_->FOffset = D2D_POINT_2F{-30.0f, -20.0f};
+  panel_->Invalidate();
+  EXPECT_EQ(ShownAt(-30, -20), 0) << first_;
+  EXPECT_TRUE(panel_->FBitmap);
+  EXPECT_TRUE(boxes.texts.empty());
+}
+
+// After the device was lost no new render target can be made (here: the surface's
+// window is gone): the user is told once, and the paints that follow, as the error box
+// closes or the window is uncovered, tell no more.
+TEST(DeviceLossFailure, ARenderTargetThatCannotBeMadeIsShownOnce) {
+  Vcl::Application->Initialize();
+  ErrorBoxWatcher boxes;
+  auto* form = new TForm3(nullptr);
+  form->AfterConstruction();
+  form->Show();
+  TPanel* panel = form->Panel1;
+  ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(form->Handle()) != FALSE; }));
+  PumpFor(100);
+  ASSERT_TRUE(boxes.texts.empty());
+
+  _di_ID2D1HwndRenderTarget real;
+  panel->FD2DCanvas->RenderTarget()->QueryInterface(IID_ID2D1HwndRenderTarget, reinterpret_cast<void**>(&real));
+  ASSERT_TRUE(real);
+  auto* losing = new LosingRenderTarget(real);
+  _di_ID2D1HwndRenderTarget wrapper = static_cast<ID2D1HwndRenderTarget*>(losing);
+  losing->Release();
+  const HWND gone = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  DestroyWindow(gone);
+  panel->FBitmap = nullptr;
+  panel->FD2DCanvas = std::make_unique<Vcl::TDirect2DCanvas>(gone, wrapper);
+  panel->OnDeviceLost = nullptr;  // the surface stays, and makes its target when next asked
+
+  panel->Repaint();  // the device is lost at this frame's end
+  PumpFor(100);
+  for (int i = 0; i < 4; ++i) {
+    panel->Repaint();
+    PumpFor(50);
+  }
+  ASSERT_EQ(boxes.texts.size(), 1u);
+  EXPECT_NE(boxes.texts[0].find("render target"), std::string::npos) << boxes.texts[0];
+  EXPECT_FALSE(panel->FD2DCanvas) << "the panel keeps a surface that cannot draw";
+  delete form;
+}
+
 INSTANTIATE_TEST_SUITE_P(Losses, DeviceLoss, ::testing::Values(1, 2, 3), [](const ::testing::TestParamInfo<int>& info) {
   return std::to_string(info.param) + "InARow";
 });

@@ -146,6 +146,46 @@ void SendDpiChanged(HWND window, int ppi, const RECT& suggested) {
   SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(ppi, ppi), reinterpret_cast<LPARAM>(&rect));
 }
 
+// The size and place each top-level window of the library's class was made with.
+std::vector<RECT> gMadeAt;
+
+LRESULT CALLBACK NoteCreation(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HCBT_CREATEWND) {
+    const CREATESTRUCTW* create = reinterpret_cast<const CBT_CREATEWNDW*>(lParam)->lpcs;
+    wchar_t className[32] = {};
+    GetClassNameW(reinterpret_cast<HWND>(wParam), className, 32);
+    if (!(create->style & WS_CHILD) && lstrcmpW(className, L"PrynWindow") == 0) {
+      gMadeAt.push_back(RECT{create->x, create->y, create->x + create->cx, create->y + create->cy});
+    }
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// The main window is made where it shows, at its final size: it is not made on the
+// monitor the program was started from and then moved (which, between monitors of
+// different densities, would scale the form a second time).
+TEST(MainWindow, IsMadeAtItsFinalPlaceAndSize) {
+  Vcl::Application->Initialize();
+  gMadeAt.clear();
+  HHOOK hook = SetWindowsHookExW(WH_CBT, NoteCreation, nullptr, GetCurrentThreadId());
+  ASSERT_NE(hook, nullptr);
+  auto* form = new TForm3(nullptr);
+  form->AfterConstruction();
+  form->HandleNeeded();
+  UnhookWindowsHookEx(hook);
+  ASSERT_EQ(gMadeAt.size(), 1u);
+  RECT now{};
+  GetWindowRect(form->Handle(), &now);
+  EXPECT_TRUE(EqualRect(&gMadeAt[0], &now)) << "made at (" << gMadeAt[0].left << "," << gMadeAt[0].top << ")-("
+                                            << gMadeAt[0].right << "," << gMadeAt[0].bottom << "), now at (" << now.left
+                                            << "," << now.top << ")-(" << now.right << "," << now.bottom << ")";
+  RECT client{};
+  GetClientRect(form->Handle(), &client);
+  EXPECT_EQ(client.right, kAt96.clientWidth);
+  EXPECT_EQ(client.bottom, kAt96.clientHeight);
+  delete form;
+}
+
 class DpiChange : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -281,6 +321,73 @@ TEST_F(DpiChange, ASuggestedRectangleLargerThanTheScreenKeepsTheCaptionOnIt) {
   Button(MOUSEEVENTF_LEFTUP);
   ASSERT_TRUE(PumpUntil([&] { return !form_->Panel1->FDragging; }));
 
+  ChangeTo(kAt96);
+  ExpectLayout(LayoutOf(*form_), kAt96);
+}
+
+// A window dragged across a monitor's edge is given the rectangle of the density of
+// the monitor it enters, straddling both: it takes it exactly, so that it stays under
+// the cursor and is not moved back onto the first monitor (where it would change
+// density again).
+TEST_F(DpiChange, ASuggestedRectangleAcrossTheScreensEdgeIsTakenExactly) {
+  const HWND window = form_->Handle();
+  const int screenWidth = GetSystemMetrics(SM_CXSCREEN), screenHeight = GetSystemMetrics(SM_CYSCREEN);
+  struct Case {
+    const char* edge;
+    const Expected* density;
+    int left, top;  // of the suggested rectangle, screen pixels
+  };
+  const Case cases[] = {
+      {"left", &kAt144, -300, 120},
+      {"right", &kAt192, screenWidth - 700, 40},
+      {"bottom", &kAt144, 200, screenHeight - 400},
+      {"left, at 96 DPI", &kAt96, -250, 60},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.edge);
+    RECT suggested = SuggestedRect(window, *c.density);
+    OffsetRect(&suggested, c.left - suggested.left, c.top - suggested.top);
+    SendDpiChanged(window, c.density->ppi, suggested);
+    PumpFor(0);
+    RECT outer{};
+    GetWindowRect(window, &outer);
+    EXPECT_TRUE(EqualRect(&outer, &suggested))
+        << "placed at (" << outer.left << "," << outer.top << ")-(" << outer.right << "," << outer.bottom << ")";
+    ExpectLayout(LayoutOf(*form_), *c.density);
+  }
+  // Back on the screen whole, the picture shows as before.
+  RECT back = SuggestedRect(window, kAt96);
+  OffsetRect(&back, 100 - back.left, 100 - back.top);
+  SendDpiChanged(window, 96, back);
+  EXPECT_EQ(ShownAt(0, 0), 0) << first_;
+}
+
+// During the user's move a rectangle larger than the screen is taken as it is too; the
+// caption comes back onto the screen when the move ends.
+TEST_F(DpiChange, ARectangleLargerThanTheScreenDuringAMoveIsKeptReachableWhenTheMoveEnds) {
+  const HWND window = form_->Handle();
+  const int screenWidth = GetSystemMetrics(SM_CXSCREEN), screenHeight = GetSystemMetrics(SM_CYSCREEN);
+  SendMessageW(window, WM_ENTERSIZEMOVE, 0, 0);
+  RECT huge{-300, -200, screenWidth + 500, screenHeight + 400};
+  SendDpiChanged(window, 192, huge);
+  PumpFor(0);
+  // The system holds a window's size to its largest (about the screen's); the place
+  // is the suggested one.
+  RECT during{};
+  GetWindowRect(window, &during);
+  EXPECT_EQ(during.left, huge.left) << "moved during the move";
+  EXPECT_EQ(during.top, huge.top) << "moved during the move";
+
+  SendMessageW(window, WM_EXITSIZEMOVE, 0, 0);
+  PumpFor(0);
+  RECT outer{};
+  GetWindowRect(window, &outer);
+  EXPECT_GE(outer.left, 0);
+  EXPECT_GE(outer.top, 0);
+  EXPECT_LT(outer.left, screenWidth / 2);
+  EXPECT_LT(outer.top, screenHeight / 2);
+  EXPECT_EQ(outer.right - outer.left, during.right - during.left) << "the size stays";
+  EXPECT_EQ(outer.bottom - outer.top, during.bottom - during.top) << "the size stays";
   ChangeTo(kAt96);
   ExpectLayout(LayoutOf(*form_), kAt96);
 }

@@ -12,6 +12,10 @@
 
 namespace Vcl {
 
+HWND TWinControl::CreateWindowHandle(HWND parentWindow) {
+  return Native::CreatePlainWindow(parentWindow, [this](TMessage& m) { WndProc(m); });
+}
+
 bool TWinControl::WMPaint(TMessage&) {
   PAINTSTRUCT paint;
   BeginPaint(FHandle, &paint);
@@ -27,6 +31,10 @@ bool TWinControl::WMEraseBkgnd(TMessage& Message) {
   Message.Result = 1;
   return false;
 }
+
+// Qt moves the focus along its own chain and gives it back on activation itself, and
+// lays its widgets out again when the desktop's style changes.
+bool TWinControl::WMSystemMessage(TMessage&) { return false; }
 
 // The panel's GPU surface is as large as Qt's rounding of the logical size made it,
 // which at fractional scales can be a device pixel off the control's own size.

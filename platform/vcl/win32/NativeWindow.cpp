@@ -1,9 +1,14 @@
 #include "NativeWindow.h"
 
+// commctrl.h needs windows.h before it.
+#include <commctrl.h>
+
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <utility>
 
+#include "AccessibleName.h"
 #include "SysUtils.h"
 
 namespace Native {
@@ -16,9 +21,13 @@ constexpr wchar_t kWindowClass[] = L"PrynWindow";
 struct TWindowRecord {
   TWindowProc proc;
   TNotifyProc notify;
-  WNDPROC original = DefWindowProcW;  // the class's own procedure: the default processing
-  HFONT font = nullptr;               // owned
-  HDC paintDC = nullptr;              // open paint session
+  bool control = false;         // a common control, subclassed; else a window of our class
+  HFONT font = nullptr;         // owned
+  HDC paintDC = nullptr;        // open paint session
+  std::wstring accessibleName;  // a common control's name for screen readers
+  HWND keptFocus = nullptr;     // a top-level window's focused control while it is inactive
+  bool moving = false;          // the user is moving or sizing the window
+  bool reachPending = false;    // placed as suggested; to be kept reachable when the move ends
 };
 
 std::function<void(std::exception_ptr)>& ExceptionHandler() {
@@ -37,18 +46,51 @@ struct TDefaultProbe {
 };
 thread_local TDefaultProbe gProbe;
 
+// The library's window class, once registered.
+ATOM gWindowClass = 0;
+
+// A common control's subclass of ours, among those of anyone else, and the window
+// property that holds its record.
+constexpr UINT_PTR kSubclassId = 1;
+constexpr wchar_t kRecordProperty[] = L"PrynWindowRecord";
+LRESULT CALLBACK ControlProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR data);
+
+// The record of a window this library made or subclassed; null for any other window,
+// whose GWLP_USERDATA is its own business. Found by the window's class, or by our
+// subclass of a common control, never by the window's procedure: another subclasser
+// (an accessibility tool, an input method) may have put its own in front of ours.
 TWindowRecord* RecordOf(HWND window) {
-  return window ? reinterpret_cast<TWindowRecord*>(GetWindowLongPtrW(window, GWLP_USERDATA)) : nullptr;
+  if (!window || !IsWindow(window)) return nullptr;
+  if (auto* control = static_cast<TWindowRecord*>(GetPropW(window, kRecordProperty))) return control;
+  if (gWindowClass == 0 || GetClassLongPtrW(window, GCW_ATOM) != gWindowClass) return nullptr;
+  return reinterpret_cast<TWindowRecord*>(GetWindowLongPtrW(window, GWLP_USERDATA));
 }
 
 LRESULT CALLBACK WindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
 
-// The record of a window this library made or subclassed; null for any other window,
-// whose GWLP_USERDATA is its own business.
-TWindowRecord* OwnRecordOf(HWND window) {
-  if (!window || !IsWindow(window)) return nullptr;
-  if (GetWindowLongPtrW(window, GWLP_WNDPROC) != reinterpret_cast<LONG_PTR>(WindowProc)) return nullptr;
-  return RecordOf(window);
+// A window placed where the system suggested that is larger than the work area of its
+// monitor gets its top-left corner, and so its caption, onto that work area, so that
+// it can still be taken hold of. While the user moves it this waits for the end of the
+// move: moving it then would take it from under the cursor.
+void KeepReachable(HWND window, TWindowRecord& record) {
+  record.reachPending = false;
+  RECT outer{};
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  if (!GetWindowRect(window, &outer) || !GetMonitorInfoW(MonitorFromRect(&outer, MONITOR_DEFAULTTONEAREST), &monitor)) {
+    return;
+  }
+  const RECT& work = monitor.rcWork;
+  // Only along a side where it does not fit.
+  const auto shift = [](LONG from, LONG to, LONG workFrom, LONG workTo) {
+    if (to - from <= workTo - workFrom) return 0L;
+    return std::clamp(from, workFrom, workTo - 1) - from;
+  };
+  const LONG dx = shift(outer.left, outer.right, work.left, work.right);
+  const LONG dy = shift(outer.top, outer.bottom, work.top, work.bottom);
+  if (dx != 0 || dy != 0) {
+    SetWindowPos(window, nullptr, outer.left + dx, outer.top + dy, 0, 0, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSIZE);
+  }
 }
 
 // Runs the window's procedure for one message. No exception may cross the system's
@@ -61,7 +103,7 @@ LRESULT Route(HWND window, TWindowRecord* record, UINT msg, WPARAM wParam, LPARA
     bool reflected = false;
     if (msg == WM_NOTIFY && lParam) {
       auto* header = reinterpret_cast<NMHDR*>(lParam);
-      TWindowRecord* source = OwnRecordOf(header->hwndFrom);
+      TWindowRecord* source = RecordOf(header->hwndFrom);
       LRESULT result = 0;
       reflected = source && source != record && source->notify && source->notify(header, result);
       if (reflected) message.Result = result;
@@ -82,15 +124,44 @@ LRESULT CALLBACK WindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
   TWindowRecord* record = RecordOf(window);
   if (!record || !record->proc) return DefWindowProcW(window, msg, wParam, lParam);
   if (msg == WM_NCDESTROY) {
-    const LRESULT result = CallWindowProcW(record->original, window, msg, wParam, lParam);
+    const LRESULT result = DefWindowProcW(window, msg, wParam, lParam);
     SetWindowLongPtrW(window, GWLP_USERDATA, 0);
     if (record->font) DeleteObject(record->font);
     delete record;
     return result;
   }
+  if (msg == WM_ENTERSIZEMOVE) record->moving = true;
   const LRESULT result = Route(window, record, msg, wParam, lParam);
+  if (msg == WM_EXITSIZEMOVE) {
+    record->moving = false;
+    if (record->reachPending) KeepReachable(window, *record);
+  }
   if (msg == WM_SYSCOLORCHANGE || msg == WM_THEMECHANGED || msg == WM_DPICHANGED) FollowDesktopLook(window, msg);
   return result;
+}
+
+// The procedure of our subclass of a common control: its messages go through the
+// control's WndProc first, and the rest of the chain (later subclassers' and the
+// class's procedures) is the default processing.
+LRESULT CALLBACK ControlProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data) {
+  auto* record = reinterpret_cast<TWindowRecord*>(data);
+  if (msg == WM_NCDESTROY) {
+    RemoveWindowSubclass(window, ControlProc, kSubclassId);
+    RemovePropW(window, kRecordProperty);
+    if (record->font) DeleteObject(record->font);
+    delete record;
+    return DefSubclassProc(window, msg, wParam, lParam);
+  }
+  // The control's client object carries the control's name; the rest of it is the
+  // system's proxy. (A plain window's name is its window text.)
+  if (msg == WM_GETOBJECT && static_cast<LONG>(lParam) == OBJID_CLIENT && !record->accessibleName.empty()) {
+    const LRESULT named = NamedClientObject(window, wParam, [window] {
+      TWindowRecord* now = RecordOf(window);
+      return now ? now->accessibleName : std::wstring();
+    });
+    if (named) return named;
+  }
+  return Route(window, record, msg, wParam, lParam);
 }
 
 void RegisterWindowClass() {
@@ -107,9 +178,32 @@ void RegisterWindowClass() {
     windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
     // No class brush: WM_ERASEBKGND paints the control's Color.
     windowClass.lpszClassName = kWindowClass;
-    return RegisterClassExW(&windowClass) != 0;
+    gWindowClass = RegisterClassExW(&windowClass);
+    return gWindowClass != 0;
   }();
   (void)registered;
+}
+
+// The window rectangle around a client area of width x height device pixels, with the
+// frame the system draws at `dpi` (the monitor's density, where the system has one per
+// monitor; else the frame at the system's density).
+RECT OuterRect(int width, int height, DWORD style, DWORD exStyle, UINT dpi) {
+  using TAdjustForDpi = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
+  static const auto adjustForDpi = SystemFunction<TAdjustForDpi>(L"user32.dll", "AdjustWindowRectExForDpi");
+  RECT outer{0, 0, width, height};
+  if (!adjustForDpi || !adjustForDpi(&outer, style, FALSE, exStyle, dpi)) {
+    outer = RECT{0, 0, width, height};
+    AdjustWindowRectEx(&outer, style, FALSE, exStyle);
+  }
+  return outer;
+}
+
+// The density the window is drawn at: its monitor's for a per-monitor aware program.
+UINT DpiOf(HWND window) {
+  using TGetDpiForWindow = UINT(WINAPI*)(HWND);
+  static const auto getDpiForWindow = SystemFunction<TGetDpiForWindow>(L"user32.dll", "GetDpiForWindow");
+  const UINT dpi = getDpiForWindow ? getDpiForWindow(window) : 0;
+  return dpi > 0 ? dpi : static_cast<UINT>(SystemPixelsPerInch());
 }
 
 [[noreturn]] void RaiseLastError(const char* what) {
@@ -119,6 +213,10 @@ void RegisterWindowClass() {
 }  // namespace
 
 HWND CreatePlainWindow(HWND parent, TWindowProc proc) {
+  return CreatePlainWindow(parent, std::move(proc), RECT{CW_USEDEFAULT, CW_USEDEFAULT, 0, 0});
+}
+
+HWND CreatePlainWindow(HWND parent, TWindowProc proc, const RECT& bounds) {
   RegisterWindowClass();
   // From WM_NCCREATE on the window owns its record and deletes it at WM_NCDESTROY,
   // which comes even when creation fails later; only a failure before the window
@@ -126,8 +224,18 @@ HWND CreatePlainWindow(HWND parent, TWindowProc proc) {
   auto* record = new TWindowRecord;
   record->proc = std::move(proc);
   const DWORD style = parent ? WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS : WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
-  HWND window = CreateWindowExW(0, kWindowClass, L"", style, CW_USEDEFAULT, CW_USEDEFAULT, 0, 0, parent, nullptr,
-                                GetModuleHandleW(nullptr), record);
+  RECT place = bounds;
+  if (!parent && bounds.left != CW_USEDEFAULT) {
+    // A top-level window is made where it goes, with the frame of the density of the
+    // monitor there: no move from the monitor the program was started on, and so no
+    // change of density on the way.
+    const UINT dpi = static_cast<UINT>(std::lround(96 * ScreenPixelRatioAt(bounds.left, bounds.top)));
+    const RECT outer = OuterRect(bounds.right - bounds.left, bounds.bottom - bounds.top, style, 0, dpi);
+    place =
+        RECT{bounds.left, bounds.top, bounds.left + outer.right - outer.left, bounds.top + outer.bottom - outer.top};
+  }
+  HWND window = CreateWindowExW(0, kWindowClass, L"", style, place.left, place.top, place.right - place.left,
+                                place.bottom - place.top, parent, nullptr, GetModuleHandleW(nullptr), record);
   if (!window) RaiseLastError("CreateWindowEx");
   if (!parent) SetProgramIcons(window);
   return window;
@@ -137,19 +245,24 @@ HWND CreateControlWindow(const wchar_t* className, DWORD style, DWORD exStyle, H
   HWND window = CreateWindowExW(exStyle, className, L"", style | WS_CHILD | WS_CLIPSIBLINGS, 0, 0, 0, 0, parent,
                                 nullptr, GetModuleHandleW(nullptr), nullptr);
   if (!window) RaiseLastError("CreateWindowEx");
-  // Subclass the control: its messages go through the control's WndProc first, and the
-  // class's procedure becomes the default processing.
+  // Subclass the control the system's way, which keeps the chain whole whoever else
+  // subclasses it later.
   auto* record = new TWindowRecord;
   record->proc = std::move(proc);
-  SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(record));
-  record->original =
-      reinterpret_cast<WNDPROC>(SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(WindowProc)));
+  record->control = true;
+  if (!SetPropW(window, kRecordProperty, record) ||
+      !SetWindowSubclass(window, ControlProc, kSubclassId, reinterpret_cast<DWORD_PTR>(record))) {
+    RemovePropW(window, kRecordProperty);
+    delete record;
+    ::DestroyWindow(window);
+    RaiseLastError("SetWindowSubclass");
+  }
   return window;
 }
 
 bool IsPlainWindow(HWND window) {
   TWindowRecord* record = RecordOf(window);
-  return record && record->original == DefWindowProcW;
+  return record && !record->control;
 }
 
 void SetNotifyProc(HWND window, TNotifyProc notify) {
@@ -163,8 +276,8 @@ void DefaultProcessing(HWND window, TMessage& Message) {
   if (!window) return;
   if (window == gProbe.window && Message.Msg == gProbe.msg) gProbe.reached = true;
   TWindowRecord* record = RecordOf(window);
-  const WNDPROC original = record ? record->original : DefWindowProcW;
-  Message.Result = CallWindowProcW(original, window, Message.Msg, Message.WParam, Message.LParam);
+  Message.Result = record && record->control ? DefSubclassProc(window, Message.Msg, Message.WParam, Message.LParam)
+                                             : DefWindowProcW(window, Message.Msg, Message.WParam, Message.LParam);
 }
 
 bool SendMessageReachesDefault(HWND window, TMessage& message) {
@@ -181,8 +294,8 @@ void DestroyWindow(HWND window) {
 
 void SetBounds(HWND window, int left, int top, int width, int height) {
   if (!(GetWindowLongW(window, GWL_STYLE) & WS_CHILD)) {
-    RECT outer{0, 0, width, height};
-    AdjustWindowRectEx(&outer, GetWindowLongW(window, GWL_STYLE), FALSE, GetWindowLongW(window, GWL_EXSTYLE));
+    const RECT outer = OuterRect(width, height, static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE)),
+                                 static_cast<DWORD>(GetWindowLongW(window, GWL_EXSTYLE)), DpiOf(window));
     width = outer.right - outer.left;
     height = outer.bottom - outer.top;
   }
@@ -197,22 +310,12 @@ void GetClientSize(HWND window, int* width, int* height) {
 }
 
 void PlaceWindow(HWND window, const RECT& outer) {
-  RECT place = outer;
-  MONITORINFO monitor{};
-  monitor.cbSize = sizeof monitor;
-  if (GetMonitorInfoW(MonitorFromRect(&outer, MONITOR_DEFAULTTONEAREST), &monitor)) {
-    const RECT& work = monitor.rcWork;
-    // Into the work area where it fits; where it does not, its top-left corner goes to
-    // the work area's, so that the caption can still be taken hold of.
-    const auto shift = [](LONG from, LONG to, LONG workFrom, LONG workTo) {
-      if (to > workTo) return std::max(workTo - to, workFrom - from);
-      return from < workFrom ? workFrom - from : 0L;
-    };
-    OffsetRect(&place, shift(outer.left, outer.right, work.left, work.right),
-               shift(outer.top, outer.bottom, work.top, work.bottom));
-  }
-  SetWindowPos(window, nullptr, place.left, place.top, place.right - place.left, place.bottom - place.top,
+  SetWindowPos(window, nullptr, outer.left, outer.top, outer.right - outer.left, outer.bottom - outer.top,
                SWP_NOZORDER | SWP_NOACTIVATE);
+  TWindowRecord* record = RecordOf(window);
+  if (!record) return;
+  record->reachPending = true;
+  if (!record->moving) KeepReachable(window, *record);
 }
 
 void SetVisible(HWND window, bool visible) {
@@ -230,7 +333,44 @@ void SetVisible(HWND window, bool visible) {
   ShowWindow(window, command);
 }
 
-void SetText(HWND window, const std::string& text) { SetWindowTextW(window, Wide(text).c_str()); }
+namespace {
+
+std::wstring WindowText(HWND window) {
+  std::wstring text(static_cast<size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+  text.resize(static_cast<size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
+}  // namespace
+
+void SetText(HWND window, const std::string& text) {
+  // Setting a window's text tells screen readers its name changed: only on a change.
+  const std::wstring wide = Wide(text);
+  if (WindowText(window) != wide) SetWindowTextW(window, wide.c_str());
+}
+
+void SetAccessibleName(HWND window, const std::string& name) {
+  TWindowRecord* record = RecordOf(window);
+  if (!record) return;
+  if (!record->control) {
+    SetText(window, name);
+    return;
+  }
+  const std::wstring wide = Wide(name);
+  if (record->accessibleName == wide) return;
+  const bool renamed = !record->accessibleName.empty();
+  record->accessibleName = wide;
+  if (renamed) NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, window, OBJID_CLIENT, CHILDID_SELF);
+}
+
+void KeepFocus(HWND window, HWND focused) {
+  if (TWindowRecord* record = RecordOf(window)) record->keptFocus = focused;
+}
+
+HWND KeptFocus(HWND window) {
+  TWindowRecord* record = RecordOf(window);
+  return record ? record->keptFocus : nullptr;
+}
 
 void SetFont(HWND window, int height, const std::string& name, bool bold, bool italic, bool underline, bool strikeOut) {
   TWindowRecord* record = RecordOf(window);

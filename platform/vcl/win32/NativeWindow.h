@@ -2,15 +2,18 @@
 // controls' window procedures.
 //
 // Implements: plain windows of the library's own window class and common controls
-// adopted by subclassing, both routing every message into a TWindowProc (the
-// control's virtual WndProc); the default processing (the window class's own
-// procedure) for messages a procedure passes on; WM_NOTIFY reflected to the control
+// adopted by subclassing (SetWindowSubclass, so that later subclassers keep the chain
+// whole), both routing every message into a TWindowProc (the control's virtual
+// WndProc); the default processing (the rest of the chain down to the window class's
+// own procedure) for messages a procedure passes on; WM_NOTIFY reflected to the control
 // that sent it; the open paint session's device context; fonts owned by their window;
 // placement and size in device pixels (a top-level window's size is its client size,
 // as on the Linux backend); the screen's pixel density; and where exceptions that
 // escape a window procedure go (never through the system's dispatch).
 // Leaves out: window styles beyond what the controls need, non-client painting, and
 // dialogs.
+// Each window's accessible name comes through the system's own proxies: roles, states
+// and values stay the system's.
 //
 // The program's code never includes this header.
 #pragma once
@@ -31,6 +34,10 @@ using TNotifyProc = std::function<bool(NMHDR* header, LRESULT& result)>;
 
 // Makes a plain window of the library's window class; a top-level one when parent is null.
 HWND CreatePlainWindow(HWND parent, TWindowProc proc);
+// The same, a top-level window made at once at its place: `bounds` holds the left and
+// top of its window and the right and bottom of a client area that begins there
+// (device pixels), the frame that of the monitor's density.
+HWND CreatePlainWindow(HWND parent, TWindowProc proc, const RECT& bounds);
 
 // Makes a window of a system window class (a common control) and routes its messages
 // into `proc`; what `proc` passes on goes to the class's own procedure.
@@ -61,15 +68,26 @@ void SetBounds(HWND window, int left, int top, int width, int height);
 void GetClientSize(HWND window, int* width, int* height);
 
 // Gives the top-level window the rectangle `outer` (screen pixels, frame included), as
-// the system suggests on a change of density; one larger than the work area of its
-// monitor keeps its size but is moved so that its top-left corner, and so its caption,
-// stays on that work area.
+// the system suggests on a change of density, exactly: while the user drags the window
+// across monitors it stays under the cursor. One larger than the work area of its
+// monitor is then moved so that its top-left corner, and so its caption, is on that
+// work area, at once or, during the user's move, when the move ends.
 void PlaceWindow(HWND window, const RECT& outer);
 
 void SetVisible(HWND window, bool visible);
 
-// Sets the window's text from UTF-8.
+// Sets the window's text from UTF-8, when it differs from the text the window has.
 void SetText(HWND window, const std::string& text);
+
+// The name screen readers read for the window (UTF-8): a plain window's text, or, for a
+// common control, whose text is its content, the name of its client object; screen
+// readers hear of a change, and only of a change.
+void SetAccessibleName(HWND window, const std::string& name);
+
+// The window of a top-level window's control that had the keyboard focus when the
+// window was deactivated (null: none), kept until it is activated again.
+void KeepFocus(HWND window, HWND focused);
+HWND KeptFocus(HWND window);
 
 // Gives the window a font (Height in device pixels, negative for the character
 // height); the window owns it and deletes it with the previous one or itself.

@@ -6,6 +6,7 @@
 
 // commctrl.h needs windows.h before it.
 #include <commctrl.h>
+#include <objbase.h>
 
 #include "NativeWindow.h"
 #include "TForm.h"
@@ -19,6 +20,10 @@ void TApplication::InitializeSystem() {
   // The status bar, the tab control and the memo are the system's common controls.
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_BAR_CLASSES | ICC_TAB_CLASSES | ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&controls);
+  // The thread is a single-threaded COM apartment, as a window thread should be: the
+  // objects screen readers ask the windows for (WM_GETOBJECT) are marshalled to them
+  // through COM. Failing that, they read the system's proxies, without our names.
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
 }
 
 void TApplication::RunMessageLoop() {

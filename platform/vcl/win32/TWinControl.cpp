@@ -1,5 +1,6 @@
 // Windowed controls on Windows: the paint session with its device context, the
-// background brush, and the window's font and text. Common controls paint themselves.
+// background brush, the window's font, text and accessible name, and the keyboard focus
+// as a dialog moves it. Common controls paint themselves.
 #include "TWinControl.h"
 
 #include <algorithm>
@@ -10,9 +11,49 @@
 
 namespace Vcl {
 
+namespace {
+
+// Posted to a top-level window to lay its controls out again, once the desktop's
+// change has reached them all (a message of the library's own window class).
+constexpr UINT kRelayoutMessage = WM_USER + 1;
+
+bool KeyDown(int key) { return (GetKeyState(key) & 0x8000) != 0; }
+
+TWinControl* TopLevelOf(TWinControl* control) {
+  while (control->Parent()) control = control->Parent();
+  return control;
+}
+
+// Gives the focus back to the control of the top-level window that had it when the
+// window was last deactivated, or, the first time or when that one is gone or hidden,
+// to the first tab-stop control; false when there is none.
+bool FocusKeptControl(TWinControl& form) {
+  const HWND window = form.Handle();
+  const HWND kept = Native::KeptFocus(window);
+  if (kept && IsWindow(kept) && IsChild(window, kept) && IsWindowVisible(kept) && IsWindowEnabled(kept)) {
+    SetFocus(kept);
+    return true;
+  }
+  TWinControl* first = form.FindNextControl(nullptr, true);
+  if (!first) return false;
+  SetFocus(first->Handle());
+  return true;
+}
+
+}  // namespace
+
 // Windows are sized in whole device pixels here: the window's client area is the control's.
 int TWinControl::ClientWidth() const { return FWidth; }
 int TWinControl::ClientHeight() const { return FHeight; }
+
+HWND TWinControl::CreateWindowHandle(HWND parentWindow) {
+  // A top-level window is made at its place and size at once (a child is placed by
+  // its parent's layout).
+  const RECT bounds{FLeft, FTop, FLeft + FWidth, FTop + FHeight};
+  if (parentWindow) return Native::CreatePlainWindow(parentWindow, [this](TMessage& m) { WndProc(m); });
+  return Native::CreatePlainWindow(
+      nullptr, [this](TMessage& m) { WndProc(m); }, bounds);
+}
 
 bool TWinControl::WMPaint(TMessage&) {
   // A common control paints itself in its default processing.
@@ -44,13 +85,68 @@ bool TWinControl::WMEraseBkgnd(TMessage& Message) {
   return true;
 }
 
+bool TWinControl::WMSystemMessage(TMessage& Message) {
+  switch (Message.Msg) {
+    case WM_THEMECHANGED:
+    case WM_SYSCOLORCHANGE:
+    case WM_SETTINGCHANGE:
+      // A new visual style, High Contrast or new system metrics can change what the
+      // common controls leave for their children (a tab control's display area). The
+      // controls hear of it in their own time (some only from this window, after this
+      // message): the layout follows once they have.
+      if (!FParent && FHandle) PostMessageW(FHandle, kRelayoutMessage, 0, 0);
+      return false;
+    case kRelayoutMessage:
+      if (FParent) return false;
+      RealignAll();
+      return true;
+    case WM_KEYDOWN:
+      // Tab and Shift+Tab move the focus on along the form's tab order, as in a dialog;
+      // Ctrl+Tab and Alt+Tab are not ours.
+      if (Message.WParam != VK_TAB || !TabStop || KeyDown(VK_CONTROL) || KeyDown(VK_MENU)) return false;
+      if (TWinControl* next = TopLevelOf(this)->FindNextControl(this, !KeyDown(VK_SHIFT))) SetFocus(next->Handle());
+      Message.Result = 0;
+      return true;
+    case WM_CHAR:
+      // The tab character of that key press: a memo does not enter it.
+      if (Message.WParam != L'\t' || !TabStop || KeyDown(VK_CONTROL)) return false;
+      Message.Result = 0;
+      return true;
+    case WM_ACTIVATE:
+      if (FParent || !FHandle) return false;
+      if (LOWORD(Message.WParam) == WA_INACTIVE) {
+        // Which control had the focus, for the next activation.
+        const HWND focused = GetFocus();
+        Native::KeepFocus(FHandle, focused && IsChild(FHandle, focused) ? focused : nullptr);
+        return false;
+      }
+      // Activated: the control that had the focus takes it again, rather than the form
+      // itself (the default processing's choice). A minimised window keeps none.
+      if (HIWORD(Message.WParam) != 0 || !FocusKeptControl(*this)) return false;
+      Message.Result = 0;
+      return true;
+    case WM_SETFOCUS:
+      // The form itself was given the focus (by a click on its own area, say): its control takes it.
+      if (FParent || !FHandle || IsIconic(FHandle)) return false;
+      return FocusKeptControl(*this);
+    default:
+      return false;
+  }
+}
+
 void TWinControl::UpdateWindowLook() {
   if (!FHandle) return;
   const auto has = [this](TFontStyle style) {
     return std::find(FFont.Style.begin(), FFont.Style.end(), style) != FFont.Style.end();
   };
   Native::SetFont(FHandle, FFont.Height, FFont.Name, has(fsBold), has(fsItalic), has(fsUnderline), has(fsStrikeOut));
-  if (!FParent) Native::SetText(FHandle, FCaption);
+  // The title of a top-level window is its caption; what screen readers call a control
+  // is its caption, or else its name.
+  if (!FParent) {
+    Native::SetText(FHandle, FCaption);
+  } else {
+    Native::SetAccessibleName(FHandle, FCaption.empty() ? Name : FCaption);
+  }
   InvalidateRect(FHandle, nullptr, TRUE);
 }
 

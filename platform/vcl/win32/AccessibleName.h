@@ -1,0 +1,25 @@
+// Inside the forms library only, on Windows: the name a screen reader reads for a
+// common control whose window text is not a name (a memo's text, a status bar's first
+// part).
+//
+// Implements: the control's client object as the system's own proxy makes it (role,
+// state, value, children, location, navigation: all the system's), with the name
+// replaced by the one given.
+// Leaves out: names of the proxy's children (a tab control's tabs keep their captions),
+// and the proxy's other interfaces (IEnumVARIANT, IOleWindow): clients fall back to
+// get_accChild and WindowFromAccessibleObject's walk up the parents, which need neither.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+namespace Native {
+
+// The answer to WM_GETOBJECT for the window's client (OBJID_CLIENT), naming it by
+// `name`, asked each time a client reads the name; 0 (the system's answer) when the
+// system's accessibility library is missing or cannot make the object.
+LRESULT NamedClientObject(HWND window, WPARAM wParam, std::function<std::wstring()> name);
+
+}  // namespace Native

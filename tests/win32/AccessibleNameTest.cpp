@@ -1,0 +1,165 @@
+// What a screen reader hears for each window of the main form on Windows: it asks the
+// window for its client object (AccessibleObjectFromWindow, as screen readers do) and
+// reads its name. Every window is named by its caption, or else by its control's name;
+// the role is the one the system's own proxy gives the window. Nothing tells screen
+// readers of a name change that did not change the name.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <oleacc.h>
+
+#include <string>
+#include <vector>
+
+#include "TApplication.h"
+#include "TTabPage.h"
+#include "TestDesktop.h"
+#include "Unit1.h"
+
+namespace {
+
+// The interface a screen reader gets for the window's client area, or null.
+IAccessible* ClientObjectOf(HWND window) {
+  IAccessible* object = nullptr;
+  if (FAILED(AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                                        reinterpret_cast<void**>(&object)))) {
+    return nullptr;
+  }
+  return object;
+}
+
+VARIANT Self() {
+  VARIANT self;
+  VariantInit(&self);
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  return self;
+}
+
+// The client's name as a screen reader reads it; "(no name)" when it has none.
+std::string NameOf(IAccessible* object) {
+  BSTR name = nullptr;
+  const HRESULT hr = object->get_accName(Self(), &name);
+  if (hr != S_OK || !name) {
+    SysFreeString(name);
+    return "(no name)";
+  }
+  const std::wstring wide(name, SysStringLen(name));
+  SysFreeString(name);
+  std::string utf8(static_cast<size_t>(WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                                                           nullptr, 0, nullptr, nullptr)),
+                   '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(),
+                      static_cast<int>(utf8.size()), nullptr, nullptr);
+  return utf8;
+}
+
+LONG RoleOf(IAccessible* object) {
+  VARIANT role;
+  VariantInit(&role);
+  if (FAILED(object->get_accRole(Self(), &role)) || role.vt != VT_I4) return -1;
+  return role.lVal;
+}
+
+// The role the system's own proxy gives the window.
+LONG SystemRoleOf(HWND window) {
+  IAccessible* proxy = nullptr;
+  if (FAILED(
+          CreateStdAccessibleObject(window, OBJID_CLIENT, __uuidof(IAccessible), reinterpret_cast<void**>(&proxy)))) {
+    return -2;
+  }
+  const LONG role = RoleOf(proxy);
+  proxy->Release();
+  return role;
+}
+
+// Counts the WM_SETTEXT messages sent to any window of this thread while it lives:
+// each tells screen readers of a new name.
+class SetTextCounter {
+ public:
+  SetTextCounter() {
+    count_ = 0;
+    hook_ = SetWindowsHookExW(WH_CALLWNDPROC, &Hook, nullptr, GetCurrentThreadId());
+  }
+  ~SetTextCounter() { UnhookWindowsHookEx(hook_); }
+  SetTextCounter(const SetTextCounter&) = delete;
+  SetTextCounter& operator=(const SetTextCounter&) = delete;
+  bool Hooked() const { return hook_ != nullptr; }
+  int Count() const { return count_; }
+
+ private:
+  static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HC_ACTION && reinterpret_cast<const CWPSTRUCT*>(lParam)->message == WM_SETTEXT) ++count_;
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+  }
+  static inline int count_ = 0;
+  HHOOK hook_ = nullptr;
+};
+
+class AccessibleName : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // The application makes the thread ready for the objects screen readers ask for.
+    Vcl::Application->Initialize();
+    form_ = new TForm3(nullptr);
+    form_->AfterConstruction();
+    form_->Show();
+    ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(form_->Handle()) != FALSE; }));
+    PumpFor(0);
+  }
+
+  void TearDown() override { delete form_; }
+
+  TForm3* form_ = nullptr;
+};
+
+TEST_F(AccessibleName, EachWindowIsNamedByItsCaptionOrItsNameAndKeepsTheSystemsRole) {
+  struct Case {
+    const char* what;
+    HWND window;
+    std::string name;
+  };
+  const std::vector<Case> cases{
+      {"form", form_->Handle(), "Pryn Direct2D (zandr)"},
+      {"picture panel", form_->Panel1->Handle(), "Panel1"},
+      {"notebook's page", form_->TabbedNotebook1->Pages(0)->Handle(), "Default"},
+      {"notebook", form_->TabbedNotebook1->Handle(), "TabbedNotebook1"},
+      {"memo", form_->Memo1->Handle(), "Memo1"},
+      {"status bar", form_->StatusBar1->Handle(), "StatusBar1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    IAccessible* object = ClientObjectOf(c.window);
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(NameOf(object), c.name);
+    EXPECT_EQ(RoleOf(object), SystemRoleOf(c.window));
+    object->Release();
+  }
+  // The memo's text and the status bar's stay what they show; only the name is new.
+  EXPECT_EQ(form_->Memo1->Lines().Count(), 3);
+  EXPECT_EQ(GetWindowTextLengthW(form_->StatusBar1->Handle()), 0);
+}
+
+TEST_F(AccessibleName, AChangedCaptionIsTheNewNameAndADensityChangeRenamesNothing) {
+  SetTextCounter setTexts;
+  ASSERT_TRUE(setTexts.Hooked());
+  for (int ppi : {192, 144, 96}) {
+    RECT outer{};
+    GetWindowRect(form_->Handle(), &outer);
+    SendMessageW(form_->Handle(), WM_DPICHANGED, MAKEWPARAM(ppi, ppi), reinterpret_cast<LPARAM>(&outer));
+    PumpFor(0);
+  }
+  EXPECT_EQ(setTexts.Count(), 0) << "a density change set a window's text again";
+
+  // A real change is one name change, and screen readers read the new name.
+  form_->TabbedNotebook1->Pages(0)->SetCaption("Notes");
+  PumpFor(0);
+  EXPECT_EQ(setTexts.Count(), 1);
+  IAccessible* page = ClientObjectOf(form_->TabbedNotebook1->Pages(0)->Handle());
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(NameOf(page), "Notes");
+  page->Release();
+}
+
+}  // namespace

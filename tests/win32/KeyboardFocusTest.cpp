@@ -1,0 +1,133 @@
+// The keyboard on the main form on Windows, with real key presses: the memo, the first
+// tab stop, has the focus when the form shows; Tab and Shift+Tab go round the tab
+// stops (memo, tab control) and never enter a tab into the memo; the focused control
+// gets the focus back when the form is activated again after another window; a click
+// on the picture leaves the focus where it was.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "TApplication.h"
+#include "TestDesktop.h"
+#include "Unit1.h"
+
+namespace {
+
+void Key(WORD key, bool up) {
+  INPUT input{};
+  input.type = INPUT_KEYBOARD;
+  input.ki.wVk = key;
+  input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+  SendInput(1, &input, sizeof input);
+}
+
+// Presses and releases `key`, with Shift held when `shift`.
+void Press(WORD key, bool shift) {
+  if (shift) Key(VK_SHIFT, false);
+  Key(key, false);
+  Key(key, true);
+  if (shift) Key(VK_SHIFT, true);
+  PumpFor(50);
+}
+
+void Button(DWORD flag) {
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi.dwFlags = flag;
+  SendInput(1, &input, sizeof input);
+}
+
+std::string MemoText(TForm3& form) {
+  std::string text;
+  for (const String& line : form.Memo1->Lines().ToVector()) text += line + "\n";
+  return text;
+}
+
+class KeyboardFocus : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Vcl::Application->Initialize();
+    form_ = new TForm3(nullptr);
+    form_->AfterConstruction();
+    form_->Show();
+    SetForegroundWindow(form_->Handle());
+    ASSERT_TRUE(PumpUntil([&] { return GetForegroundWindow() == form_->Handle(); }));
+    PumpFor(100);
+    memo_ = form_->Memo1->Handle();
+    tabs_ = form_->TabbedNotebook1->Handle();
+  }
+
+  void TearDown() override { delete form_; }
+
+  // Waits until the focus is on `window`; the window that has it then.
+  HWND FocusOn(HWND window) {
+    PumpUntil([&] { return GetFocus() == window; });
+    return GetFocus();
+  }
+
+  TForm3* form_ = nullptr;
+  HWND memo_ = nullptr, tabs_ = nullptr;
+};
+
+TEST_F(KeyboardFocus, TheMemoHasTheFocusWhenTheFormShowsAndTabGoesRoundTheTabStops) {
+  EXPECT_EQ(FocusOn(memo_), memo_) << "the first tab stop has the focus after start-up";
+  const std::string text = MemoText(*form_);
+  struct Step {
+    bool shift;
+    HWND* then;
+  };
+  const std::vector<Step> steps{{false, &tabs_}, {false, &memo_}, {true, &tabs_},
+                                {true, &memo_},  {true, &tabs_},  {false, &memo_}};
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    SCOPED_TRACE(i);
+    Press(VK_TAB, steps[i].shift);
+    EXPECT_EQ(FocusOn(*steps[i].then), *steps[i].then);
+  }
+  EXPECT_EQ(MemoText(*form_), text) << "Tab entered something into the memo";
+
+  // The keys still reach the memo: a letter is entered where the caret is.
+  Press('X', false);
+  EXPECT_TRUE(PumpUntil([&] { return MemoText(*form_) != text; }));
+  EXPECT_NE(MemoText(*form_).find('x'), std::string::npos) << MemoText(*form_);
+}
+
+TEST_F(KeyboardFocus, TheFocusedControlHasItAgainWhenTheFormIsActivatedAgain) {
+  ASSERT_EQ(FocusOn(memo_), memo_);
+  Press(VK_TAB, false);
+  ASSERT_EQ(FocusOn(tabs_), tabs_);
+
+  // Another program's window comes to the front, then this one again.
+  const HWND other = CreateWindowExW(0, L"STATIC", L"another window", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 300,
+                                     200, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(other, nullptr);
+  SetForegroundWindow(other);
+  ASSERT_TRUE(PumpUntil([&] { return GetForegroundWindow() == other; }));
+  EXPECT_FALSE(IsChild(form_->Handle(), GetFocus()));
+
+  SetForegroundWindow(form_->Handle());
+  ASSERT_TRUE(PumpUntil([&] { return GetForegroundWindow() == form_->Handle(); }));
+  EXPECT_EQ(FocusOn(tabs_), tabs_) << "the tab control had the focus before";
+  DestroyWindow(other);
+  ASSERT_TRUE(PumpUntil([&] { return GetForegroundWindow() == form_->Handle(); }));
+  EXPECT_EQ(FocusOn(tabs_), tabs_);
+  Press(VK_TAB, true);
+  EXPECT_EQ(FocusOn(memo_), memo_);
+}
+
+TEST_F(KeyboardFocus, AClickOnThePictureLeavesTheFocusInTheMemo) {
+  ASSERT_EQ(FocusOn(memo_), memo_);
+  POINT at{200, 200};
+  ClientToScreen(form_->Panel1->Handle(), &at);
+  SetCursorPos(at.x, at.y);
+  Button(MOUSEEVENTF_LEFTDOWN);
+  ASSERT_TRUE(PumpUntil([&] { return form_->Panel1->FDragging; }));
+  Button(MOUSEEVENTF_LEFTUP);
+  ASSERT_TRUE(PumpUntil([&] { return !form_->Panel1->FDragging; }));
+  PumpFor(50);
+  EXPECT_EQ(GetFocus(), memo_);
+}
+
+}  // namespace
