@@ -40,7 +40,10 @@ void TDirect2DCanvas::BeginDraw() { RenderTarget()->BeginDraw(); }
 void TDirect2DCanvas::EndDraw() {
   if (!FRenderTarget) return;
   // Bitmaps of the lost target no longer draw: their owners see RenderTargetLost and
-  // make them again on the next target.
+  // make them again on the next target. D2DERR_RECREATE_TARGET is the one failure
+  // Direct2D asks a program to act on; the others (a frame ended that never began, a
+  // drawing command given bad values) cannot come from the panel's fixed frame, and the
+  // next frame is drawn afresh anyway.
   if (FRenderTarget->EndDraw() == static_cast<HRESULT>(D2DERR_RECREATE_TARGET)) FRenderTarget = nullptr;
 }
 
