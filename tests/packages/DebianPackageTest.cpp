@@ -125,7 +125,7 @@ TEST_F(DebianPackageFiles, CarryTheProjectsVersionAndReleaseDate) {
 }
 
 // Every library the program links comes from a package the package depends on, with
-// the least version dpkg-shlibdeps found.
+// the least version dpkg-shlibdeps found (none where any version has what is used).
 TEST_F(DebianPackageFiles, DependOnThePackagesOfEveryLibraryTheProgramLinks) {
   const std::string depends = Field("Depends");
   std::cout << "Depends: " << depends << "\n";
@@ -134,8 +134,14 @@ TEST_F(DebianPackageFiles, DependOnThePackagesOfEveryLibraryTheProgramLinks) {
   for (std::string item; std::getline(items, item, ',');) {
     const std::size_t begin = item.find_first_not_of(' ');
     const std::size_t end = item.find_first_of(" (", begin);
-    dependedOn.insert(item.substr(begin, end - begin));
-    EXPECT_NE(item.find("(>= "), std::string::npos) << "no least version: " << item;
+    const std::string package = item.substr(begin, end - begin);
+    dependedOn.insert(package);
+    // Without a version only where the library's package has a symbols file, from
+    // which dpkg-shlibdeps found that every version of it has what the program uses.
+    if (item.find("(>= ") == std::string::npos) {
+      EXPECT_EQ(RunCommand("dpkg-query --control-show " + ShellQuote(package) + " symbols").exitCode, 0)
+          << "no least version: " << item;
+    }
   }
   const CommandResult needed = RunCommand("objdump -p " + ShellQuote(Root() + "/usr/bin/pryn"));
   ASSERT_EQ(needed.exitCode, 0) << needed.output;
