@@ -14,6 +14,13 @@ PRYN_PACKAGES=(
 # The fuzzing build: clang with libFuzzer and the sanitizer run-times, and llvm-symbolizer
 # for readable reports (tests/fuzz).
 PRYN_FUZZ_PACKAGES=(clang-16 libclang-rt-16-dev llvm-16)
+# The Windows build: the mingw-w64 cross-compilers, Wine to run its tests and draw its
+# picture, and lavapipe, the Vulkan device Wine's Direct3D draws with here.
+PRYN_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine64 mesa-vulkan-drivers libgtest-dev)
+# The packages: dpkg-shlibdeps and makensis make them (with the Windows build's), and
+# their tests read them back with the rest.
+PRYN_PACKAGING_PACKAGES=(dpkg-dev file nsis)
+PRYN_PACKAGE_TEST_PACKAGES=(lintian appstream desktop-file-utils unzip binutils icoutils)
 
 # Installs the packages named, or PRYN_PACKAGES when none are named.
 pryn_install_missing() {
@@ -49,4 +56,26 @@ pryn_source_date_epoch() {
       date -u -d "$(sed -n 's/^[0-9.]* \([0-9-]*\)$/\1/p' "$PRYN_ROOT/packaging/releases.txt" | head -n 1)" +%s)
   fi
   export SOURCE_DATE_EPOCH
+}
+
+# Runs a command with DISPLAY set to a private X server of WIDTHxHEIGHT, which ends with
+# it: pryn_with_xvfb WIDTHxHEIGHT COMMAND [ARGS...]. The server picks a free display
+# itself (-displayfd), so runs and tests that start servers side by side never race
+# for one.
+pryn_with_xvfb() {
+  local size=$1
+  shift
+  local fifo pid display
+  fifo=$(mktemp -u "${TMPDIR:-/tmp}/pryn-xvfb.XXXXXX")
+  mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$fifo" 2>/dev/null &
+  pid=$!
+  read -r display <"$fifo" || true
+  rm -f "$fifo"
+  [ -n "$display" ] || { echo "Xvfb did not start" >&2; return 1; }
+  local status=0
+  DISPLAY=":$display" "$@" || status=$?
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  return "$status"
 }
