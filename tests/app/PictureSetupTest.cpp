@@ -3,10 +3,10 @@
 // resource, broken picture, a picture the device refuses).
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "PanelOnAForm.h"
 #include "PictureSetup.h"
 #include "ReferencePicture.h"
 #include "TApplication.h"
@@ -40,45 +40,19 @@ void PaintAfterSetUp(TPanel*) {}
 
 namespace {
 
-// Handles events until the panel's top-left w x h area on screen shows the picture at
-// offset (0, 0) (or, with no picture, is white); returns the differing pixel count.
-int ShownDifferences(TPanel* panel, const ReferencePicture* picture, int w, int h, std::string* first) {
-  int differences = -1;
-  PaintAfterSetUp(panel);
-  PumpUntil([&] {
-    const auto grab = GrabClientArea(panel->Handle(), w, h);
-    if (picture) {
-      differences = CountDifferences(grab, w, h, *picture, 0, 0, first);
-    } else {
-      differences = static_cast<int>(grab.size() - std::count(grab.begin(), grab.end(), 0xFFFFFFu));
-    }
-    return differences == 0;
-  });
-  return differences;
-}
-
 int References(IUnknown* object) {
   object->AddRef();
   return static_cast<int>(object->Release());
 }
 
-class PictureSetupTest : public ::testing::Test {
+class PictureSetupTest : public PanelOnAForm {
  protected:
-  void SetUp() override {
-    EnsureTestDesktop();
-    form_ = new Vcl::TPanel(nullptr);
-    form_->SetBounds(0, 0, 667, 552);
-    panel_ = new TPanel(form_);
-    panel_->SetParent(form_);
-    panel_->SetAlign(Vcl::alClient);
-    panel_->FScale = {1, 1};
-    form_->HandleNeeded();
-    ASSERT_TRUE(ShowAndWaitOnScreen(form_->Handle()));
+  // Pixels of the panel that differ from the picture (or, with none, from white) once
+  // the new surface has painted.
+  int ShownDifferences(const ReferencePicture* picture, std::string* first) {
+    PaintAfterSetUp(panel_);
+    return PixelsOffThePicture(picture, first);
   }
-  void TearDown() override { delete form_; }
-
-  Vcl::TPanel* form_ = nullptr;
-  TPanel* panel_ = nullptr;
 };
 
 TEST_F(PictureSetupTest, ShowsTheEmbeddedPicturePixelForPixel) {
@@ -95,7 +69,7 @@ TEST_F(PictureSetupTest, ShowsTheEmbeddedPicturePixelForPixel) {
 
   const ReferencePicture picture(PRYN_PICTURE);
   std::string first;
-  EXPECT_EQ(ShownDifferences(panel_, &picture, 667, 552, &first), 0) << first;
+  EXPECT_EQ(ShownDifferences(&picture, &first), 0) << first;
 }
 
 TEST_F(PictureSetupTest, RunningAgainReplacesTheSurfaceAndTheBitmap) {
@@ -147,7 +121,7 @@ TEST_F(PictureSetupTest, PictureTheDeviceRefusesLeavesThePanelWhiteAndTellsTheUs
   EXPECT_NE(boxes.texts[0].find("16385 x 1 pixels"), std::string::npos) << boxes.texts[0];
   EXPECT_NE(boxes.texts[0].find(kRefusalReason), std::string::npos) << boxes.texts[0];
 
-  EXPECT_EQ(ShownDifferences(panel_, nullptr, 667, 552, nullptr), 0) << "the panel is white";
+  EXPECT_EQ(ShownDifferences(nullptr, nullptr), 0) << "the panel is white";
 }
 
 TEST(MainFormWindow, RecreatingTheFormsWindowBindsANewSurfaceAndUploadsAgain) {

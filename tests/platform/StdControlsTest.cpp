@@ -227,9 +227,7 @@ TEST_F(StdControlsTest, MemoLinesAreTheEditorText) {
 // page, the Korean line decoded from its character codes, the inherited font, and
 // the layout the form's sizes call for.
 TEST_F(StdControlsTest, FormResourceMakesTheControls) {
-  auto* form = new TStdTestForm(nullptr);
-  parent_ = form;
-  ReadComponentResource(form, "TSTDTESTFORM", kFormResource);
+  auto* form = ReadTestForm();
   ASSERT_NE(form->StatusBar1, nullptr);
   ASSERT_NE(form->TabbedNotebook1, nullptr);
   ASSERT_NE(form->Memo1, nullptr);

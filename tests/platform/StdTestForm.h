@@ -7,6 +7,7 @@
 #include "StandardControls.h"
 #include "TMemo.h"
 #include "TPanel.h"
+#include "TReader.h"
 #include "TStatusBar.h"
 #include "TTabbedNotebook.h"
 #include "TestDesktop.h"
@@ -106,6 +107,14 @@ class ControlsOnAParent : public ::testing::Test {
     parent_ = new TPanel(nullptr);
     parent_->SetBounds(0, 0, width, height);
     return parent_;
+  }
+
+  // The test form read from its form resource, as the parent; not shown yet.
+  TStdTestForm* ReadTestForm() {
+    auto* form = new TStdTestForm(nullptr);
+    parent_ = form;
+    ReadComponentResource(form, "TSTDTESTFORM", kFormResource);
+    return form;
   }
 
   void Show() {

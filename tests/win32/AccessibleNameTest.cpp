@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "MainFormShown.h"
 #include "TApplication.h"
 #include "TTabPage.h"
 #include "TestDesktop.h"
@@ -101,10 +102,7 @@ class AccessibleName : public ::testing::Test {
  protected:
   void SetUp() override {
     // The application makes the thread ready for the objects screen readers ask for.
-    Vcl::Application->Initialize();
-    form_ = new TForm3(nullptr);
-    form_->AfterConstruction();
-    form_->Show();
+    form_ = ShowMainForm();
     ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(form_->Handle()) != FALSE; }));
     PumpFor(0);
   }

@@ -15,6 +15,7 @@
 #include <string>
 #include <utility>
 
+#include "MainFormShown.h"
 #include "PictureOnScreen.h"
 #include "RecordingRenderTarget.h"
 #include "RelayingTarget.h"
@@ -75,13 +76,9 @@ class DeviceLoss : public ::testing::TestWithParam<int> {};
 
 TEST_P(DeviceLoss, ThePictureComesBackAtTheSameOffsetAndTheDragGoesOn) {
   const int lossesInRow = GetParam();
-  Vcl::Application->Initialize();
-  auto* form = new TForm3(nullptr);
-  form->AfterConstruction();
-  form->Show();
+  auto* form = ShowMainForm();
   TPanel* panel = form->Panel1;
   const HWND window = panel->Handle();
-  SetForegroundWindow(form->Handle());
   const EmbeddedPicture picture;
   std::string first;
   const auto shownAt = [&](int ox, int oy) {
@@ -162,10 +159,7 @@ class LostOnceTarget : public RelayingTarget {
 class LostOutsideAFrame : public ::testing::Test {
  protected:
   void SetUp() override {
-    Vcl::Application->Initialize();
-    form_ = new TForm3(nullptr);
-    form_->AfterConstruction();
-    form_->Show();
+    form_ = ShowMainForm();
     panel_ = form_->Panel1;
     ASSERT_EQ(ShownAt(0, 0), 0) << first_;
   }
@@ -243,11 +237,8 @@ TEST_F(LostOutsideAFrame, WhileThePictureGoesUpItGoesUpAgainAtTheNextFrame) {
 // window is gone): the user is told once, and the paints that follow, as the error box
 // closes or the window is uncovered, tell no more.
 TEST(DeviceLossFailure, ARenderTargetThatCannotBeMadeIsShownOnce) {
-  Vcl::Application->Initialize();
   ErrorBoxWatcher boxes;
-  auto* form = new TForm3(nullptr);
-  form->AfterConstruction();
-  form->Show();
+  auto* form = ShowMainForm();
   TPanel* panel = form->Panel1;
   ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(form->Handle()) != FALSE; }));
   PumpFor(100);

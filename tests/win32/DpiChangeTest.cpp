@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "MainFormShown.h"
 #include "PictureOnScreen.h"
 #include "TApplication.h"
 #include "TestDesktop.h"
@@ -193,11 +194,7 @@ class DpiChange : public ::testing::Test {
     // hold it to: these tests need room for it.
     ASSERT_GE(GetSystemMetrics(SM_CXSCREEN), 1900) << "run on a screen of at least 1900 x 1250";
     ASSERT_GE(GetSystemMetrics(SM_CYSCREEN), 1250) << "run on a screen of at least 1900 x 1250";
-    Vcl::Application->Initialize();
-    form_ = new TForm3(nullptr);
-    form_->AfterConstruction();
-    form_->Show();
-    SetForegroundWindow(form_->Handle());
+    form_ = ShowMainForm();
     ASSERT_EQ(form_->CurrentPPI(), 96) << "these tests start at 96 DPI";
     ASSERT_EQ(ShownAt(0, 0), 0) << first_;
   }

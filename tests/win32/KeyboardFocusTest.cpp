@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "MainFormShown.h"
 #include "TApplication.h"
 #include "TestDesktop.h"
 #include "Unit1.h"
@@ -49,11 +50,7 @@ std::string MemoText(TForm3& form) {
 class KeyboardFocus : public ::testing::Test {
  protected:
   void SetUp() override {
-    Vcl::Application->Initialize();
-    form_ = new TForm3(nullptr);
-    form_->AfterConstruction();
-    form_->Show();
-    SetForegroundWindow(form_->Handle());
+    form_ = ShowMainForm();
     ASSERT_TRUE(PumpUntil([&] { return GetForegroundWindow() == form_->Handle(); }));
     PumpFor(100);
     memo_ = form_->Memo1->Handle();

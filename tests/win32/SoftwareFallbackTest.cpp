@@ -9,10 +9,10 @@
 
 #include <windows.h>
 
-#include <algorithm>
 #include <string>
 #include <utility>
 
+#include "PanelOnAForm.h"
 #include "RecordingRenderTarget.h"
 #include "ReferencePicture.h"
 #include "RelayingTarget.h"
@@ -68,22 +68,13 @@ const RefusalCase kCases[] = {
     {"BitmapOnTheTarget", 4096, 4096, static_cast<HRESULT>(D2DERR_MAX_TEXTURE_SIZE_EXCEEDED), true, false},
 };
 
-class SoftwareFallbackTest : public ::testing::TestWithParam<RefusalCase> {
+class SoftwareFallbackTest : public PanelOnAForm, public ::testing::WithParamInterface<RefusalCase> {
  protected:
   void SetUp() override {
-    EnsureTestDesktop();
-    form_ = new Vcl::TPanel(nullptr);
-    form_->SetBounds(0, 0, 667, 552);
-    panel_ = new TPanel(form_);
-    panel_->SetParent(form_);
-    panel_->SetAlign(Vcl::alClient);
-    panel_->FScale = {1, 1};
-    form_->HandleNeeded();
-    ASSERT_TRUE(ShowAndWaitOnScreen(form_->Handle()));
+    ASSERT_NO_FATAL_FAILURE(PanelOnAForm::SetUp());
     Vcl::TResourceStream stream(HInstance, "PRYNIMG", RT_RCDATA);
     picture_.LoadFromStream(&stream);
   }
-  void TearDown() override { delete form_; }
 
   // Gives the panel a surface whose target is a small device around a real target.
   SmallDeviceTarget* GiveSmallDevice(const RefusalCase& c) {
@@ -102,23 +93,10 @@ class SoftwareFallbackTest : public ::testing::TestWithParam<RefusalCase> {
   // from white) once it is painted.
   int ShownDifferences(bool withPicture, std::string* first) {
     const ReferencePicture reference(PRYN_PICTURE);
-    const ReferencePicture* shown = withPicture ? &reference : nullptr;
-    int differences = -1;
     InvalidateRect(panel_->Handle(), nullptr, FALSE);
-    PumpUntil([&] {
-      const auto grab = GrabClientArea(panel_->Handle(), 667, 552);
-      if (shown) {
-        differences = CountDifferences(grab, 667, 552, *shown, 0, 0, first);
-      } else {
-        differences = static_cast<int>(grab.size() - std::count(grab.begin(), grab.end(), 0xFFFFFFu));
-      }
-      return differences == 0;
-    });
-    return differences;
+    return PixelsOffThePicture(withPicture ? &reference : nullptr, first);
   }
 
-  Vcl::TPanel* form_ = nullptr;
-  TPanel* panel_ = nullptr;
   Vcl::TBitmap picture_;
 };
 

@@ -40,9 +40,7 @@ class QtControlsLook : public stdtest::ControlsOnAParent {};
 
 // The memo sets no font of its own, so it has the form's; the tabs have TabFont.
 TEST_F(QtControlsLook, FormResourceFontsReachTheWidgets) {
-  auto* form = new TStdTestForm(nullptr);
-  parent_ = form;
-  ReadComponentResource(form, "TSTDTESTFORM", kFormResource);
+  auto* form = ReadTestForm();
   ASSERT_NE(form->TabbedNotebook1, nullptr);
   ASSERT_NE(form->Memo1, nullptr);
   TTabbedNotebook* notebook = form->TabbedNotebook1;
@@ -155,9 +153,7 @@ TEST_F(QtControlsLook, TheFirstControlHasTheFocusAndTheFocusComesBackOnActivatio
 // Screen readers name each control by its caption, or else by its name: the memo and
 // the notebook by their names, a panel by its caption.
 TEST_F(QtControlsLook, ControlsHaveAccessibleNames) {
-  auto* form = new TStdTestForm(nullptr);
-  parent_ = form;
-  ReadComponentResource(form, "TSTDTESTFORM", kFormResource);
+  auto* form = ReadTestForm();
   auto* panel = new TPanel(form);
   panel->Name = "Panel1";
   panel->SetCaption("Picture");
