@@ -670,17 +670,19 @@ class SwayProgram {
     scale_ = scale;
   }
 
-  // Waits until the picture's top-left shows with the whole panel, at its size at the
-  // present scale, pixel-exact: one picture pixel per device pixel. The window may
-  // have moved (sway places a window made anew), so the panel is found again.
-  ::testing::AssertionResult WaitForPanel(int timeoutMs) {
+  // Waits until the picture's top-left shows `offset` (device pixels) from the panel's,
+  // with the whole panel, at its size at the present scale, pixel-exact: one picture
+  // pixel per device pixel. The window may have moved (sway places a window made
+  // anew), so the panel is found again.
+  ::testing::AssertionResult WaitForPanel(int timeoutMs, Spot offset = {0, 0}) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     std::string first;
     do {
       last_ = sway_.Screenshot();
-      panel_ = FindPictureCorner(last_);
+      const Spot corner = FindPictureCorner(last_);
+      panel_ = corner.x < 0 ? corner : Spot{corner.x - offset.x, corner.y - offset.y};
       first.clear();
-      if (panel_.x >= 0 && Differences(0, 0, &first) == 0) return ::testing::AssertionSuccess();
+      if (panel_.x >= 0 && Differences(offset.x, offset.y, &first) == 0) return ::testing::AssertionSuccess();
       SleepMs(100);
     } while (Clock::now() < deadline);
     SavePng(last_.pixels, last_.width, last_.height, "pryn-sway-scale" + std::to_string(scale_) + ".png");
@@ -703,6 +705,7 @@ class SwayProgram {
     sway_.PointerMove(dx - halfX, dy - halfY);
     sway_.PointerButton(button, false);
     sway_.Command("seat seat0 cursor set 0 0");  // clear of the window
+    pointerOver_ = false;
     offset->x += dx * scale_;
     offset->y += dy * scale_;
     const auto deadline = Clock::now() + std::chrono::milliseconds(kFrameTimeoutMs);
@@ -716,22 +719,88 @@ class SwayProgram {
     return differences;
   }
 
+  // sway's pointer to panel position (x, y), logical pixels.
+  void PointAt(int x, int y) {
+    cursor_ = {panel_.x / scale_ + x, panel_.y / scale_ + y};
+    pointerOver_ = true;
+    drawnCursor_ = Cursor();
+    sway_.Command("seat seat0 cursor set " + std::to_string(cursor_.x) + " " + std::to_string(cursor_.y));
+  }
+  // The same, and `button` down there.
+  void PressAt(int button, int x, int y) {
+    PointAt(x, y);
+    sway_.PointerButton(button, true);
+  }
+  // Moves sway's pointer by (dx, dy) logical pixels, as a mouse does.
+  void MoveBy(int dx, int dy) {
+    sway_.PointerMove(dx, dy);
+    cursor_.x += dx;
+    cursor_.y += dy;
+    drawnCursor_ = Cursor();
+  }
+  // Lets `button` go and takes the pointer clear of the window.
+  void Release(int button) {
+    sway_.PointerButton(button, false);
+    sway_.Command("seat seat0 cursor set 0 0");
+    pointerOver_ = false;
+  }
+  // Where sway's pointer is, device pixels of the output at the present scale.
+  Spot Cursor() const { return {cursor_.x * scale_, cursor_.y * scale_}; }
+
+  // Waits until the panel, where it was last found, shows the picture at the offset
+  // (device pixels); the differing pixels last seen (0 = shown).
+  int WaitForPicture(Spot offset, std::string* first) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(kFrameTimeoutMs);
+    int differences = 0;
+    do {
+      last_ = sway_.Screenshot();
+      if (first) first->clear();
+      differences = Differences(offset.x, offset.y, first);
+      if (differences == 0) break;
+      SleepMs(50);
+    } while (Clock::now() < deadline);
+    return differences;
+  }
+
   int Scale() const { return scale_; }
   Spot Panel() const { return panel_; }
   const OutputShot& LastShot() const { return last_; }
   RunningProgram& Program() { return program_; }
 
  private:
+  // The pixels of the panel that differ from the picture at the offset; while the
+  // pointer is over the panel, those its cursor may cover (sway draws it into the
+  // output) are taken as shown.
   int Differences(int offsetX, int offsetY, std::string* first) const {
     const int w = kPanelWidth * scale_, h = kPanelHeight * scale_;
-    return CountDifferences(last_.Crop(panel_.x, panel_.y, w, h), w, h, Picture(), offsetX, offsetY, first);
+    std::vector<std::uint32_t> shown = last_.Crop(panel_.x, panel_.y, w, h);
+    // sway draws the cursor anew where it is at the next move only: until then, after a
+    // change of scale, it shows where it was drawn last.
+    for (const Spot cursor : {Cursor(), drawnCursor_}) {
+      if (!pointerOver_) break;
+      const int reach = kCursorReach * scale_;
+      const Spot at{cursor.x - panel_.x, cursor.y - panel_.y};
+      for (int y = std::max(0, at.y - reach); y < std::min(h, at.y + reach); ++y)
+        for (int x = std::max(0, at.x - reach); x < std::min(w, at.x + reach); ++x) {
+          const int px = x - offsetX, py = y - offsetY;
+          const bool onPicture = px >= 0 && py >= 0 && px < Picture().Width() && py < Picture().Height();
+          shown[static_cast<std::size_t>(y) * w + x] = onPicture ? Picture().At(px, py) : 0xFFFFFF;
+        }
+    }
+    return CountDifferences(shown, w, h, Picture(), offsetX, offsetY, first);
   }
+
+  // How far a cursor's image reaches from its hot spot, logical pixels.
+  static constexpr int kCursorReach = 40;
 
   int scale_;
   SwayServer sway_;
   RunningProgram program_;
   OutputShot last_;
   Spot panel_;
+  Spot cursor_;               // sway's pointer, logical pixels of its layout
+  bool pointerOver_ = false;  // placed over the panel by PointAt, until Release
+  Spot drawnCursor_;          // where sway last drew its cursor, output device pixels
 };
 
 // The output's scales, the first when the program starts and each next one set while
@@ -769,5 +838,37 @@ TEST_P(SwayScaleChange, ThePictureStaysExactAndTheLayoutFollowsTheScale) {
 INSTANTIATE_TEST_SUITE_P(Sway, SwayScaleChange,
                          ::testing::Values(ScaleChanges{"OneTwoOne", {1, 2, 1}}, ScaleChanges{"TwoOne", {2, 1}}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A left-button drag under way while the output's scale changes from 1 to 2: sway 1.7
+// takes the pointer from the window at the change (it tells the program that the
+// pointer left, and never sends the held button's moves or its release), so the drag
+// ends there, with the picture where it had taken it; the window is laid out at the
+// new scale with the picture there, exact. Nothing is left of the drag: the moves
+// sway no longer sends as the button's, and any with no button held, leave the
+// picture, and the next drags are exact at the new scale.
+TEST(SwayScaleChangeDuringDrag, TheDragEndsCleanlyWhereSwayTakesThePointer) {
+  SwayProgram pryn(1);
+  ASSERT_TRUE(pryn.WaitForPanel(kStartTimeoutMs));
+  pryn.PressAt(1, 100, 100);
+  pryn.MoveBy(20, 10);
+  pryn.MoveBy(10, 5);
+  pryn.SetScale(2);
+  Spot offset{30, 15};
+  ASSERT_TRUE(pryn.WaitForPanel(10000, offset)) << "the picture where the drag had taken it";
+  ExpectLayout(pryn.LastShot(), pryn.Panel(), 2);
+  pryn.MoveBy(15, 10);
+  pryn.MoveBy(5, 5);
+  pryn.Release(1);
+  pryn.PointAt(300, 300);
+  pryn.MoveBy(40, 40);
+  pryn.MoveBy(-20, 10);
+  SleepMs(300);  // time for a frame, were one to come
+  std::string first;
+  EXPECT_EQ(pryn.WaitForPicture(offset, &first), 0) << "moves after the change: " << first;
+  EXPECT_EQ(pryn.Drag(1, 100, 100, 30, -10, &offset), 0) << "a left-button drag after it";
+  EXPECT_EQ(pryn.Drag(3, 200, 200, -30, 10, &offset), 0) << "a right-button drag after it";
+  const std::string said = pryn.Program().StandardError();
+  EXPECT_EQ(FaultLines(said), "") << said;
+}
 
 }  // namespace
