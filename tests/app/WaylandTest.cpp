@@ -44,6 +44,8 @@ constexpr int kMemoTop = 24;
 constexpr int kMemoWidth = 237;
 constexpr int kMemoHeight = 524;
 constexpr int kTypedPixels = 60;
+// How many pixels the memo's blinking caret changes at most, at any scale.
+constexpr int kCaretPixels = 200;
 
 const ReferencePicture& Picture() {
   static const ReferencePicture picture(PRYN_PICTURE);
@@ -766,6 +768,7 @@ class SwayProgram {
   Spot Panel() const { return panel_; }
   const OutputShot& LastShot() const { return last_; }
   RunningProgram& Program() { return program_; }
+  const SwayServer& Sway() const { return sway_; }
 
  private:
   // The pixels of the panel that differ from the picture at the offset; while the
@@ -838,6 +841,115 @@ TEST_P(SwayScaleChange, ThePictureStaysExactAndTheLayoutFollowsTheScale) {
 INSTANTIATE_TEST_SUITE_P(Sway, SwayScaleChange,
                          ::testing::Values(ScaleChanges{"OneTwoOne", {1, 2, 1}}, ScaleChanges{"TwoOne", {2, 1}}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Where the window shows on sway's output: the bounds of the pixels that are not the
+// desktop's (the colour of the output's bottom-right pixel, where sway places no
+// window), leaving out the corner where the tests park the pointer; w is 0 when none.
+struct Box {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+
+Box WindowBox(const OutputShot& shot) {
+  constexpr int kParkedCursor = 64;  // the cursor's reach from the output's top-left
+  const std::uint32_t desktop = shot.At(shot.width - 1, shot.height - 1);
+  int left = shot.width, top = shot.height, right = -1, bottom = -1;
+  for (int y = 0; y < shot.height; ++y)
+    for (int x = 0; x < shot.width; ++x) {
+      if (shot.At(x, y) == desktop || (x < kParkedCursor && y < kParkedCursor)) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  return right < 0 ? Box{} : Box{left, top, right - left + 1, bottom - top + 1};
+}
+
+// How many pixels of the window in `a` differ from those of a window of the same size
+// in `b`, and how many of them show the desktop through the window (in runs of a few
+// along a row); -1 when the two windows differ in size (or either is missing).
+struct WindowComparison {
+  int differing = -1;
+  int seeThrough = 0;
+};
+
+constexpr int kSeeThroughRun = 6;
+
+WindowComparison CompareWindows(const OutputShot& a, const OutputShot& b) {
+  const Box boxA = WindowBox(a), boxB = WindowBox(b);
+  WindowComparison result;
+  if (boxA.w == 0 || boxA.w != boxB.w || boxA.h != boxB.h) return result;
+  const std::uint32_t desktop = a.At(a.width - 1, a.height - 1);
+  result.differing = 0;
+  for (int y = 0; y < boxA.h; ++y) {
+    int run = 0;  // pixels of the desktop's colour in a row, up to this one
+    for (int x = 0; x < boxA.w; ++x) {
+      const std::uint32_t seen = a.At(boxA.x + x, boxA.y + y);
+      result.differing += seen != b.At(boxB.x + x, boxB.y + y);
+      run = seen == desktop ? run + 1 : 0;
+      // A glyph's edge or the caret may have the desktop's colour; a gap is wider.
+      if (run == kSeeThroughRun) result.seeThrough += run;
+      if (run > kSeeThroughRun) ++result.seeThrough;
+    }
+  }
+  return result;
+}
+
+// The output of a sway at `scale` with the program freshly started on it, once the
+// window has stopped changing (two looks in a row within the memo's blinking caret).
+OutputShot FreshStartAt(double scale) {
+  SwayServer sway(SwayServer::Options{2400, 1600, scale});
+  RunningProgram program(PRYN_EXE, "", sway.ClientEnvironment());
+  sway.Command("seat seat0 cursor set 0 0");
+  const auto deadline = Clock::now() + std::chrono::milliseconds(kStartTimeoutMs);
+  OutputShot last = sway.Screenshot();
+  while (Clock::now() < deadline) {
+    SleepMs(300);
+    OutputShot next = sway.Screenshot();
+    const WindowComparison same = CompareWindows(next, last);
+    last = std::move(next);
+    if (same.differing >= 0 && same.differing < kCaretPixels && FindPictureCorner(last).x < 0 &&
+        WindowBox(last).w > kClientWidth)
+      return last;
+  }
+  return last;
+}
+
+// sway at scale 1, then 1.5, then 1 again while the program runs. At 1.5 Qt 6.4 draws
+// at twice the size and sway shrinks what it draws, so nothing there is pixel for
+// pixel the picture; what must hold is that the window is the one a fresh start at
+// 1.5 shows (the notebook and the status bar where they belong, the whole panel drawn,
+// nothing of the desktop showing through, no stray rows), within the memo's blinking
+// caret. Back at 1 the picture is exact again, and drags with each button are exact.
+TEST(SwayFractionalScaleChange, OneOneAndAHalfOneShowsAFreshStartsWindowAtOneAndAHalfAndIsExactBack) {
+  const OutputShot fresh = FreshStartAt(1.5);
+  ASSERT_GT(WindowBox(fresh).w, 0) << "no window on a fresh start at 1.5";
+  SavePng(fresh.pixels, fresh.width, fresh.height, "pryn-sway-fresh-1.5.png");
+  SwayProgram pryn(1);
+  ASSERT_TRUE(pryn.WaitForPanel(kStartTimeoutMs));
+  pryn.Sway().Command(std::string("output ") + SwayServer::kOutput + " scale 1.5");
+  pryn.Sway().Command("seat seat0 cursor set 0 0");  // sway draws the cursor anew there
+  const auto deadline = Clock::now() + std::chrono::milliseconds(10000);
+  WindowComparison compared;
+  OutputShot shot;
+  do {
+    SleepMs(200);
+    shot = pryn.Sway().Screenshot();
+    compared = CompareWindows(shot, fresh);
+  } while ((compared.differing < 0 || compared.differing >= kCaretPixels) && Clock::now() < deadline);
+  EXPECT_GE(compared.differing, 0) << "the window's size at 1.5 is not a fresh start's";
+  EXPECT_LT(compared.differing, kCaretPixels) << "pixels unlike a fresh start's at 1.5";
+  EXPECT_EQ(compared.seeThrough, 0) << "pixels of the desktop through the window";
+  if (HasFailure()) SavePng(shot.pixels, shot.width, shot.height, "pryn-sway-scale1.5.png");
+  pryn.SetScale(1);
+  ASSERT_TRUE(pryn.WaitForPanel(10000));
+  ExpectLayout(pryn.LastShot(), pryn.Panel(), 1);
+  Spot offset{0, 0};
+  EXPECT_EQ(pryn.Drag(1, 100, 100, 30, -10, &offset), 0) << "left-button drag";
+  EXPECT_EQ(pryn.Drag(3, 200, 200, -30, 10, &offset), 0) << "right-button drag back";
+  EXPECT_EQ(pryn.Drag(2, 150, 150, 20, 20, &offset), 0) << "middle-button drag";
+  const std::string said = pryn.Program().StandardError();
+  EXPECT_EQ(FaultLines(said), "") << said;
+}
 
 // A left-button drag under way while the output's scale changes from 1 to 2: sway 1.7
 // takes the pointer from the window at the change (it tells the program that the
