@@ -57,20 +57,30 @@ struct Spot {
   int y = -1;
 };
 
-// Where picture pixel (0, 0) shows in the shot: the only place its top-left 16 x 16
-// pixels appear, as no two parts of the picture look alike. (-1, -1) when nowhere.
-Spot FindPictureCorner(const OutputShot& shot) {
-  constexpr int kBlock = 16;
+// Where picture pixel (0, 0) shows in the shot, each picture pixel `m` x `m` pixels of
+// the shot: the only place its top-left 16 x 16 pixels appear, as no two parts of the
+// picture look alike. (-1, -1) when nowhere.
+Spot FindPictureCorner(const OutputShot& shot, int m = 1) {
+  const int block = 16 * m;
   const ReferencePicture& picture = Picture();
-  for (int y = 0; y + kBlock <= shot.height; ++y)
-    for (int x = 0; x + kBlock <= shot.width; ++x) {
+  for (int y = 0; y + block <= shot.height; ++y)
+    for (int x = 0; x + block <= shot.width; ++x) {
       if (shot.At(x, y) != picture.At(0, 0)) continue;
       bool same = true;
-      for (int by = 0; by < kBlock && same; ++by)
-        for (int bx = 0; bx < kBlock && same; ++bx) same = shot.At(x + bx, y + by) == picture.At(bx, by);
+      for (int by = 0; by < block && same; ++by)
+        for (int bx = 0; bx < block && same; ++bx) same = shot.At(x + bx, y + by) == picture.At(bx / m, by / m);
       if (same) return {x, y};
     }
   return {};
+}
+
+// The pixels of the w x h area at `at` in the shot that differ from the picture there,
+// each picture pixel magnified to `m` x `m` pixels.
+int CountMagnifiedDifferences(const OutputShot& shot, Spot at, int w, int h, int m) {
+  int differences = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) differences += shot.At(at.x + x, at.y + y) != Picture().At(x / m, y / m);
+  return differences;
 }
 
 // Whether a pixel is of the window's light face (its frame, title bar and status bar)
@@ -662,10 +672,13 @@ TEST_F(WaylandTwoScales, AWindowDraggedToAnOutputOfAnotherScaleIsLaidOutAtThatSc
 // sway's headless output, sway's own pointer (real Wayland input), grim's screenshots.
 class SwayProgram {
  public:
-  explicit SwayProgram(int scale)
+  // `x11`: the program is an X11 client of sway's X server (Xwayland) rather than a
+  // Wayland client.
+  explicit SwayProgram(int scale, bool x11 = false)
       : scale_(scale),
-        sway_(SwayServer::Options{2400, 1600, static_cast<double>(scale)}),
-        program_(PRYN_EXE, "", sway_.ClientEnvironment()) {}
+        sway_(SwayServer::Options{2400, 1600, static_cast<double>(scale), x11}),
+        program_(PRYN_EXE, x11 ? sway_.XDisplay() : "",
+                 x11 ? std::vector<std::string>{"WAYLAND_DISPLAY="} : sway_.ClientEnvironment()) {}
 
   void SetScale(int scale) {
     sway_.Command(std::string("output ") + SwayServer::kOutput + " scale " + std::to_string(scale));
@@ -947,6 +960,40 @@ TEST(SwayFractionalScaleChange, OneOneAndAHalfOneShowsAFreshStartsWindowAtOneAnd
   EXPECT_EQ(pryn.Drag(1, 100, 100, 30, -10, &offset), 0) << "left-button drag";
   EXPECT_EQ(pryn.Drag(3, 200, 200, -30, 10, &offset), 0) << "right-button drag back";
   EXPECT_EQ(pryn.Drag(2, 150, 150, 20, 20, &offset), 0) << "middle-button drag";
+  const std::string said = pryn.Program().StandardError();
+  EXPECT_EQ(FaultLines(said), "") << said;
+}
+
+// The program as an X11 client of sway's X server while the output's scale goes from
+// 1 to 2 and back. sway 1.7 magnifies X11 windows and tells them nothing, so at 2 the
+// panel shows the picture magnified twice, each picture pixel as 2 x 2 device pixels,
+// whole; back at 1 the picture is exact again, and so are drags with each button.
+TEST(SwayXwaylandScaleChange, ThePictureStaysWholeMagnifiedAndIsExactBackAtOne) {
+  SwayProgram pryn(1, true);
+  pryn.Sway().Command("seat seat0 cursor set 0 0");  // clear of the window
+  ASSERT_TRUE(pryn.WaitForPanel(kStartTimeoutMs));
+  Spot offset{0, 0};
+  EXPECT_EQ(pryn.Drag(1, 100, 100, 30, -10, &offset), 0) << "left-button drag at 1";
+  EXPECT_EQ(pryn.Drag(3, 200, 200, -30, 10, &offset), 0) << "right-button drag back at 1";
+  pryn.Sway().Command(std::string("output ") + SwayServer::kOutput + " scale 2");
+  pryn.Sway().Command("seat seat0 cursor set 0 0");  // sway draws the cursor anew there
+  const auto deadline = Clock::now() + std::chrono::milliseconds(10000);
+  int differences = -1;
+  OutputShot shot;
+  do {
+    SleepMs(200);
+    shot = pryn.Sway().Screenshot();
+    const Spot corner = FindPictureCorner(shot, 2);
+    differences = corner.x < 0 ? -1 : CountMagnifiedDifferences(shot, corner, kPanelWidth * 2, kPanelHeight * 2, 2);
+  } while (differences != 0 && Clock::now() < deadline);
+  EXPECT_EQ(differences, 0) << "the whole panel magnified twice at 2 (-1: the picture's top-left nowhere)";
+  if (differences != 0) SavePng(shot.pixels, shot.width, shot.height, "pryn-sway-xwayland-scale2.png");
+  // (The window may come back larger: at 2 sway fits the X11 window to the X screen,
+  // which is then the output's logical size; the panel is laid out for what it gets.)
+  pryn.SetScale(1);
+  ASSERT_TRUE(pryn.WaitForPanel(10000, offset));
+  EXPECT_EQ(pryn.Drag(1, 100, 100, 30, -10, &offset), 0) << "left-button drag back at 1";
+  EXPECT_EQ(pryn.Drag(3, 200, 200, -30, 10, &offset), 0) << "right-button drag back at 1";
   const std::string said = pryn.Program().StandardError();
   EXPECT_EQ(FaultLines(said), "") << said;
 }
