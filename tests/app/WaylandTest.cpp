@@ -990,7 +990,11 @@ TEST(SwayXwaylandScaleChange, ThePictureStaysWholeMagnifiedAndIsExactBackAtOne) 
   if (differences != 0) SavePng(shot.pixels, shot.width, shot.height, "pryn-sway-xwayland-scale2.png");
   // (The window may come back larger: at 2 sway fits the X11 window to the X screen,
   // which is then the output's logical size; the panel is laid out for what it gets.)
+  // sway may place and size the X11 window again a while after the change: the panel
+  // is found once more when it has had time to settle.
   pryn.SetScale(1);
+  ASSERT_TRUE(pryn.WaitForPanel(10000, offset));
+  SleepMs(1000);
   ASSERT_TRUE(pryn.WaitForPanel(10000, offset));
   EXPECT_EQ(pryn.Drag(1, 100, 100, 30, -10, &offset), 0) << "left-button drag back at 1";
   EXPECT_EQ(pryn.Drag(3, 200, 200, -30, 10, &offset), 0) << "right-button drag back at 1";
