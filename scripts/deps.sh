@@ -7,7 +7,7 @@ PRYN_PACKAGES=(
   xvfb xauth libx11-dev libxtst-dev xdotool x11-utils
   fonts-nanum
   weston qt6-wayland
-  sway grim libwayland-dev
+  sway grim libwayland-dev xwayland x11-xserver-utils
   clang-format clang-tidy
   librsvg2-bin
 )

@@ -44,6 +44,8 @@ constexpr int kMemoTop = 24;
 constexpr int kMemoWidth = 237;
 constexpr int kMemoHeight = 524;
 constexpr int kTypedPixels = 60;
+// How many pixels the memo's blinking caret changes at most, at any scale.
+constexpr int kCaretPixels = 200;
 
 const ReferencePicture& Picture() {
   static const ReferencePicture picture(PRYN_PICTURE);
@@ -55,20 +57,30 @@ struct Spot {
   int y = -1;
 };
 
-// Where picture pixel (0, 0) shows in the shot: the only place its top-left 16 x 16
-// pixels appear, as no two parts of the picture look alike. (-1, -1) when nowhere.
-Spot FindPictureCorner(const OutputShot& shot) {
-  constexpr int kBlock = 16;
+// Where picture pixel (0, 0) shows in the shot, each picture pixel `m` x `m` pixels of
+// the shot: the only place its top-left 16 x 16 pixels appear, as no two parts of the
+// picture look alike. (-1, -1) when nowhere.
+Spot FindPictureCorner(const OutputShot& shot, int m = 1) {
+  const int block = 16 * m;
   const ReferencePicture& picture = Picture();
-  for (int y = 0; y + kBlock <= shot.height; ++y)
-    for (int x = 0; x + kBlock <= shot.width; ++x) {
+  for (int y = 0; y + block <= shot.height; ++y)
+    for (int x = 0; x + block <= shot.width; ++x) {
       if (shot.At(x, y) != picture.At(0, 0)) continue;
       bool same = true;
-      for (int by = 0; by < kBlock && same; ++by)
-        for (int bx = 0; bx < kBlock && same; ++bx) same = shot.At(x + bx, y + by) == picture.At(bx, by);
+      for (int by = 0; by < block && same; ++by)
+        for (int bx = 0; bx < block && same; ++bx) same = shot.At(x + bx, y + by) == picture.At(bx / m, by / m);
       if (same) return {x, y};
     }
   return {};
+}
+
+// The pixels of the w x h area at `at` in the shot that differ from the picture there,
+// each picture pixel magnified to `m` x `m` pixels.
+int CountMagnifiedDifferences(const OutputShot& shot, Spot at, int w, int h, int m) {
+  int differences = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) differences += shot.At(at.x + x, at.y + y) != Picture().At(x / m, y / m);
+  return differences;
 }
 
 // Whether a pixel is of the window's light face (its frame, title bar and status bar)
@@ -660,27 +672,32 @@ TEST_F(WaylandTwoScales, AWindowDraggedToAnOutputOfAnotherScaleIsLaidOutAtThatSc
 // sway's headless output, sway's own pointer (real Wayland input), grim's screenshots.
 class SwayProgram {
  public:
-  explicit SwayProgram(int scale)
+  // `x11`: the program is an X11 client of sway's X server (Xwayland) rather than a
+  // Wayland client.
+  explicit SwayProgram(int scale, bool x11 = false)
       : scale_(scale),
-        sway_(SwayServer::Options{2400, 1600, static_cast<double>(scale)}),
-        program_(PRYN_EXE, "", sway_.ClientEnvironment()) {}
+        sway_(SwayServer::Options{2400, 1600, static_cast<double>(scale), x11}),
+        program_(PRYN_EXE, x11 ? sway_.XDisplay() : "",
+                 x11 ? std::vector<std::string>{"WAYLAND_DISPLAY="} : sway_.ClientEnvironment()) {}
 
   void SetScale(int scale) {
     sway_.Command(std::string("output ") + SwayServer::kOutput + " scale " + std::to_string(scale));
     scale_ = scale;
   }
 
-  // Waits until the picture's top-left shows with the whole panel, at its size at the
-  // present scale, pixel-exact: one picture pixel per device pixel. The window may
-  // have moved (sway places a window made anew), so the panel is found again.
-  ::testing::AssertionResult WaitForPanel(int timeoutMs) {
+  // Waits until the picture's top-left shows `offset` (device pixels) from the panel's,
+  // with the whole panel, at its size at the present scale, pixel-exact: one picture
+  // pixel per device pixel. The window may have moved (sway places a window made
+  // anew), so the panel is found again.
+  ::testing::AssertionResult WaitForPanel(int timeoutMs, Spot offset = {0, 0}) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     std::string first;
     do {
       last_ = sway_.Screenshot();
-      panel_ = FindPictureCorner(last_);
+      const Spot corner = FindPictureCorner(last_);
+      panel_ = corner.x < 0 ? corner : Spot{corner.x - offset.x, corner.y - offset.y};
       first.clear();
-      if (panel_.x >= 0 && Differences(0, 0, &first) == 0) return ::testing::AssertionSuccess();
+      if (panel_.x >= 0 && Differences(offset.x, offset.y, &first) == 0) return ::testing::AssertionSuccess();
       SleepMs(100);
     } while (Clock::now() < deadline);
     SavePng(last_.pixels, last_.width, last_.height, "pryn-sway-scale" + std::to_string(scale_) + ".png");
@@ -703,6 +720,7 @@ class SwayProgram {
     sway_.PointerMove(dx - halfX, dy - halfY);
     sway_.PointerButton(button, false);
     sway_.Command("seat seat0 cursor set 0 0");  // clear of the window
+    pointerOver_ = false;
     offset->x += dx * scale_;
     offset->y += dy * scale_;
     const auto deadline = Clock::now() + std::chrono::milliseconds(kFrameTimeoutMs);
@@ -716,22 +734,89 @@ class SwayProgram {
     return differences;
   }
 
+  // sway's pointer to panel position (x, y), logical pixels.
+  void PointAt(int x, int y) {
+    cursor_ = {panel_.x / scale_ + x, panel_.y / scale_ + y};
+    pointerOver_ = true;
+    drawnCursor_ = Cursor();
+    sway_.Command("seat seat0 cursor set " + std::to_string(cursor_.x) + " " + std::to_string(cursor_.y));
+  }
+  // The same, and `button` down there.
+  void PressAt(int button, int x, int y) {
+    PointAt(x, y);
+    sway_.PointerButton(button, true);
+  }
+  // Moves sway's pointer by (dx, dy) logical pixels, as a mouse does.
+  void MoveBy(int dx, int dy) {
+    sway_.PointerMove(dx, dy);
+    cursor_.x += dx;
+    cursor_.y += dy;
+    drawnCursor_ = Cursor();
+  }
+  // Lets `button` go and takes the pointer clear of the window.
+  void Release(int button) {
+    sway_.PointerButton(button, false);
+    sway_.Command("seat seat0 cursor set 0 0");
+    pointerOver_ = false;
+  }
+  // Where sway's pointer is, device pixels of the output at the present scale.
+  Spot Cursor() const { return {cursor_.x * scale_, cursor_.y * scale_}; }
+
+  // Waits until the panel, where it was last found, shows the picture at the offset
+  // (device pixels); the differing pixels last seen (0 = shown).
+  int WaitForPicture(Spot offset, std::string* first) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(kFrameTimeoutMs);
+    int differences = 0;
+    do {
+      last_ = sway_.Screenshot();
+      if (first) first->clear();
+      differences = Differences(offset.x, offset.y, first);
+      if (differences == 0) break;
+      SleepMs(50);
+    } while (Clock::now() < deadline);
+    return differences;
+  }
+
   int Scale() const { return scale_; }
   Spot Panel() const { return panel_; }
   const OutputShot& LastShot() const { return last_; }
   RunningProgram& Program() { return program_; }
+  const SwayServer& Sway() const { return sway_; }
 
  private:
+  // The pixels of the panel that differ from the picture at the offset; while the
+  // pointer is over the panel, those its cursor may cover (sway draws it into the
+  // output) are taken as shown.
   int Differences(int offsetX, int offsetY, std::string* first) const {
     const int w = kPanelWidth * scale_, h = kPanelHeight * scale_;
-    return CountDifferences(last_.Crop(panel_.x, panel_.y, w, h), w, h, Picture(), offsetX, offsetY, first);
+    std::vector<std::uint32_t> shown = last_.Crop(panel_.x, panel_.y, w, h);
+    // sway draws the cursor anew where it is at the next move only: until then, after a
+    // change of scale, it shows where it was drawn last.
+    for (const Spot cursor : {Cursor(), drawnCursor_}) {
+      if (!pointerOver_) break;
+      const int reach = kCursorReach * scale_;
+      const Spot at{cursor.x - panel_.x, cursor.y - panel_.y};
+      for (int y = std::max(0, at.y - reach); y < std::min(h, at.y + reach); ++y)
+        for (int x = std::max(0, at.x - reach); x < std::min(w, at.x + reach); ++x) {
+          const int px = x - offsetX, py = y - offsetY;
+          const bool onPicture = px >= 0 && py >= 0 && px < Picture().Width() && py < Picture().Height();
+          shown[static_cast<std::size_t>(y) * w + x] = onPicture ? Picture().At(px, py) : 0xFFFFFF;
+        }
+    }
+    return CountDifferences(shown, w, h, Picture(), offsetX, offsetY, first);
   }
+
+  // How far a cursor's image reaches from its hot spot, logical pixels.
+  static constexpr int kCursorReach = 40;
 
   int scale_;
   SwayServer sway_;
   RunningProgram program_;
   OutputShot last_;
   Spot panel_;
+  Spot cursor_;               // sway's pointer, logical pixels of its layout
+  bool pointerOver_ = false;  // placed over the panel by PointAt, until Release
+  Spot drawnCursor_;          // where sway last drew its cursor, output device pixels
 };
 
 // The output's scales, the first when the program starts and each next one set while
@@ -769,5 +854,184 @@ TEST_P(SwayScaleChange, ThePictureStaysExactAndTheLayoutFollowsTheScale) {
 INSTANTIATE_TEST_SUITE_P(Sway, SwayScaleChange,
                          ::testing::Values(ScaleChanges{"OneTwoOne", {1, 2, 1}}, ScaleChanges{"TwoOne", {2, 1}}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Where the window shows on sway's output: the bounds of the pixels that are not the
+// desktop's (the colour of the output's bottom-right pixel, where sway places no
+// window), leaving out the corner where the tests park the pointer; w is 0 when none.
+struct Box {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+
+Box WindowBox(const OutputShot& shot) {
+  constexpr int kParkedCursor = 64;  // the cursor's reach from the output's top-left
+  const std::uint32_t desktop = shot.At(shot.width - 1, shot.height - 1);
+  int left = shot.width, top = shot.height, right = -1, bottom = -1;
+  for (int y = 0; y < shot.height; ++y)
+    for (int x = 0; x < shot.width; ++x) {
+      if (shot.At(x, y) == desktop || (x < kParkedCursor && y < kParkedCursor)) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  return right < 0 ? Box{} : Box{left, top, right - left + 1, bottom - top + 1};
+}
+
+// How many pixels of the window in `a` differ from those of a window of the same size
+// in `b`, and how many of them show the desktop through the window (in runs of a few
+// along a row); -1 when the two windows differ in size (or either is missing).
+struct WindowComparison {
+  int differing = -1;
+  int seeThrough = 0;
+};
+
+constexpr int kSeeThroughRun = 6;
+
+WindowComparison CompareWindows(const OutputShot& a, const OutputShot& b) {
+  const Box boxA = WindowBox(a), boxB = WindowBox(b);
+  WindowComparison result;
+  if (boxA.w == 0 || boxA.w != boxB.w || boxA.h != boxB.h) return result;
+  const std::uint32_t desktop = a.At(a.width - 1, a.height - 1);
+  result.differing = 0;
+  for (int y = 0; y < boxA.h; ++y) {
+    int run = 0;  // pixels of the desktop's colour in a row, up to this one
+    for (int x = 0; x < boxA.w; ++x) {
+      const std::uint32_t seen = a.At(boxA.x + x, boxA.y + y);
+      result.differing += seen != b.At(boxB.x + x, boxB.y + y);
+      run = seen == desktop ? run + 1 : 0;
+      // A glyph's edge or the caret may have the desktop's colour; a gap is wider.
+      if (run == kSeeThroughRun) result.seeThrough += run;
+      if (run > kSeeThroughRun) ++result.seeThrough;
+    }
+  }
+  return result;
+}
+
+// The output of a sway at `scale` with the program freshly started on it, once the
+// window has stopped changing (two looks in a row within the memo's blinking caret).
+OutputShot FreshStartAt(double scale) {
+  SwayServer sway(SwayServer::Options{2400, 1600, scale});
+  RunningProgram program(PRYN_EXE, "", sway.ClientEnvironment());
+  sway.Command("seat seat0 cursor set 0 0");
+  const auto deadline = Clock::now() + std::chrono::milliseconds(kStartTimeoutMs);
+  OutputShot last = sway.Screenshot();
+  while (Clock::now() < deadline) {
+    SleepMs(300);
+    OutputShot next = sway.Screenshot();
+    const WindowComparison same = CompareWindows(next, last);
+    last = std::move(next);
+    if (same.differing >= 0 && same.differing < kCaretPixels && FindPictureCorner(last).x < 0 &&
+        WindowBox(last).w > kClientWidth)
+      return last;
+  }
+  return last;
+}
+
+// sway at scale 1, then 1.5, then 1 again while the program runs. At 1.5 Qt 6.4 draws
+// at twice the size and sway shrinks what it draws, so nothing there is pixel for
+// pixel the picture; what must hold is that the window is the one a fresh start at
+// 1.5 shows (the notebook and the status bar where they belong, the whole panel drawn,
+// nothing of the desktop showing through, no stray rows), within the memo's blinking
+// caret. Back at 1 the picture is exact again, and drags with each button are exact.
+TEST(SwayFractionalScaleChange, OneOneAndAHalfOneShowsAFreshStartsWindowAtOneAndAHalfAndIsExactBack) {
+  const OutputShot fresh = FreshStartAt(1.5);
+  ASSERT_GT(WindowBox(fresh).w, 0) << "no window on a fresh start at 1.5";
+  SavePng(fresh.pixels, fresh.width, fresh.height, "pryn-sway-fresh-1.5.png");
+  SwayProgram pryn(1);
+  ASSERT_TRUE(pryn.WaitForPanel(kStartTimeoutMs));
+  pryn.Sway().Command(std::string("output ") + SwayServer::kOutput + " scale 1.5");
+  pryn.Sway().Command("seat seat0 cursor set 0 0");  // sway draws the cursor anew there
+  const auto deadline = Clock::now() + std::chrono::milliseconds(10000);
+  WindowComparison compared;
+  OutputShot shot;
+  do {
+    SleepMs(200);
+    shot = pryn.Sway().Screenshot();
+    compared = CompareWindows(shot, fresh);
+  } while ((compared.differing < 0 || compared.differing >= kCaretPixels) && Clock::now() < deadline);
+  EXPECT_GE(compared.differing, 0) << "the window's size at 1.5 is not a fresh start's";
+  EXPECT_LT(compared.differing, kCaretPixels) << "pixels unlike a fresh start's at 1.5";
+  EXPECT_EQ(compared.seeThrough, 0) << "pixels of the desktop through the window";
+  if (HasFailure()) SavePng(shot.pixels, shot.width, shot.height, "pryn-sway-scale1.5.png");
+  pryn.SetScale(1);
+  ASSERT_TRUE(pryn.WaitForPanel(10000));
+  ExpectLayout(pryn.LastShot(), pryn.Panel(), 1);
+  Spot offset{0, 0};
+  EXPECT_EQ(pryn.Drag(1, 100, 100, 30, -10, &offset), 0) << "left-button drag";
+  EXPECT_EQ(pryn.Drag(3, 200, 200, -30, 10, &offset), 0) << "right-button drag back";
+  EXPECT_EQ(pryn.Drag(2, 150, 150, 20, 20, &offset), 0) << "middle-button drag";
+  const std::string said = pryn.Program().StandardError();
+  EXPECT_EQ(FaultLines(said), "") << said;
+}
+
+// The program as an X11 client of sway's X server while the output's scale goes from
+// 1 to 2 and back. sway 1.7 magnifies X11 windows and tells them nothing, so at 2 the
+// panel shows the picture magnified twice, each picture pixel as 2 x 2 device pixels,
+// whole; back at 1 the picture is exact again, and so are drags with each button.
+TEST(SwayXwaylandScaleChange, ThePictureStaysWholeMagnifiedAndIsExactBackAtOne) {
+  SwayProgram pryn(1, true);
+  pryn.Sway().Command("seat seat0 cursor set 0 0");  // clear of the window
+  ASSERT_TRUE(pryn.WaitForPanel(kStartTimeoutMs));
+  Spot offset{0, 0};
+  EXPECT_EQ(pryn.Drag(1, 100, 100, 30, -10, &offset), 0) << "left-button drag at 1";
+  EXPECT_EQ(pryn.Drag(3, 200, 200, -30, 10, &offset), 0) << "right-button drag back at 1";
+  pryn.Sway().Command(std::string("output ") + SwayServer::kOutput + " scale 2");
+  pryn.Sway().Command("seat seat0 cursor set 0 0");  // sway draws the cursor anew there
+  const auto deadline = Clock::now() + std::chrono::milliseconds(10000);
+  int differences = -1;
+  OutputShot shot;
+  do {
+    SleepMs(200);
+    shot = pryn.Sway().Screenshot();
+    const Spot corner = FindPictureCorner(shot, 2);
+    differences = corner.x < 0 ? -1 : CountMagnifiedDifferences(shot, corner, kPanelWidth * 2, kPanelHeight * 2, 2);
+  } while (differences != 0 && Clock::now() < deadline);
+  EXPECT_EQ(differences, 0) << "the whole panel magnified twice at 2 (-1: the picture's top-left nowhere)";
+  if (differences != 0) SavePng(shot.pixels, shot.width, shot.height, "pryn-sway-xwayland-scale2.png");
+  // (The window may come back larger: at 2 sway fits the X11 window to the X screen,
+  // which is then the output's logical size; the panel is laid out for what it gets.)
+  // sway may place and size the X11 window again a while after the change: the panel
+  // is found once more when it has had time to settle.
+  pryn.SetScale(1);
+  ASSERT_TRUE(pryn.WaitForPanel(10000, offset));
+  SleepMs(1000);
+  ASSERT_TRUE(pryn.WaitForPanel(10000, offset));
+  EXPECT_EQ(pryn.Drag(1, 100, 100, 30, -10, &offset), 0) << "left-button drag back at 1";
+  EXPECT_EQ(pryn.Drag(3, 200, 200, -30, 10, &offset), 0) << "right-button drag back at 1";
+  const std::string said = pryn.Program().StandardError();
+  EXPECT_EQ(FaultLines(said), "") << said;
+}
+
+// A left-button drag under way while the output's scale changes from 1 to 2: sway 1.7
+// takes the pointer from the window at the change (it tells the program that the
+// pointer left, and never sends the held button's moves or its release), so the drag
+// ends there, with the picture where it had taken it; the window is laid out at the
+// new scale with the picture there, exact. Nothing is left of the drag: the moves
+// sway no longer sends as the button's, and any with no button held, leave the
+// picture, and the next drags are exact at the new scale.
+TEST(SwayScaleChangeDuringDrag, TheDragEndsCleanlyWhereSwayTakesThePointer) {
+  SwayProgram pryn(1);
+  ASSERT_TRUE(pryn.WaitForPanel(kStartTimeoutMs));
+  pryn.PressAt(1, 100, 100);
+  pryn.MoveBy(20, 10);
+  pryn.MoveBy(10, 5);
+  pryn.SetScale(2);
+  Spot offset{30, 15};
+  ASSERT_TRUE(pryn.WaitForPanel(10000, offset)) << "the picture where the drag had taken it";
+  ExpectLayout(pryn.LastShot(), pryn.Panel(), 2);
+  pryn.MoveBy(15, 10);
+  pryn.MoveBy(5, 5);
+  pryn.Release(1);
+  pryn.PointAt(300, 300);
+  pryn.MoveBy(40, 40);
+  pryn.MoveBy(-20, 10);
+  SleepMs(300);  // time for a frame, were one to come
+  std::string first;
+  EXPECT_EQ(pryn.WaitForPicture(offset, &first), 0) << "moves after the change: " << first;
+  EXPECT_EQ(pryn.Drag(1, 100, 100, 30, -10, &offset), 0) << "a left-button drag after it";
+  EXPECT_EQ(pryn.Drag(3, 200, 200, -30, 10, &offset), 0) << "a right-button drag after it";
+  const std::string said = pryn.Program().StandardError();
+  EXPECT_EQ(FaultLines(said), "") << said;
+}
 
 }  // namespace

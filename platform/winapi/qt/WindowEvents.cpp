@@ -204,6 +204,18 @@ bool Translate(HWND w, QEvent* e, double ratio, bool isWidget) {
       // Qt tells the top-level widget and each widget inside it; the form hears it once.
       if (isWidget && w->widget && w->widget->isWindow()) TranslateDensityChange(w, true);
       return true;
+    case QEvent::Leave:
+      // The pointer never leaves a window while a button held down in it: the window
+      // system (and Qt) keep its input there until the release. A window that loses the
+      // pointer all the same has lost it to the compositor, as sway 1.7 takes it from
+      // every window when an output's scale changes, and never sends the held button's
+      // release: the capture ends there, and the window that held it hears that it lost
+      // it (and so lets go of the button), as when another window takes the capture.
+      if (g_capture == w) {
+        FlushMove();
+        ReleaseCapture();
+      }
+      return true;
     case QEvent::Show:
       // The ratio the form was laid out for, unless a change of screen told it another.
       if (isWidget && w->widget && w->widget->isWindow() && w->heardRatio == 0)
@@ -238,7 +250,14 @@ class TPlainWidget final : public QWidget {
   // window objects stay (a widget's own destroy() would delete the window object the
   // GPU surface's container holds on to). The window goes off the screen and comes
   // back, and the compositor may place it anew.
+  // A window inside that holds the mouse capture loses it first: the compositor's grab
+  // of the pointer goes with the native window, and the held button's input with it.
   void Renew() {
+    if (g_capture && Alive(g_capture) && g_capture->widget &&
+        (g_capture->widget == this || isAncestorOf(g_capture->widget))) {
+      FlushMove();
+      ReleaseCapture();
+    }
     hide();
     windowHandle()->destroy();
     show();
@@ -319,7 +338,7 @@ class TGpuSurface final : public QWindow {
         if (Native::ShowsFrames(this) && !IsEmpty(w_->invalid)) DispatchPaint(w_);
         return true;
       }
-      if (dynamic_cast<QMouseEvent*>(e)) {
+      if (dynamic_cast<QMouseEvent*>(e) || e->type() == QEvent::Leave) {
         Translate(w_, e, devicePixelRatio(), false);
         return true;
       }

@@ -47,7 +47,9 @@ BOOL GetClientRect(HWND window, RECT* rect);
 // Whether the window and all its parents are shown.
 BOOL IsWindowVisible(HWND window);
 
-// Routes mouse input to `window` even outside it until ReleaseCapture; returns the previous capture.
+// Routes mouse input to `window` even outside it until ReleaseCapture, or until the
+// compositor takes the pointer from it (then it is sent WM_CAPTURECHANGED with no new
+// holder); returns the previous capture.
 HWND SetCapture(HWND window);
 BOOL ReleaseCapture();
 HWND GetCapture();

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QString>
 
+#include <cctype>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -123,7 +124,7 @@ SwayServer::SwayServer(const Options& options) {
            << "\n"
            << "for_window [app_id=\".*\"] floating enable\n"
            << "default_floating_border none\n"
-           << "xwayland disable\n";
+           << (options.xwayland ? "xwayland force\n" : "xwayland disable\n");
   }
   if (geteuid() == 0) {
     const passwd* nobody = getpwnam("nobody");
@@ -196,6 +197,25 @@ std::vector<std::string> SwayServer::ClientEnvironment() const {
   // A full path in WAYLAND_DISPLAY reaches the socket in sway's own runtime folder; the
   // client keeps a runtime folder of its own user's.
   return {"XDG_RUNTIME_DIR=" + clientDir_, "WAYLAND_DISPLAY=" + socket_, "QT_QPA_PLATFORM=wayland"};
+}
+
+std::string SwayServer::XDisplay() const {
+  // sway tells the programs it starts the display in their environment: one of them
+  // writes it where the test reads it, once it has let this process's user in (the X
+  // server lets in the user sway runs as alone).
+  const std::string file = runtimeDir_ + "/display";
+  const auto deadline = Clock::now() + kStartTimeout;
+  const passwd* user = getpwuid(geteuid());
+  const std::string name = user ? user->pw_name : "root";
+  Command("exec 'xhost +si:localuser:" + name + " && echo $DISPLAY > " + file + "'");
+  std::string display;
+  while (display.empty() && Clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    display = ReadFile(file);
+    while (!display.empty() && std::isspace(static_cast<unsigned char>(display.back()))) display.pop_back();
+  }
+  if (display.empty()) throw std::runtime_error("sway has no X server; its log:\n" + Log());
+  return display;
 }
 
 std::string SwayServer::Log() const { return ReadFile(clientDir_ + "/sway.log"); }

@@ -13,7 +13,8 @@
 // unprivileged user "nobody" (setpriv), in a runtime folder of that user's; its
 // clients, the program and the tools, stay the test's. On the headless back end sway's
 // seat has no pointer until a client makes a virtual one: the server holds one.
-// Leaves out: Xwayland, keyboards, several outputs.
+// On request sway's X server (Xwayland) too, started with sway, for X11 programs.
+// Leaves out: keyboards, several outputs.
 #pragma once
 
 #include <memory>
@@ -29,6 +30,7 @@ class SwayServer {
     int width = 2400;  // the output's mode, device pixels
     int height = 1600;
     double scale = 1;
+    bool xwayland = false;  // start sway's X server too (XDisplay)
   };
 
   // The name of the output sway's headless back end makes.
@@ -43,6 +45,10 @@ class SwayServer {
 
   // "NAME=value" entries that make a Qt program a client of this compositor.
   std::vector<std::string> ClientEnvironment() const;
+
+  // With Options::xwayland: the display of sway's X server (":N"), which X11 programs
+  // open to show their windows on sway's output. Throws std::runtime_error without one.
+  std::string XDisplay() const;
 
   // Runs one sway command (what follows `swaymsg`, e.g. "output HEADLESS-1 scale 2").
   // Throws std::runtime_error when sway refuses it.
