@@ -82,7 +82,7 @@ class KWinProgram {
     const double startX = panel_.x / scale_ + x, startY = panel_.y / scale_ + y;
     kwin_.PointerMoveTo(startX, startY);
     kwin_.PointerButton(button, true);
-    kwin_.PointerMoveTo(startX + dx / 2, startY + dy / 2);
+    kwin_.PointerMoveTo(startX + dx / 2.0, startY + dy / 2.0);
     kwin_.PointerMoveTo(startX + dx, startY + dy);
     kwin_.PointerButton(button, false);
     kwin_.PointerMoveTo(0, 0);  // clear of the window

@@ -55,10 +55,11 @@ struct Globals {
 void OnGlobal(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t /*version*/) {
   auto* globals = static_cast<Globals*>(data);
   if (std::strcmp(interface, kde_output_device_v2_interface.name) == 0 && !globals->output)
-    globals->output = static_cast<kde_output_device_v2*>(wl_registry_bind(registry, name, &kde_output_device_v2_interface, 1));
+    globals->output =
+        static_cast<kde_output_device_v2*>(wl_registry_bind(registry, name, &kde_output_device_v2_interface, 1));
   else if (std::strcmp(interface, kde_output_management_v2_interface.name) == 0)
-    globals->management =
-        static_cast<kde_output_management_v2*>(wl_registry_bind(registry, name, &kde_output_management_v2_interface, 1));
+    globals->management = static_cast<kde_output_management_v2*>(
+        wl_registry_bind(registry, name, &kde_output_management_v2_interface, 1));
   else if (std::strcmp(interface, org_kde_kwin_fake_input_interface.name) == 0)
     globals->input =
         static_cast<org_kde_kwin_fake_input*>(wl_registry_bind(registry, name, &org_kde_kwin_fake_input_interface, 3));
@@ -139,8 +140,7 @@ KWinServer::KWinServer(const Options& options) {
       if (exited) pid_ = -1;
       const std::string log = Log();
       Stop();
-      throw std::runtime_error("kwin_wayland did not start (is the kwin-wayland package installed?); its log:\n" +
-                               log);
+      throw std::runtime_error("kwin_wayland did not start (is the kwin-wayland package installed?); its log:\n" + log);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
@@ -176,7 +176,8 @@ std::vector<std::string> KWinServer::ClientEnvironment() const {
 std::string KWinServer::Log() const { return ReadFile(runtimeDir_ + "/kwin.log"); }
 
 void KWinServer::SetScale(double scale) {
-  kde_output_configuration_v2* configuration = kde_output_management_v2_create_configuration(client_->globals.management);
+  kde_output_configuration_v2* configuration =
+      kde_output_management_v2_create_configuration(client_->globals.management);
   int result = 0;
   kde_output_configuration_v2_add_listener(configuration, &kConfigurationListener, &result);
   kde_output_configuration_v2_scale(configuration, client_->globals.output, wl_fixed_from_double(scale));
