@@ -99,6 +99,12 @@ class KWinProgram {
     return differences;
   }
 
+  // Sets the output's scale while the program runs.
+  void SetScale(double scale) {
+    kwin_.SetScale(scale);
+    scale_ = scale;
+  }
+
   RunningProgram& Program() { return program_; }
 
  private:
@@ -115,19 +121,38 @@ class KWinProgram {
   Spot panel_;
 };
 
-class KWinScale : public ::testing::TestWithParam<double> {};
+// The output's scales, the first when the program starts and each next one set while
+// it runs.
+struct KWinScales {
+  const char* name;
+  std::vector<double> scales;
+};
 
-// At each whole output scale the first frame shows the picture exactly over every
-// panel pixel, and a drag with either button moves it exactly with the pointer.
+void PrintTo(const KWinScales& scales, std::ostream* out) { *out << scales.name; }
+
+class KWinScale : public ::testing::TestWithParam<KWinScales> {};
+
+// At each whole output scale, from the start and after each change while the program
+// runs, the panel shows the picture exactly over every one of its pixels, and a drag
+// with either button moves it exactly with the pointer; each drag pair comes back to
+// the picture's top-left, which the next change starts from.
 TEST_P(KWinScale, ThePictureIsExactAndFollowsTheDrag) {
-  KWinProgram pryn(GetParam());
-  ASSERT_TRUE(pryn.WaitForPanel(kStartTimeoutMs));
-  Spot offset{0, 0};
-  EXPECT_EQ(pryn.Drag(1, 100, 100, 30, -10, &offset), 0) << "left-button drag";
-  EXPECT_EQ(pryn.Drag(3, 200, 200, -30, 10, &offset), 0) << "right-button drag back";
+  const std::vector<double>& scales = GetParam().scales;
+  KWinProgram pryn(scales.front());
+  for (std::size_t i = 0; i < scales.size(); ++i) {
+    if (i > 0) pryn.SetScale(scales[i]);
+    SCOPED_TRACE("scale " + std::to_string(scales[i]));
+    ASSERT_TRUE(pryn.WaitForPanel(i == 0 ? kStartTimeoutMs : 10000));
+    Spot offset{0, 0};
+    EXPECT_EQ(pryn.Drag(1, 100, 100, 30, -10, &offset), 0) << "left-button drag";
+    EXPECT_EQ(pryn.Drag(3, 200, 200, -30, 10, &offset), 0) << "right-button drag back";
+    if (HasFailure()) return;
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(KWin, KWinScale, ::testing::Values(1.0, 2.0),
-                         [](const auto& info) { return "Scale" + std::to_string(static_cast<int>(info.param * 100)); });
+INSTANTIATE_TEST_SUITE_P(KWin, KWinScale,
+                         ::testing::Values(KWinScales{"One", {1}}, KWinScales{"Two", {2}},
+                                           KWinScales{"OneTwoOne", {1, 2, 1}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
