@@ -131,8 +131,6 @@ KWinServer::KWinServer(const Options& options) {
   pid_ = Spawn({"env", "-u", "QT_QPA_PLATFORM", bin + "/kwin_wayland", "--virtual", "--width",
                 std::to_string(options.width), "--height", std::to_string(options.height), "--socket", "wayland-pryn"},
                env, runtimeDir_, runtimeDir_ + "/kwin.log");
-  // KWin's D-Bus interfaces come up with its socket; the screenshot's service name is
-  // the last thing checked.
   while (!AcceptsConnections(socket_)) {
     int status = 0;
     const bool exited = waitpid(pid_, &status, WNOHANG) == pid_;
@@ -147,6 +145,17 @@ KWinServer::KWinServer(const Options& options) {
   try {
     client_ = std::make_unique<Client>(socket_);
     if (options.scale != 1) SetScale(options.scale);
+    // KWin's D-Bus interfaces may come up after its socket: wait for a first screenshot.
+    bool answered = false;
+    while (!answered) {
+      try {
+        Screenshot();
+        answered = true;
+      } catch (const std::runtime_error&) {
+        if (Clock::now() > deadline) throw;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+    }
   } catch (...) {
     Stop();
     throw;

@@ -31,8 +31,8 @@ class KWinServer {
   };
 
   // Starts the session bus and KWin, and returns once KWin's socket accepts
-  // connections and the output has the scale asked for. Throws std::runtime_error with
-  // the end of KWin's log if it does not start.
+  // connections, the output has the scale asked for and KWin answers a screenshot.
+  // Throws std::runtime_error with the end of KWin's log if it does not start.
   explicit KWinServer(const Options& options);
   ~KWinServer();
   KWinServer(const KWinServer&) = delete;
