@@ -8,6 +8,7 @@ PRYN_PACKAGES=(
   fonts-nanum
   weston qt6-wayland
   sway grim libwayland-dev xwayland x11-xserver-utils
+  kwin-wayland plasma-wayland-protocols dbus
   clang-format clang-tidy
   librsvg2-bin
 )
