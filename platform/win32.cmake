@@ -3,7 +3,7 @@
 # controls (vcl/win32/, whose NativeWindow routes the windows' messages into the
 # controls), and the system's Direct2D (d2d/win32/), with the shared files at the top
 # of each folder. Included by platform/CMakeLists.txt when the target system is Windows.
-pryn_platform_library(winapi/win32 d2d/win32 vcl/win32)
+pryn_platform_library(SYSTEM winapi/win32 d2d/win32 PRIVATE vcl/win32)
 # NOMINMAX: windows.h must not define min and max over the standard library's.
 target_compile_definitions(pryn_platform PUBLIC NOMINMAX WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0601)
 # d2d1.dll is loaded when the first drawing surface is made, so it is not linked here.

@@ -48,8 +48,12 @@ void TApplication::ShowException(const Exception* E) {
   // comes back here: it is written out above, but opens no second box over the first.
   if (FShowingError) return;
   FShowingError = true;
+  // Owned by the main form while its window shows: the box stays in front of it, and
+  // the form takes no input until the box is closed.
+  HWND owner = nullptr;
+  if (FMainForm && FMainForm->HandleAllocated() && IsWindowVisible(FMainForm->Handle())) owner = FMainForm->Handle();
   try {
-    ShowErrorBox(message);
+    ShowErrorBox(owner, message);
   } catch (...) {
     FShowingError = false;
     throw;

@@ -11,6 +11,7 @@
 #include <exception>
 
 #include "TComponent.h"
+#include "Windows.h"
 
 namespace Vcl {
 
@@ -53,11 +54,12 @@ class TApplication : public TComponent {
 
  private:
   void AddForm(TForm* form);
-  // The system's side: making the window system ready, the message loop and its end,
-  // and the modal error box.
+  // The system's side (vcl/qt/TApplication.cpp, vcl/win32/TApplication.cpp): making
+  // the window system ready, the message loop and its end (Terminate), and the modal
+  // error box, owned by `owner` (null: by none).
   void InitializeSystem();
   void RunMessageLoop();
-  void ShowErrorBox(const String& message);
+  void ShowErrorBox(HWND owner, const String& message);
 
   TForm* FMainForm = nullptr;
   bool FShowingError = false;  // an error box is open

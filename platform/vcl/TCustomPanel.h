@@ -19,6 +19,8 @@ class TCustomPanel : public TCustomControl {
   void WndProc(TMessage& Message) override;
 
  protected:
+  // The system's side (vcl/qt/TCustomPanel.cpp, vcl/win32/TCustomPanel.cpp): the
+  // panel's look.
   void Paint() override;
 };
 

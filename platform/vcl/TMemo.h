@@ -31,9 +31,13 @@ class TMemo : public TWinControl {
   void ReadProperty(const String& name, const TDfmValue& value, TReader& reader) override;
 
  protected:
-  HWND CreateWindowHandle(HWND parentWindow) override;
   // Keeps the window's lines for the next window, as after RecreateWnd.
   void DestroyWnd() override;
+
+  // The system's side (vcl/qt/TMemo.cpp, vcl/win32/TMemo.cpp): the editor control that
+  // is the window, its colours beyond the inherited look, and the lines in the window
+  // and setting them there (the window exists).
+  HWND CreateWindowHandle(HWND parentWindow) override;
   void UpdateWindowLook() override;
 
  private:
@@ -41,7 +45,6 @@ class TMemo : public TWinControl {
 
   std::vector<String> ReadLines() const;
   void WriteLines(const std::vector<String>& lines);
-  // The lines in the window, and setting them there; the window exists.
   std::vector<String> WindowLines() const;
   void SetWindowLines(const std::vector<String>& lines);
 

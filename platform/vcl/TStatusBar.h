@@ -22,6 +22,8 @@ class TStatusBar : public TWinControl {
   void ReadProperty(const String& name, const TDfmValue& value, TReader& reader) override;
 
  protected:
+  // The system's side (vcl/qt/TStatusBar.cpp, vcl/win32/TStatusBar.cpp): the status
+  // bar control that is the window.
   HWND CreateWindowHandle(HWND parentWindow) override;
 };
 

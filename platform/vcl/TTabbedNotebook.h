@@ -45,12 +45,15 @@ class TTabbedNotebook : public TWinControl {
   void ReadProperty(const String& name, const TDfmValue& value, TReader& reader) override;
 
  protected:
-  HWND CreateWindowHandle(HWND parentWindow) override;
-  void PaintWindow(const RECT& area) override;
-  // The page area inside the frame, client pixels.
-  TRect AlignRect() override;
   // Places every page on the page area, whatever its Align, and the tab bar above it.
   void AlignControls(TRect rect) override;
+
+  // The system's side (vcl/qt/TTabbedNotebook.cpp, vcl/win32/TTabbedNotebook.cpp): the
+  // tab control that is the window, its frame, the page area inside the frame (client
+  // pixels), the tabs' font, and PlaceTabRow and UpdateNativeTabs below.
+  HWND CreateWindowHandle(HWND parentWindow) override;
+  void PaintWindow(const RECT& area) override;
+  TRect AlignRect() override;
   void UpdateWindowLook() override;
 
  private:

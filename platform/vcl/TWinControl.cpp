@@ -101,6 +101,20 @@ void TWinControl::WndProc(TMessage& Message) {
 
 void TWinControl::PaintWindow(const RECT&) {}
 
+bool TWinControl::PaintStyledBackground(HDC) { return false; }
+
+void TWinControl::UpdateWindowLook() {
+  if (!FHandle) return;
+  ApplyColorAndFont();
+  // The title of a top-level window is its caption; what screen readers call a control
+  // is its caption, or else its name.
+  if (!FParent) {
+    Native::SetText(FHandle, FCaption);
+  } else {
+    Native::SetAccessibleName(FHandle, FCaption.empty() ? Name : FCaption);
+  }
+}
+
 void TWinControl::DefaultHandler(TMessage& Message) { Native::DefaultProcessing(FHandle, Message); }
 
 void TWinControl::ChangeScale(int M, int D) {

@@ -77,6 +77,10 @@ class TWinControl : public TControl {
   virtual void DestroyWnd();
   // Paints the control's look in `area` (client pixels) during WM_PAINT; the default paints nothing.
   virtual void PaintWindow(const RECT& area);
+  // Paints the background the system's visual style gives the control into `dc`, in
+  // place of its Color, during WM_ERASEBKGND; false, painting nothing, when it gives
+  // none (the default).
+  virtual bool PaintStyledBackground(HDC dc);
   // The part of the client area the aligned children share (client pixels).
   virtual TRect AlignRect();
   // Places the aligned children; the default lays them out by Align.
@@ -84,7 +88,8 @@ class TWinControl : public TControl {
   // Sends the message on to the native window's own processing.
   void DefaultHandler(TMessage& Message) override;
   void PropertiesChanged() override;
-  // Applies caption, colour and font to the native window.
+  // Applies caption, colour and font to the native window: a top-level window's title
+  // is its caption; a child window's accessible name its caption, or else its name.
   virtual void UpdateWindowLook();
   // After the children were scaled to another pixel density: gives every window in the
   // tree its new bounds and font (a child of ParentFont takes its parent's again) and
@@ -98,9 +103,11 @@ class TWinControl : public TControl {
   void CreateHandle();
   void DestroyHandle();
   void PushBounds();
-  // The paint session and the background, as the backend's system has them; each
-  // returns whether the message is fully handled (true) or goes on to the default
-  // processing (false).
+  // The system's side (vcl/qt/TWinControl.cpp, vcl/win32/TWinControl.cpp):
+  // ClientWidth, ClientHeight and CreateWindowHandle above, and the following. The
+  // paint session and the background, as the backend's system has them; each returns
+  // whether the message is fully handled (true) or goes on to the default processing
+  // (false).
   bool WMPaint(TMessage& Message);
   bool WMEraseBkgnd(TMessage& Message);
   // Any other message, as the backend's system needs it handled: on Windows the
@@ -108,6 +115,8 @@ class TWinControl : public TControl {
   // top-level window's deactivation) and the layout after a change of the desktop's
   // look; returns whether the message is fully handled.
   bool WMSystemMessage(TMessage& Message);
+  // The window's colour and font, as the backend's system keeps them.
+  void ApplyColorAndFont();
   // Lays out the children again, and theirs, all the way down.
   void RealignAll();
   // Adds the tab-stop controls inside this one, in tab order, to `list`.

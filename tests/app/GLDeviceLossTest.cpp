@@ -8,7 +8,7 @@
 #include <string>
 
 #include "GLRenderTarget.h"
-#include "NativeWindow.h"
+#include "QtWindows.h"
 #include "ReferencePicture.h"
 #include "Screen.h"
 #include "TApplication.h"

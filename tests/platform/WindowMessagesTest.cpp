@@ -338,4 +338,77 @@ TEST(Alignment, EdgesInOrderThenClient) {
   EXPECT_EQ(h, 532);
 }
 
+// The window seam's contracts, kept alike by both systems.
+
+// A plain window whose procedure passes every message on, naming no window: the
+// default processing takes the window whose message is in dispatch, as it must for
+// the messages of a window still being made.
+HWND PassingWindow(HWND parent) {
+  return Native::CreatePlainWindow(parent, [](TMessage& m) { Native::DefaultProcessing(nullptr, m); });
+}
+
+TEST(WindowSeam, DefaultProcessingOfNoWindowIsTheWindowInDispatch) {
+  EnsureTestDesktop();
+  struct Case {
+    const char* what;
+    bool nested;       // the outer window's procedure sends the inner window a message first
+    bool outerPasses;  // the outer window's procedure then passes its own message on
+  };
+  const Case cases[] = {
+      {"alone, passed on", false, true},
+      {"alone, kept", false, false},
+      {"after a nested message, passed on", true, true},
+      {"after a nested message, kept", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const HWND inner = PassingWindow(nullptr);
+    bool innerReached = false;
+    const HWND outer = Native::CreatePlainWindow(nullptr, [&](TMessage& m) {
+      if (m.Msg != WM_SIZE) {
+        Native::DefaultProcessing(nullptr, m);
+        return;
+      }
+      if (c.nested) {
+        TMessage nested{WM_SIZE, SIZE_RESTORED, 0, 0};
+        innerReached = Native::SendMessageReachesDefault(inner, nested);
+      }
+      if (c.outerPasses) Native::DefaultProcessing(nullptr, m);
+    });
+    ASSERT_NE(outer, nullptr);
+    TMessage size{WM_SIZE, SIZE_RESTORED, 0, 0};
+    EXPECT_EQ(Native::SendMessageReachesDefault(outer, size), c.outerPasses);
+    EXPECT_EQ(innerReached, c.nested) << "the inner window's message did not reach its own default processing";
+    Native::DestroyWindow(outer);
+    Native::DestroyWindow(inner);
+  }
+}
+
+TEST(WindowSeam, DestroyingAWindowDestroysItsChildWindows) {
+  EnsureTestDesktop();
+  const HWND top = PassingWindow(nullptr);
+  ASSERT_NE(top, nullptr);
+  const HWND child = PassingWindow(top);
+  const HWND grandchild = PassingWindow(child);
+  const HWND sibling = PassingWindow(top);
+  const auto reaches = [](HWND window) {
+    TMessage size{WM_SIZE, SIZE_RESTORED, 0, 0};
+    return Native::SendMessageReachesDefault(window, size);
+  };
+  for (HWND window : {top, child, grandchild, sibling}) ASSERT_TRUE(reaches(window));
+
+  Native::DestroyWindow(child);
+  EXPECT_FALSE(reaches(child));
+  EXPECT_FALSE(reaches(grandchild)) << "the child's own child outlived it";
+  EXPECT_TRUE(reaches(top));
+  EXPECT_TRUE(reaches(sibling)) << "destroying one child took its sibling";
+
+  Native::DestroyWindow(top);
+  EXPECT_FALSE(reaches(top));
+  EXPECT_FALSE(reaches(sibling)) << "a child window outlived its top-level window";
+  // Destroyed windows and no window at all are left alone.
+  Native::DestroyWindow(child);
+  Native::DestroyWindow(nullptr);
+}
+
 }  // namespace

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "DisplayConnection.h"
-#include "NativeWindow.h"
+#include "QtWindows.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <algorithm>
 
 #include "GLContextLoader.h"
-#include "NativeWindow.h"
+#include "QtWindows.h"
 #include "StartupPhases.h"
 #include "Windows.h"
 

@@ -15,8 +15,8 @@
 #include "GLContextLoader.h"
 #include "GLDevice.h"
 #include "InterfacedObject.h"
-#include "NativeWindow.h"
 #include "ProcessorFrame.h"
+#include "QtWindows.h"
 #include "StartupPhases.h"
 #include "Windows.h"
 

@@ -2,7 +2,7 @@
 // program's WinMain and makes its result the exit code. In a library of its own, so
 // only the program links it (test programs bring their own main).
 #include "GLContextLoader.h"
-#include "NativeWindow.h"
+#include "QtWindows.h"
 #include "Resources.h"
 #include "StartupPhases.h"
 #include "Windows.h"

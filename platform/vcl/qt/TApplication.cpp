@@ -11,7 +11,7 @@
 
 #include "AfterFirstFrame.h"
 #include "GLContextLoader.h"
-#include "NativeWindow.h"
+#include "QtWindows.h"
 #include "Resources.h"
 #include "Windows.h"
 
@@ -45,8 +45,8 @@ void TApplication::RunMessageLoop() { QApplication::exec(); }
 
 void TApplication::Terminate() { QApplication::quit(); }
 
-void TApplication::ShowErrorBox(const String& message) {
-  MessageBox(nullptr, message.c_str(), Title.c_str(), MB_OK | MB_ICONERROR);
+void TApplication::ShowErrorBox(HWND owner, const String& message) {
+  MessageBox(owner, message.c_str(), Title.c_str(), MB_OK | MB_ICONERROR);
 }
 
 }  // namespace Vcl

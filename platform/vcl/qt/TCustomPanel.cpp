@@ -2,8 +2,8 @@
 
 #include <QPainter>
 
-#include "NativeWindow.h"
 #include "QtLook.h"
+#include "QtWindows.h"
 
 namespace Vcl {
 

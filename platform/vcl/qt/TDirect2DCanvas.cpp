@@ -4,7 +4,7 @@
 #include <string>
 
 #include "GLRenderTarget.h"
-#include "NativeWindow.h"
+#include "QtWindows.h"
 
 namespace Vcl {
 

@@ -5,8 +5,8 @@
 #include <QPlainTextEdit>
 #include <QTextDocument>
 
-#include "NativeWindow.h"
 #include "QtLook.h"
+#include "QtWindows.h"
 
 namespace Vcl {
 

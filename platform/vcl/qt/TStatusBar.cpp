@@ -2,7 +2,7 @@
 
 #include <QStatusBar>
 
-#include "NativeWindow.h"
+#include "QtWindows.h"
 
 namespace Vcl {
 

@@ -9,11 +9,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "NativeWindow.h"
 #include "QtLook.h"
+#include "QtWindows.h"
 #include "TTabPage.h"
 
 namespace Vcl {
+
+bool TTabPage::PaintStyledBackground(HDC) { return false; }
 
 namespace {
 

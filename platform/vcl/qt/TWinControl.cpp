@@ -6,8 +6,8 @@
 #include <QPalette>
 #include <QWidget>
 
-#include "NativeWindow.h"
 #include "QtLook.h"
+#include "QtWindows.h"
 #include "Windows.h"
 
 namespace Vcl {
@@ -50,7 +50,7 @@ int TWinControl::ClientHeight() const {
   return height;
 }
 
-void TWinControl::UpdateWindowLook() {
+void TWinControl::ApplyColorAndFont() {
   QWidget* widget = Native::WidgetOf(FHandle);
   if (!widget) return;
   QPalette palette = widget->palette();
@@ -58,9 +58,6 @@ void TWinControl::UpdateWindowLook() {
   palette.setColor(QPalette::WindowText, QColorOf(FFont.Color));
   widget->setPalette(palette);
   widget->setFont(QFontOf(FFont, Native::PixelRatio(FHandle)));
-  if (!FParent) Native::SetText(FHandle, FCaption);
-  // What screen readers call the control: its caption, or else its name.
-  widget->setAccessibleName(QString::fromStdString(FCaption.empty() ? Name : FCaption));
 }
 
 }  // namespace Vcl

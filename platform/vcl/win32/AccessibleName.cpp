@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "NativeWindow.h"
+#include "Win32Windows.h"
 
 namespace Native {
 

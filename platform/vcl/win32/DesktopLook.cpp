@@ -10,7 +10,7 @@
 #include <map>
 #include <type_traits>
 
-#include "NativeWindow.h"
+#include "Win32Windows.h"
 
 namespace Native {
 

@@ -1,4 +1,4 @@
-#include "NativeWindow.h"
+#include "Win32Windows.h"
 
 // commctrl.h needs windows.h before it.
 #include <commctrl.h>

@@ -8,8 +8,8 @@
 #include <commctrl.h>
 #include <objbase.h>
 
-#include "NativeWindow.h"
 #include "TForm.h"
+#include "Win32Windows.h"
 
 namespace Vcl {
 
@@ -36,11 +36,7 @@ void TApplication::RunMessageLoop() {
 
 void TApplication::Terminate() { PostQuitMessage(0); }
 
-void TApplication::ShowErrorBox(const String& message) {
-  // Owned by the main form while it shows: the box stays in front of it, and the form
-  // takes no input until the box is closed.
-  HWND owner = nullptr;
-  if (FMainForm && FMainForm->HandleAllocated() && IsWindowVisible(FMainForm->Handle())) owner = FMainForm->Handle();
+void TApplication::ShowErrorBox(HWND owner, const String& message) {
   MessageBoxW(owner, Native::Wide(message).c_str(), Native::Wide(Title).c_str(), MB_OK | MB_ICONERROR);
 }
 

@@ -1,6 +1,6 @@
 #include "TCustomPanel.h"
 
-#include "NativeWindow.h"
+#include "Win32Windows.h"
 #include "Windows.h"
 
 namespace Vcl {

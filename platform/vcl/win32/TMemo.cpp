@@ -1,7 +1,7 @@
 // The memo on Windows: the system's multi-line edit control.
 #include "TMemo.h"
 
-#include "NativeWindow.h"
+#include "Win32Windows.h"
 
 namespace Vcl {
 

@@ -5,7 +5,7 @@
 // commctrl.h needs windows.h before it.
 #include <commctrl.h>
 
-#include "NativeWindow.h"
+#include "Win32Windows.h"
 
 namespace Vcl {
 

@@ -9,10 +9,15 @@
 
 #include <algorithm>
 
-#include "NativeWindow.h"
 #include "TTabPage.h"
+#include "Win32Windows.h"
 
 namespace Vcl {
+
+bool TTabPage::PaintStyledBackground(HDC dc) {
+  // The pane of a tab control drawn with a visual style is white on Windows 10 and 11.
+  return FColor == clBtnFace && Native::DrawThemedTabPane(FHandle, dc);
+}
 
 HWND TTabbedNotebook::CreateWindowHandle(HWND parentWindow) {
   const HWND window = Native::CreateControlWindow(WC_TABCONTROLW, WS_CLIPCHILDREN, 0, parentWindow,

@@ -5,8 +5,7 @@
 
 #include <algorithm>
 
-#include "NativeWindow.h"
-#include "TTabPage.h"
+#include "Win32Windows.h"
 #include "Windows.h"
 
 namespace Vcl {
@@ -74,9 +73,7 @@ bool TWinControl::WMEraseBkgnd(TMessage& Message) {
   if (!Native::IsPlainWindow(FHandle)) return false;
   HDC dc = reinterpret_cast<HDC>(Message.WParam);
   Message.Result = 1;
-  // A page of the button-face colour on a tab control drawn with a visual style shows
-  // the control's pane behind it (white on Windows 10 and 11), as a dialog's pages do.
-  if (FColor == clBtnFace && dynamic_cast<TTabPage*>(this) && Native::DrawThemedTabPane(FHandle, dc)) return true;
+  if (PaintStyledBackground(dc)) return true;
   RECT client{};
   GetClientRect(FHandle, &client);
   HBRUSH brush = CreateSolidBrush(static_cast<COLORREF>(ColorToRGB(FColor)));
@@ -134,19 +131,11 @@ bool TWinControl::WMSystemMessage(TMessage& Message) {
   }
 }
 
-void TWinControl::UpdateWindowLook() {
-  if (!FHandle) return;
+void TWinControl::ApplyColorAndFont() {
   const auto has = [this](TFontStyle style) {
     return std::find(FFont.Style.begin(), FFont.Style.end(), style) != FFont.Style.end();
   };
   Native::SetFont(FHandle, FFont.Height, FFont.Name, has(fsBold), has(fsItalic), has(fsUnderline), has(fsStrikeOut));
-  // The title of a top-level window is its caption; what screen readers call a control
-  // is its caption, or else its name.
-  if (!FParent) {
-    Native::SetText(FHandle, FCaption);
-  } else {
-    Native::SetAccessibleName(FHandle, FCaption.empty() ? Name : FCaption);
-  }
   InvalidateRect(FHandle, nullptr, TRUE);
 }
 

@@ -1,7 +1,7 @@
 // The window system's message box, as a Qt message box.
 #include <QMessageBox>
 
-#include "NativeWindow.h"
+#include "QtWindows.h"
 #include "Windows.h"
 
 int MessageBox(HWND owner, const char* text, const char* caption, UINT type) {

@@ -1,12 +1,13 @@
 // Native windows on Qt widgets: making, placing and destroying them, and dispatching
 // messages to their procedures.
-#include "NativeWindow.h"
+#include "QtWindows.h"
 
 #include <QApplication>
 #include <QScreen>
 #include <QSurfaceFormat>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +23,7 @@ namespace {
 
 std::unordered_set<HWND> g_windows;
 std::function<void(std::exception_ptr)> g_exceptionHandler;
+HWND g_dispatching = nullptr;  // the window whose procedure has the message in dispatch
 
 // Tracks a window's Qt widget, which Qt may destroy with its parent.
 void Track(HWND w, QWidget* widget, QWidget* TNativeWindow::*slot) {
@@ -61,6 +63,7 @@ std::vector<HWND> WindowsInside(const QWidget* top) {
 bool Dispatch(HWND w, TMessage& message) {
   const bool outer = w->defaultReached;
   w->defaultReached = false;
+  const HWND outerWindow = std::exchange(g_dispatching, w);
   try {
     w->proc(message);
   } catch (...) {
@@ -70,6 +73,7 @@ bool Dispatch(HWND w, TMessage& message) {
       std::fprintf(stderr, "Unhandled exception in a window procedure\n");
     }
   }
+  g_dispatching = outerWindow;
   if (!Alive(w)) return false;
   const bool reached = w->defaultReached;
   w->defaultReached = outer;
@@ -207,6 +211,17 @@ HWND AdoptWidget(QWidget* widget, HWND parent, TWindowProc proc) {
 
 void DestroyWindow(HWND w) {
   if (!Alive(w)) return;
+  // Qt deletes the child widgets with this one; their windows go too, innermost first.
+  std::vector<HWND> inside;
+  for (HWND other : g_windows)
+    if (other != w && other->widget && w->widget && w->widget->isAncestorOf(other->widget)) inside.push_back(other);
+  const auto depth = [](const QWidget* widget) {
+    int d = 0;
+    for (; widget; widget = widget->parentWidget()) ++d;
+    return d;
+  };
+  std::stable_sort(inside.begin(), inside.end(), [&](HWND a, HWND b) { return depth(a->widget) > depth(b->widget); });
+  for (HWND child : inside) DestroyWindow(child);
   g_windows.erase(w);
   ForgetInput(w);
   delete w->container;  // takes the surface with it
@@ -288,6 +303,10 @@ void SetText(HWND w, const std::string& text) {
   if (Alive(w) && w->widget) w->widget->setWindowTitle(QString::fromStdString(text));
 }
 
+void SetAccessibleName(HWND w, const std::string& name) {
+  if (Alive(w) && w->widget) w->widget->setAccessibleName(QString::fromStdString(name));
+}
+
 double PixelRatio(HWND w) { return RatioOf(Alive(w) ? w->widget : nullptr); }
 
 double ScreenPixelRatio() {
@@ -303,6 +322,8 @@ double ScreenPixelRatioAt(int x, int y) {
 }
 
 void DefaultProcessing(HWND w, TMessage&) {
+  // No handle: the window being made, whose message is the one in dispatch.
+  if (!w) w = g_dispatching;
   if (Alive(w)) w->defaultReached = true;
 }
 

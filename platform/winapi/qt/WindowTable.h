@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "NativeWindow.h"
+#include "QtWindows.h"
 #include "Windows.h"
 
 class QObject;

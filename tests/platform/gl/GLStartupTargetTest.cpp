@@ -10,7 +10,7 @@
 
 #include "GLContextLoader.h"
 #include "GLRenderTarget.h"
-#include "NativeWindow.h"
+#include "QtWindows.h"
 #include "TPanel.h"
 #include "TestDesktop.h"
 #include "TestPattern.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "NativeWindow.h"
+#include "QtWindows.h"
 #include "TPanel.h"
 #include "TestDesktop.h"
 #include "Windows.h"

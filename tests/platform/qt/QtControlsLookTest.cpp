@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "NativeWindow.h"
+#include "QtWindows.h"
 #include "StandardControls.h"
 #include "StdTestForm.h"
 #include "TMemo.h"

@@ -9,7 +9,7 @@
 #include <QWindow>
 #include <vector>
 
-#include "NativeWindow.h"
+#include "QtWindows.h"
 #include "TPanel.h"
 #include "TestDesktop.h"
 #include "Windows.h"

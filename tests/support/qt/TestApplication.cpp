@@ -5,7 +5,7 @@
 
 #include <chrono>
 
-#include "NativeWindow.h"
+#include "QtWindows.h"
 #include "Xvfb.h"
 
 QApplication& TestApplication() {

@@ -9,7 +9,7 @@
 #include <QWidget>
 #include <cmath>
 
-#include "NativeWindow.h"
+#include "QtWindows.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <commctrl.h>
 
-#include "NativeWindow.h"
+#include "Win32Windows.h"
 
 RECT WindowBoundsInParent(HWND window) {
   RECT bounds{};

@@ -8,7 +8,7 @@
 #include <chrono>
 #include <set>
 
-#include "NativeWindow.h"
+#include "Win32Windows.h"
 
 const bool kPlainWindowsPaintInDefault = false;
 

@@ -1,5 +1,6 @@
-// Inside the stand-in only: native windows on Qt, and the one place where Qt's
-// events become window messages.
+// Inside the stand-in only: the Qt side of its native windows, beside the window seam
+// (NativeWindow.h) that it implements, and the one place where Qt's events become
+// window messages.
 //
 // A window handle stands for one Qt widget: a plain widget the stand-in paints
 // (forms, panels, pages) or a Qt control widget the forms library adopts (memo,
@@ -17,34 +18,25 @@
 // Units: every position and size here is in device pixels. Qt's widget geometry is
 // in logical pixels; the conversion happens only in NativeWindow.cpp.
 //
-// The program's code never includes this header.
+// Implements: Qt control widgets adopted as windows, the Qt widget of a window, GPU
+// surfaces, a window's pixel ratio, the open paint session's painter, the Qt
+// application object and its command line.
+// Leaves out: everything the window seam declares (NativeWindow.h).
+//
+// Private to the platform library and its tests: the program's code never includes it.
 #pragma once
 
-#include <exception>
-#include <functional>
-#include <string>
-
-#include "Messages.h"
-#include "WinTypes.h"
+#include "NativeWindow.h"
 
 class QWidget;
 class QWindow;
 class QPainter;
 class QSurfaceFormat;
-struct RECT;
 
 namespace Native {
 
-using TWindowProc = std::function<void(TMessage&)>;
-
-// Makes a plain window, a top-level one when parent is null.
-HWND CreatePlainWindow(HWND parent, TWindowProc proc);
-
 // Makes a window of a Qt control widget; the window takes ownership of the widget.
 HWND AdoptWidget(QWidget* widget, HWND parent, TWindowProc proc);
-
-// Destroys the window and its GPU surface; child windows must be destroyed first.
-void DestroyWindow(HWND window);
 
 // The Qt widget that is this window.
 QWidget* WidgetOf(HWND window);
@@ -63,23 +55,10 @@ QSurfaceFormat GpuSurfaceFormat();
 // never), so its frames are drawn whatever Qt says about its exposure.
 bool ShowsFrames(const QWindow* surface);
 
-// Places the window in its parent's client area (device pixels).
-void SetBounds(HWND window, int left, int top, int width, int height);
-
-// Client area size in device pixels.
-void GetClientSize(HWND window, int* width, int* height);
-
-// Gives the top-level window the rectangle `outer` (device pixels of the desktop, its
-// frame included).
-void PlaceWindow(HWND window, const RECT& outer);
-
 // The client area size of a window with a GPU surface, in device pixels: the size the
 // surface's native window gets, its logical size (rounded from the size asked for)
 // times the pixel ratio, rounded again. False, setting nothing, for other windows.
 bool GetSurfaceClientSize(HWND window, int* width, int* height);
-
-void SetVisible(HWND window, bool visible);
-void SetText(HWND window, const std::string& text);
 
 // Device pixels per logical pixel of the window's screen (or the primary screen).
 double PixelRatio(HWND window);
@@ -87,30 +66,12 @@ double PixelRatio(HWND window);
 // Device pixels per logical pixel of the primary screen.
 double ScreenPixelRatio();
 
-// Device pixels per logical pixel of the screen that holds the logical point (x, y) of
-// the desktop (the primary screen's when none does). A form's window opens on the
-// screen at its position, and the sizes in its resource, at 96 DPI in logical
-// pixels, scale by this.
-double ScreenPixelRatioAt(int x, int y);
-
-// Marks the message being dispatched to `window` as passed on to the default
-// processing, so Qt's own handling of the event that made it runs as well. A null
-// window is left alone.
-void DefaultProcessing(HWND window, TMessage& Message);
-
 // The painter of the current paint session, or null when the window is painted by
 // its GPU surface or no paint session is open.
 QPainter* PainterOf(HWND window);
 
 // Sends a message to the window's procedure now, as if it came from the window system.
 LRESULT SendMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
-
-// Sends a message and tells whether the procedure passed it on to the default processing.
-bool SendMessageReachesDefault(HWND window, TMessage& message);
-
-// Where exceptions that escape a window procedure go. Qt's event loop must never
-// see one; the application object installs its handler here.
-void SetExceptionHandler(std::function<void(std::exception_ptr)> handler);
 
 // Makes sure the process has its Qt application object (one, for the whole run),
 // named after the program's desktop entry. When Qt can open no display (none is set,
