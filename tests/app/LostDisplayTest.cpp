@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "ProgramHarness.h"
@@ -15,12 +16,27 @@
 
 namespace {
 
-// Tries, and the spread of the moments the server ends at: try i waits
-// (i * kStep) % kSpreadMs milliseconds after the start, so the moments cover the whole
-// first second in steps finer than any of its phases.
-constexpr int kTries = 40;
-constexpr int kSpreadMs = 1000;
-constexpr int kStep = 379;  // prime to kSpreadMs: no two tries wait alike
+// A spread of moments the server ends at: try i waits
+// begin + (i * step) % spread milliseconds after the start, so that the moments cover
+// the span in steps finer than any of its phases.
+struct Moments {
+  const char* name;
+  int tries;
+  int beginMs;
+  int spreadMs;
+  int stepMs;  // prime to spreadMs: no two tries wait alike
+};
+
+void PrintTo(const Moments& m, std::ostream* os) { *os << m.name; }
+
+const Moments kMoments[] = {
+    // The whole first second.
+    {"FirstSecond", 40, 0, 1000, 379},
+    // Densely, the moments in which Qt opens its connection and sets it up, where a
+    // server that ends leaves its last bytes unread behind a closed socket, and a write
+    // meets a closed socket.
+    {"WhileQtSetsUpItsConnection", 32, 10, 120, 7},
+};
 
 int Lines(const std::string& text) {
   int lines = 0;
@@ -33,13 +49,16 @@ int Lines(const std::string& text) {
   return lines;
 }
 
-TEST(LostDisplay, EndsCleanlyWhenTheServerEndsAtAnyMomentOfStartUp) {
+class LostDisplay : public ::testing::TestWithParam<Moments> {};
+
+TEST_P(LostDisplay, EndsCleanlyWhenTheServerEndsAtAnyMomentOfStartUp) {
+  const Moments& moments = GetParam();
   // Qt's complaint about a missing runtime folder would be a line of its own.
   const std::filesystem::path runtime = std::filesystem::temp_directory_path() / "pryn-lost-display";
   std::filesystem::create_directories(runtime);
   std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
-  for (int i = 0; i < kTries; ++i) {
-    const int waitMs = (i * kStep) % kSpreadMs;
+  for (int i = 0; i < moments.tries; ++i) {
+    const int waitMs = moments.beginMs + (i * moments.stepMs) % moments.spreadMs;
     auto server = std::make_unique<XvfbServer>(1280, 1024);
     RunningProgram program(PRYN_EXE, server->Display(), {"XDG_RUNTIME_DIR=" + runtime.string()});
     SleepMs(waitMs);
@@ -57,5 +76,8 @@ TEST(LostDisplay, EndsCleanlyWhenTheServerEndsAtAnyMomentOfStartUp) {
     if (HasFailure()) return;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Program, LostDisplay, ::testing::ValuesIn(kMoments),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

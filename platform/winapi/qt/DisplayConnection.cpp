@@ -1,5 +1,6 @@
 #include "DisplayConnection.h"
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -71,9 +72,10 @@ bool XServerClosedOurSocket(bool noneIsClosed = false) {
     if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0 || peer.sun_family != AF_UNIX) continue;
     const char* path = peer.sun_path[0] == '\0' ? peer.sun_path + 1 : peer.sun_path;
     if (std::strncmp(path, kXSockets, sizeof kXSockets - 1) != 0) continue;
-    char byte = 0;
-    const ssize_t n = recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
-    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) return true;
+    // The server's end closed: a hang-up, even with its last bytes still unread (a
+    // peek would see those and take the socket for open).
+    pollfd closed{fd, POLLRDHUP, 0};
+    if (poll(&closed, 1, 0) > 0 && (closed.revents & (POLLHUP | POLLRDHUP | POLLERR)) != 0) return true;
     open = true;
   }
   return noneIsClosed && !open;
@@ -170,6 +172,10 @@ void WatchQtStart() {
   const bool waylandSession = session && std::strcmp(session, "wayland") == 0;
   g_qtStartingOnX11 = std::getenv("DISPLAY") && (platform ? std::strncmp(platform, "xcb", 3) == 0 : !waylandSession);
   t_qtStarting = true;
+  // A write to a connection the server has closed fails (EPIPE, which libxcb takes as
+  // the connection's loss) instead of ending the process with SIGPIPE, whichever
+  // thread writes. The program writes to no pipe or socket of its own.
+  signal(SIGPIPE, SIG_IGN);
   // Until Qt installs its own (right after it opened the display), Xlib's default would
   // say two lines of its own should the connection break while it is being opened.
   XSetIOErrorHandler(OnIOError);

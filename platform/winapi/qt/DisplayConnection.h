@@ -12,10 +12,12 @@
 // Mesa's GLX (Debian 12) and Qt 6.4's X11 back end (also while it sets its connection
 // up, inside the application object's constructor) read replies that never came, and
 // fault, when the connection broke in between: a fault on any thread once the
-// connection is broken (or the X server has closed its socket) ends the process as the
-// loss does. Any other fault goes on to the handler that was there before (the
-// default: a crash, with a core). While another thread uses the display, a watch ends
-// the process too once the connection is broken, should libxcb leave the GUI thread
+// connection is broken (or the X server has closed its socket, though its last bytes
+// may still be unread) ends the process as the loss does. Any other fault goes on to
+// the handler that was there before (the default: a crash, with a core). SIGPIPE is
+// ignored, so that a write to a closed connection is a loss that libxcb reports, not
+// the end of the process. While another thread uses the display, a watch ends the
+// process too once the connection is broken, should libxcb leave the GUI thread
 // spinning in a wait that nothing above ever hears of.
 // Leaves out: Wayland, where Qt's own handling of a lost connection ends the program
 // from the GUI thread; X servers reached over TCP, whose loss during Qt's set-up is
