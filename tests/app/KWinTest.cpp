@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,13 +48,14 @@ Spot FindPictureCorner(const OutputShot& shot) {
   return {};
 }
 
-// One program on a private KWin whose output has the given scale.
+// One program on a private KWin whose outputs have the given scale; `prepare`, when
+// given, changes KWin's outputs or pointer before the program starts.
 class KWinProgram {
  public:
-  explicit KWinProgram(double scale)
+  explicit KWinProgram(double scale, int outputs = 1, const std::function<void(KWinServer&)>& prepare = {})
       : scale_(scale),
-        kwin_(KWinServer::Options{2400, 1600, scale}),
-        program_(PRYN_EXE, "", kwin_.ClientEnvironment()) {}
+        kwin_(KWinServer::Options{2400, 1600, scale, outputs}),
+        program_(PRYN_EXE, "", Prepared(kwin_, prepare).ClientEnvironment()) {}
 
   // Waits until the picture's top-left shows with the whole panel pixel-exact, one
   // picture pixel per device pixel, at the panel's device size at this scale.
@@ -61,10 +63,7 @@ class KWinProgram {
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     std::string first;
     do {
-      last_ = kwin_.Screenshot();
-      panel_ = FindPictureCorner(last_);
-      first.clear();
-      if (panel_.x >= 0 && Differences(0, 0, &first) == 0) return ::testing::AssertionSuccess();
+      if (ShowsPanel(&first)) return ::testing::AssertionSuccess();
       SleepMs(100);
     } while (Clock::now() < deadline);
     SavePng(last_.pixels, last_.width, last_.height, "pryn-kwin-scale" + std::to_string(scale_) + ".png");
@@ -79,7 +78,7 @@ class KWinProgram {
   // picture at the offset the drag gives, (dx, dy) times the scale in device pixels
   // added to `offset` (0 = exact).
   int Drag(int button, int x, int y, int dx, int dy, Spot* offset) {
-    const double startX = panel_.x / scale_ + x, startY = panel_.y / scale_ + y;
+    const double startX = originX_ + panel_.x / scale_ + x, startY = panel_.y / scale_ + y;
     kwin_.PointerMoveTo(startX, startY);
     kwin_.PointerButton(button, true);
     kwin_.PointerMoveTo(startX + dx / 2.0, startY + dy / 2.0);
@@ -91,7 +90,7 @@ class KWinProgram {
     const auto deadline = Clock::now() + std::chrono::milliseconds(kFrameTimeoutMs);
     int differences = 0;
     do {
-      last_ = kwin_.Screenshot();
+      last_ = kwin_.Screenshot(output_);
       differences = Differences(offset->x, offset->y, nullptr);
       if (differences == 0) break;
       SleepMs(50);
@@ -105,9 +104,54 @@ class KWinProgram {
     scale_ = scale;
   }
 
+  // An output: its index (-1: the whole workspace), its scale, and its left edge in
+  // KWin's logical space.
+  struct Output {
+    int index;
+    double scale;
+    double originX;
+  };
+
+  // The window is now on `output`: the screenshots are that output's.
+  void ShowsOn(const Output& output) {
+    output_ = output.index;
+    scale_ = output.scale;
+    originX_ = output.originX;
+  }
+
+  // The same as WaitForPanel, on whichever of `outputs` shows the panel first, which
+  // is then taken as the window's.
+  ::testing::AssertionResult WaitForPanelOnAnyOf(const std::vector<Output>& outputs, int timeoutMs) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::string first;
+    do {
+      for (const Output& output : outputs) {
+        ShowsOn(output);
+        if (ShowsPanel(&first)) return ::testing::AssertionSuccess();
+      }
+      SleepMs(100);
+    } while (Clock::now() < deadline);
+    return ::testing::AssertionFailure() << "no output showed the panel exactly; the last one: " << first;
+  }
+
+  KWinServer& KWin() { return kwin_; }
   RunningProgram& Program() { return program_; }
 
  private:
+  // Takes a screenshot and finds the panel in it; whether it shows the picture exactly
+  // at its top-left, `first` saying why not.
+  bool ShowsPanel(std::string* first) {
+    last_ = kwin_.Screenshot(output_);
+    panel_ = FindPictureCorner(last_);
+    first->clear();
+    return panel_.x >= 0 && Differences(0, 0, first) == 0;
+  }
+
+  static KWinServer& Prepared(KWinServer& kwin, const std::function<void(KWinServer&)>& prepare) {
+    if (prepare) prepare(kwin);
+    return kwin;
+  }
+
   int Differences(int offsetX, int offsetY, std::string* first) const {
     const int w = static_cast<int>(std::lround(kPanelWidth * scale_));
     const int h = static_cast<int>(std::lround(kPanelHeight * scale_));
@@ -115,6 +159,8 @@ class KWinProgram {
   }
 
   double scale_;
+  int output_ = -1;
+  double originX_ = 0;
   KWinServer kwin_;
   RunningProgram program_;
   OutputShot last_;
@@ -154,5 +200,44 @@ INSTANTIATE_TEST_SUITE_P(KWin, KWinScale,
                          ::testing::Values(KWinScales{"One", {1}}, KWinScales{"Two", {2}},
                                            KWinScales{"OneTwoOne", {1, 2, 1}}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A screen unplugged while the program runs, and plugged in again: two outputs side by
+// side, the first at scale 1, the second at scale 2, the program's window on the
+// second. Unplugged, KWin moves the window to the first, where it is laid out for scale
+// 1 with the picture exact and drags converting at that ratio; plugged in again, the
+// second output comes back at scale 2, and the window, wherever KWin puts it (the
+// program makes its native window anew when Qt leaves it at a scale its screen does
+// not have), is exact at its output's scale.
+TEST(KWinOutputUnplugged, TheWindowLandsOnTheRemainingOutputAtItsScaleAndStaysExact) {
+  constexpr double kSecondLeft = 2400;  // logical: the first output's width at scale 1
+  KWinProgram pryn(1, 2, [&](KWinServer& kwin) {
+    kwin.SetScale(2, 1);
+    kwin.PointerMoveTo(kSecondLeft + 300, 300);  // KWin opens a window where the pointer is
+  });
+  pryn.ShowsOn({1, 2, kSecondLeft});
+  ASSERT_TRUE(pryn.WaitForPanel(kStartTimeoutMs));
+  const auto dragBothWays = [&pryn] {
+    Spot offset{0, 0};
+    EXPECT_EQ(pryn.Drag(1, 100, 100, 30, -10, &offset), 0) << "left-button drag";
+    EXPECT_EQ(pryn.Drag(3, 200, 200, -30, 10, &offset), 0) << "right-button drag back";
+  };
+  dragBothWays();
+
+  pryn.KWin().SetEnabled(1, false);
+  {
+    SCOPED_TRACE("the second output unplugged");
+    pryn.ShowsOn({0, 1, 0});
+    ASSERT_TRUE(pryn.WaitForPanel(10000));
+    dragBothWays();
+    if (HasFailure()) return;
+  }
+
+  pryn.KWin().SetEnabled(1, true);
+  {
+    SCOPED_TRACE("the second output plugged in again");
+    ASSERT_TRUE(pryn.WaitForPanelOnAnyOf({{0, 1, 0}, {1, 2, kSecondLeft}}, 10000));
+    dragBothWays();
+  }
+}
 
 }  // namespace

@@ -855,6 +855,28 @@ INSTANTIATE_TEST_SUITE_P(Sway, SwayScaleChange,
                          ::testing::Values(ScaleChanges{"OneTwoOne", {1, 2, 1}}, ScaleChanges{"TwoOne", {2, 1}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The scale changed while the program is still starting, at moments spread over its
+// first second: while Qt connects, while the first frames are drawn on the processor,
+// as the graphics device takes over. Whichever phase the change meets, the window ends
+// up laid out for the new scale with the panel exact over every pixel of its new size
+// (a GPU surface made after the change has the size the window has then), and a drag
+// is exact.
+TEST(SwayScaleChangeAtStart, TheWindowEndsUpLaidOutAndExactAtTheNewScale) {
+  for (const int waitMs : {100, 300, 600}) {
+    SCOPED_TRACE("scale 1 -> 2 " + std::to_string(waitMs) + " ms after the start");
+    SwayProgram pryn(1);
+    SleepMs(waitMs);
+    pryn.SetScale(2);
+    ASSERT_TRUE(pryn.WaitForPanel(kStartTimeoutMs));
+    ExpectLayout(pryn.LastShot(), pryn.Panel(), 2);
+    Spot offset{0, 0};
+    EXPECT_EQ(pryn.Drag(1, 100, 100, 30, -10, &offset), 0) << "left-button drag";
+    const std::string said = pryn.Program().StandardError();
+    EXPECT_EQ(FaultLines(said), "") << said;
+    if (HasFailure()) return;
+  }
+}
+
 // Where the window shows on sway's output: the bounds of the pixels that are not the
 // desktop's (the colour of the output's bottom-right pixel, where sway places no
 // window), leaving out the corner where the tests park the pointer; w is 0 when none.

@@ -165,7 +165,7 @@ void TranslateDensityChange(HWND w, bool always) {
 void RenewNativeWindow(QWidget* top);
 
 // The window's screen changed its scale (or geometry, or density) while the window
-// stays on it. Qt 6.4 gives a widget the screen's new pixel ratio at once, but sends
+// stays on it, or a screen was plugged in. Qt 6.4 gives a widget the screen's new pixel ratio at once, but sends
 // the window no event of its own for it (no ScreenChangeInternal: the screen is the
 // same), and its Wayland back end keeps the native window at the scale it was made
 // with, so that the compositor magnifies or shrinks what it draws. So on each of the
@@ -388,7 +388,8 @@ void RenewNativeWindow(QWidget* top) {
   if (auto* plain = dynamic_cast<TPlainWidget*>(top)) plain->Renew();
 }
 
-// Watches every screen's signals that come with a change of its scale.
+// Watches every screen's signals that come with a change of its scale, and screens
+// plugged in.
 void WatchScreens() {
   static bool watching = false;
   if (std::exchange(watching, true)) return;
@@ -408,6 +409,12 @@ void WatchScreens() {
   };
   for (QScreen* screen : QGuiApplication::screens()) watch(screen);
   QObject::connect(qApp, &QGuiApplication::screenAdded, qApp, watch);
+  // A screen plugged in may take a window at once: the compositor moves it back to the
+  // output it was on before that was unplugged (KWin does). Qt 6.4's Wayland back end
+  // then gives the native window the new output's scale but, as the output's screen is
+  // not made yet, leaves the window on its old screen and tells it nothing; the check
+  // above finds the two apart and makes the native window anew.
+  QObject::connect(qApp, &QGuiApplication::screenAdded, qApp, follow);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -47,16 +48,16 @@ std::string ReadFile(const std::string& path) {
 
 // The registry's globals the test client uses.
 struct Globals {
-  kde_output_device_v2* output = nullptr;
+  std::vector<kde_output_device_v2*> outputs;  // in the order KWin made them
   kde_output_management_v2* management = nullptr;
   org_kde_kwin_fake_input* input = nullptr;
 };
 
 void OnGlobal(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t /*version*/) {
   auto* globals = static_cast<Globals*>(data);
-  if (std::strcmp(interface, kde_output_device_v2_interface.name) == 0 && !globals->output)
-    globals->output =
-        static_cast<kde_output_device_v2*>(wl_registry_bind(registry, name, &kde_output_device_v2_interface, 1));
+  if (std::strcmp(interface, kde_output_device_v2_interface.name) == 0)
+    globals->outputs.push_back(
+        static_cast<kde_output_device_v2*>(wl_registry_bind(registry, name, &kde_output_device_v2_interface, 1)));
   else if (std::strcmp(interface, kde_output_management_v2_interface.name) == 0)
     globals->management = static_cast<kde_output_management_v2*>(
         wl_registry_bind(registry, name, &kde_output_management_v2_interface, 1));
@@ -74,6 +75,23 @@ void OnApplied(void* data, kde_output_configuration_v2* /*configuration*/) { *st
 void OnFailed(void* data, kde_output_configuration_v2* /*configuration*/) { *static_cast<int*>(data) = -1; }
 constexpr kde_output_configuration_v2_listener kConfigurationListener = {OnApplied, OnFailed};
 
+// Applies one change to output `output` through KWin's output management, and waits
+// until KWin has applied it; false when it does not.
+bool Configure(wl_display* display, const Globals& globals, int output,
+               const std::function<void(kde_output_configuration_v2*, kde_output_device_v2*)>& change) {
+  if (output < 0 || static_cast<std::size_t>(output) >= globals.outputs.size()) return false;
+  kde_output_configuration_v2* configuration = kde_output_management_v2_create_configuration(globals.management);
+  int result = 0;
+  kde_output_configuration_v2_add_listener(configuration, &kConfigurationListener, &result);
+  change(configuration, globals.outputs[static_cast<std::size_t>(output)]);
+  kde_output_configuration_v2_apply(configuration);
+  const auto deadline = Clock::now() + kApplyTimeout;
+  while (result == 0 && Clock::now() < deadline)
+    if (wl_display_roundtrip(display) < 0) break;
+  kde_output_configuration_v2_destroy(configuration);
+  return result == 1;
+}
+
 }  // namespace
 
 // The test's own client of KWin: the output it configures and the fake input device.
@@ -87,7 +105,7 @@ struct KWinServer::Client {
     wl_registry* registry = wl_display_get_registry(display);
     wl_registry_add_listener(registry, &kRegistryListener, &globals);
     wl_display_roundtrip(display);
-    if (!globals.output || !globals.management || !globals.input)
+    if (globals.outputs.empty() || !globals.management || !globals.input)
       throw std::runtime_error("KWin offers no output device, output management or fake input");
     org_kde_kwin_fake_input_authenticate(globals.input, "Pryn tests", "end-to-end tests");
     wl_display_roundtrip(display);
@@ -129,7 +147,8 @@ KWinServer::KWinServer(const Options& options) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   pid_ = Spawn({"env", "-u", "QT_QPA_PLATFORM", bin + "/kwin_wayland", "--virtual", "--width",
-                std::to_string(options.width), "--height", std::to_string(options.height), "--socket", "wayland-pryn"},
+                std::to_string(options.width), "--height", std::to_string(options.height), "--output-count",
+                std::to_string(options.outputs), "--socket", "wayland-pryn"},
                env, runtimeDir_, runtimeDir_ + "/kwin.log");
   while (!AcceptsConnections(socket_)) {
     int status = 0;
@@ -144,7 +163,11 @@ KWinServer::KWinServer(const Options& options) {
   }
   try {
     client_ = std::make_unique<Client>(socket_);
-    if (options.scale != 1) SetScale(options.scale);
+    if (client_->globals.outputs.size() != static_cast<std::size_t>(options.outputs))
+      throw std::runtime_error("KWin made " + std::to_string(client_->globals.outputs.size()) + " outputs, not " +
+                               std::to_string(options.outputs));
+    for (int output = 0; output < options.outputs; ++output)
+      if (options.scale != 1) SetScale(options.scale, output);
     // KWin's D-Bus interfaces may come up after its socket: wait for a first screenshot.
     bool answered = false;
     while (!answered) {
@@ -184,18 +207,25 @@ std::vector<std::string> KWinServer::ClientEnvironment() const {
 
 std::string KWinServer::Log() const { return ReadFile(runtimeDir_ + "/kwin.log"); }
 
-void KWinServer::SetScale(double scale) {
-  kde_output_configuration_v2* configuration =
-      kde_output_management_v2_create_configuration(client_->globals.management);
-  int result = 0;
-  kde_output_configuration_v2_add_listener(configuration, &kConfigurationListener, &result);
-  kde_output_configuration_v2_scale(configuration, client_->globals.output, wl_fixed_from_double(scale));
-  kde_output_configuration_v2_apply(configuration);
-  const auto deadline = Clock::now() + kApplyTimeout;
-  while (result == 0 && Clock::now() < deadline)
-    if (wl_display_roundtrip(client_->display) < 0) break;
-  kde_output_configuration_v2_destroy(configuration);
-  if (result != 1) throw std::runtime_error("KWin did not set the output's scale to " + std::to_string(scale));
+void KWinServer::SetScale(double scale, int output) {
+  const bool applied =
+      Configure(client_->display, client_->globals, output,
+                [scale](kde_output_configuration_v2* configuration, kde_output_device_v2* device) {
+                  kde_output_configuration_v2_scale(configuration, device, wl_fixed_from_double(scale));
+                });
+  if (!applied)
+    throw std::runtime_error("KWin did not set output " + std::to_string(output) + "'s scale to " +
+                             std::to_string(scale));
+}
+
+void KWinServer::SetEnabled(int output, bool enabled) {
+  const bool applied = Configure(client_->display, client_->globals, output,
+                                 [enabled](kde_output_configuration_v2* configuration, kde_output_device_v2* device) {
+                                   kde_output_configuration_v2_enable(configuration, device, enabled ? 1 : 0);
+                                 });
+  if (!applied)
+    throw std::runtime_error("KWin did not " + std::string(enabled ? "enable" : "disable") + " output " +
+                             std::to_string(output));
 }
 
 void KWinServer::PointerMoveTo(double x, double y) {
@@ -211,7 +241,7 @@ void KWinServer::PointerButton(unsigned button, bool down) {
   wl_display_roundtrip(client_->display);
 }
 
-OutputShot KWinServer::Screenshot() const {
+OutputShot KWinServer::Screenshot(int output) const {
   QDBusConnection bus = QDBusConnection::connectToBus(QString::fromStdString(busAddress_), QStringLiteral("pryn-kwin"));
   if (!bus.isConnected()) throw std::runtime_error("cannot reach KWin's session bus at " + busAddress_);
   int pipeFds[2];
@@ -229,12 +259,15 @@ OutputShot KWinServer::Screenshot() const {
   });
   QDBusMessage reply;
   {
-    QDBusMessage call =
-        QDBusMessage::createMethodCall(QStringLiteral("org.kde.KWin"), QStringLiteral("/org/kde/KWin/ScreenShot2"),
-                                       QStringLiteral("org.kde.KWin.ScreenShot2"), QStringLiteral("CaptureWorkspace"));
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.kde.KWin"), QStringLiteral("/org/kde/KWin/ScreenShot2"),
+        QStringLiteral("org.kde.KWin.ScreenShot2"),
+        output < 0 ? QStringLiteral("CaptureWorkspace") : QStringLiteral("CaptureScreen"));
     QVariantMap captureOptions;
     captureOptions.insert(QStringLiteral("native-resolution"), true);
     captureOptions.insert(QStringLiteral("include-cursor"), false);
+    // The virtual back end names its outputs Virtual-0, Virtual-1, ...
+    if (output >= 0) call << QStringLiteral("Virtual-%1").arg(output);
     call << captureOptions << QVariant::fromValue(QDBusUnixFileDescriptor(pipeFds[1]));
     close(pipeFds[1]);  // the call holds a copy of the write end, and lets it go with the call
     reply = bus.call(call, QDBus::Block, 20000);

@@ -1,7 +1,7 @@
 // A private KWin compositor for end-to-end tests: Debian's kwin_wayland on its virtual
 // back end, started by the test itself, so nothing needs a real display or GPU.
 //
-// Implements: kwin_wayland with one virtual output of a given size in device pixels,
+// Implements: kwin_wayland with virtual outputs of a given size in device pixels,
 // in a private runtime folder with a session bus of its own (removed afterwards); the
 // output's scale, fractional ones too, set at start and while a program runs (through
 // KWin's output management protocol, as the display settings do); real pointer input
@@ -12,7 +12,9 @@
 // The packaged kwin_wayland carries a file capability that a container may refuse to
 // run, so the test runs a copy of it, which carries none, under the same name (KWin's
 // own platform plugin insists on it).
-// Leaves out: Xwayland, keyboards, several outputs.
+// Outputs are enabled and disabled while a program runs, as screens plugged in and
+// unplugged.
+// Leaves out: Xwayland, keyboards.
 #pragma once
 
 #include <memory>
@@ -27,7 +29,8 @@ class KWinServer {
   struct Options {
     int width = 2400;  // the output's mode, device pixels
     int height = 1600;
-    double scale = 1;
+    double scale = 1;  // every output's
+    int outputs = 1;   // side by side, left to right, each width x height
   };
 
   // Starts the session bus and KWin, and returns once KWin's socket accepts
@@ -41,18 +44,22 @@ class KWinServer {
   // "NAME=value" entries that make a Qt program a client of this compositor.
   std::vector<std::string> ClientEnvironment() const;
 
-  // Sets the output's scale (1.5, 2, ...) and waits until KWin has applied it. Throws
-  // std::runtime_error when KWin refuses it.
-  void SetScale(double scale);
+  // Sets output `output`'s scale (1.5, 2, ...) and waits until KWin has applied it.
+  // Throws std::runtime_error when KWin refuses it.
+  void SetScale(double scale, int output = 0);
+
+  // Enables or disables output `output` (as a screen plugged in or unplugged) and waits
+  // until KWin has applied it. Throws std::runtime_error when KWin refuses it.
+  void SetEnabled(int output, bool enabled);
 
   // Moves the pointer to (x, y) in the compositor's logical space, and presses
   // (`down`) or releases `button` (1 left, 2 middle, 3 right), as an input device does.
   void PointerMoveTo(double x, double y);
   void PointerButton(unsigned button, bool down);
 
-  // The whole output as it is now, device pixels. Throws std::runtime_error when KWin
-  // refuses the screenshot.
-  OutputShot Screenshot() const;
+  // The whole workspace (every output), or only output `output`, as it is now, device
+  // pixels. Throws std::runtime_error when KWin refuses the screenshot.
+  OutputShot Screenshot(int output = -1) const;
 
   // The compositor's log so far, for failure messages.
   std::string Log() const;
