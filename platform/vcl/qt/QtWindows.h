@@ -30,6 +30,7 @@
 
 class QWidget;
 class QWindow;
+class TFractionalSurface;
 class QPainter;
 class QSurfaceFormat;
 
@@ -46,6 +47,10 @@ QWidget* WidgetOf(HWND window);
 // mouse events are the window's paint and mouse messages.
 QWindow* GpuSurfaceOf(HWND window);
 
+// The surface of our own that the GPU surface's frames go to at a fractional scale on
+// Wayland (FractionalSurface.h), or null when they go to the GPU surface itself.
+TFractionalSurface* FractionalSurfaceOf(const QWindow* surface);
+
 // The format every GPU surface asks for; a context made for it fits any of them.
 QSurfaceFormat GpuSurfaceFormat();
 
@@ -60,7 +65,8 @@ bool ShowsFrames(const QWindow* surface);
 // times the pixel ratio, rounded again. False, setting nothing, for other windows.
 bool GetSurfaceClientSize(HWND window, int* width, int* height);
 
-// Device pixels per logical pixel of the window's screen (or the primary screen).
+// Device pixels per logical pixel of the window's screen (or the primary screen), or
+// of its GPU surface where that draws at a fractional scale of its own.
 double PixelRatio(HWND window);
 
 // Device pixels per logical pixel of the primary screen.
