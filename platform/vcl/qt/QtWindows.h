@@ -16,10 +16,13 @@
 // is what mouse capture needs.
 //
 // Units: every position and size here is in device pixels. Qt's widget geometry is
-// in logical pixels; the conversion happens only in NativeWindow.cpp.
+// in logical pixels; the conversion happens only in NativeWindow.cpp and, for mouse
+// positions, WindowEvents.cpp. A window whose GPU surface draws at a fractional scale
+// of its own has its client size and mouse positions in that surface's device pixels.
 //
 // Implements: Qt control widgets adopted as windows, the Qt widget of a window, GPU
-// surfaces, a window's pixel ratio, the open paint session's painter, the Qt
+// surfaces (on Wayland, at the output's fractional scale where the compositor offers
+// it: FractionalSurface.h), a window's pixel ratio, the open paint session's painter, the Qt
 // application object and its command line.
 // Leaves out: everything the window seam declares (NativeWindow.h).
 //
