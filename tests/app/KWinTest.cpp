@@ -25,13 +25,11 @@ constexpr int kPanelHeight = 552;
 constexpr int kBesidePanel = 245;
 constexpr int kBelowPanel = 19;
 
-// Where the tests put the window's client area at fractional scales, logical pixels:
-// whole device pixels at every quarter scale. KWin 5.27 places windows wherever its
-// placement puts them, fractions of a device pixel included, and draws a surface there
-// resampled; no client can see or change that, so the tests put it on the grid, as
-// a user would place it.
-constexpr int kWholeLeft = 200;
-constexpr int kWholeTop = 200;
+// Where the resize tests put the window's client area, logical pixels: an odd place,
+// a fraction of a device pixel at the fractional scales tried (at 1.5, 301.5 x 304.5),
+// where KWin shows the window on the nearest whole device pixels.
+constexpr int kLeft = 201;
+constexpr int kTop = 203;
 
 bool Whole(double scale) { return scale == std::floor(scale); }
 
@@ -84,7 +82,7 @@ class KWinProgram {
     std::string first;
     int differences = 0;
     do {
-      if (placed_) kwin_.PlaceWindow("pryn", kWholeLeft, kWholeTop, clientWidth_, clientHeight_);
+      if (placed_) kwin_.PlaceWindow("pryn", kLeft, kTop, clientWidth_, clientHeight_);
       last_ = kwin_.Screenshot();
       panel_ = FindPictureCorner(last_);
       first.clear();
@@ -132,9 +130,8 @@ class KWinProgram {
     scale_ = scale;
   }
 
-  // Puts the window's client area on whole device pixels (kWholeLeft, kWholeTop) with
-  // the given size in logical pixels, from the next WaitForPanel on; the panel takes
-  // what the client area gains.
+  // Puts the window's client area at (kLeft, kTop) with the given size in logical
+  // pixels, from the next WaitForPanel on; the panel takes what the client area gains.
   void Place(int clientWidth, int clientHeight) {
     placed_ = true;
     clientWidth_ = clientWidth;
@@ -167,7 +164,7 @@ class KWinProgram {
   Spot panel_;
   int panelWidth_ = kPanelWidth;  // logical pixels
   int panelHeight_ = kPanelHeight;
-  bool placed_ = false;  // the window is kept at (kWholeLeft, kWholeTop), this size:
+  bool placed_ = false;  // the window is kept at (kLeft, kTop), this size:
   int clientWidth_ = 0;
   int clientHeight_ = 0;
 };
@@ -195,8 +192,6 @@ TEST_P(KWinScale, ThePictureIsExactAndFollowsTheDrag) {
   for (std::size_t i = 0; i < scales.size(); ++i) {
     if (i > 0) pryn.SetScale(scales[i]);
     SCOPED_TRACE("scale " + std::to_string(scales[i]));
-    // (Again after a change: the window made anew at the new scale is placed anew.)
-    if (!Whole(scales[i])) pryn.Place(KWinProgram::kClientWidth, KWinProgram::kClientHeight);
     ASSERT_TRUE(pryn.WaitForPanel(i == 0 ? kStartTimeoutMs : 10000));
     Spot offset{0, 0};
     EXPECT_EQ(pryn.Drag(1, 100, 100, 32, -12, &offset), 0) << "left-button drag";
@@ -223,10 +218,10 @@ void PrintTo(const KWinResize& resize, std::ostream* out) { *out << resize.name;
 
 class KWinResizeAt : public ::testing::TestWithParam<KWinResize> {};
 
-// At a fractional scale, the window made wider and taller, then narrower and lower, to
-// odd sizes whose device sizes are fractions rounded (the panel's buffer then has
-// its own rounding to follow): after each, every device pixel of the panel is still
-// the picture's, and a drag still follows the pointer exactly.
+// At a fractional scale, the window put at an odd place and made wider and taller, then
+// narrower and lower, to odd sizes whose device sizes are fractions rounded (the
+// panel's buffer then has its own rounding to follow): after each, every device pixel
+// of the panel is still the picture's, and a drag still follows the pointer exactly.
 TEST_P(KWinResizeAt, ThePictureStaysExact) {
   const KWinResize& resize = GetParam();
   KWinProgram pryn(resize.scale);
