@@ -204,7 +204,8 @@ INSTANTIATE_TEST_SUITE_P(KWin, KWinScale,
                          ::testing::Values(KWinScales{"One", {1}}, KWinScales{"Two", {2}},
                                            KWinScales{"OneTwoOne", {1, 2, 1}}, KWinScales{"OneAndAQuarter", {1.25}},
                                            KWinScales{"OneAndAHalf", {1.5}}, KWinScales{"OneAndThreeQuarters", {1.75}},
-                                           KWinScales{"HalfOneHalf", {1.5, 1, 1.5}}),
+                                           KWinScales{"HalfOneHalf", {1.5, 1, 1.5}},
+                                           KWinScales{"HalfQuarterThreeQuarters", {1.5, 1.25, 1.75}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A scale and the client-area sizes the window gets in turn, logical pixels.
