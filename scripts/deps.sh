@@ -9,6 +9,7 @@ PRYN_PACKAGES=(
   weston qt6-wayland
   sway grim libwayland-dev xwayland x11-xserver-utils
   kwin-wayland plasma-wayland-protocols dbus
+  wayland-protocols libegl-dev qt6-base-private-dev
   clang-format clang-tidy
   librsvg2-bin
 )

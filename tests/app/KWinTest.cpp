@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "KWin.h"
@@ -18,9 +19,29 @@ using Clock = std::chrono::steady_clock;
 constexpr int kStartTimeoutMs = 30000;
 constexpr int kFrameTimeoutMs = 5000;
 
-// The image panel at scale 1, logical pixels.
+// The image panel at scale 1, logical pixels, and what the window's client area has
+// besides (the notebook on the right, the status bar below).
 constexpr int kPanelWidth = 667;
 constexpr int kPanelHeight = 552;
+constexpr int kBesidePanel = 245;
+constexpr int kBelowPanel = 19;
+
+// Where the resize tests put the window's client area, logical pixels: an odd place,
+// a fraction of a device pixel at the fractional scales tried (at 1.5, 301.5 x 304.5),
+// where KWin shows the window on the nearest whole device pixels.
+constexpr int kLeft = 201;
+constexpr int kTop = 203;
+
+bool Whole(double scale) { return scale == std::floor(scale); }
+
+// The output's size in device pixels. Where a run starts at a fractional scale, one
+// that is whole logical pixels at 1.25, 1.5 and 1.75 (a multiple of 105): KWin's
+// screenshot of an output of a fractional logical size (2400 x 1600 at 1.5 is
+// 1600 x 1066.67) comes out a device pixel taller, every row of it resampled.
+KWinServer::Options OutputAt(double scale, int outputs = 1) {
+  return Whole(scale) ? KWinServer::Options{2400, 1600, scale, outputs}
+                      : KWinServer::Options{2520, 1680, scale, outputs};
+}
 
 const ReferencePicture& Picture() {
   static const ReferencePicture picture(PRYN_PICTURE);
@@ -54,23 +75,29 @@ class KWinProgram {
  public:
   explicit KWinProgram(double scale, int outputs = 1, const std::function<void(KWinServer&)>& prepare = {})
       : scale_(scale),
-        kwin_(KWinServer::Options{2400, 1600, scale, outputs}),
+        kwin_(OutputAt(scale, outputs)),
         program_(PRYN_EXE, "", Prepared(kwin_, prepare).ClientEnvironment()) {}
 
   // Waits until the picture's top-left shows with the whole panel pixel-exact, one
-  // picture pixel per device pixel, at the panel's device size at this scale.
+  // picture pixel per device pixel, at the panel's device size at this scale. After
+  // Place, the window is put in its place again until it shows there: the window may
+  // not be there yet, or be made anew after a change of scale.
   ::testing::AssertionResult WaitForPanel(int timeoutMs) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     std::string first;
+    int differences = 0;
     do {
-      if (ShowsPanel(&first)) return ::testing::AssertionSuccess();
+      if (placed_) kwin_.PlaceWindow("pryn", kLeft, kTop, clientWidth_, clientHeight_);
+      if (ShowsPanel(&first, &differences)) return ::testing::AssertionSuccess();
       SleepMs(100);
     } while (Clock::now() < deadline);
     SavePng(last_.pixels, last_.width, last_.height, "pryn-kwin-scale" + std::to_string(scale_) + ".png");
     if (panel_.x < 0)
       return ::testing::AssertionFailure() << "the picture's top-left never showed at scale " << scale_
                                            << "; the program said: " << program_.StandardError();
-    return ::testing::AssertionFailure() << "at scale " << scale_ << ": " << first;
+    return ::testing::AssertionFailure() << "at scale " << scale_ << ", " << differences << " of the panel's "
+                                         << PanelWidth() * PanelHeight()
+                                         << " pixels differ from the picture: " << first;
   }
 
   // Drags with `button` (1 left, 3 right) from panel position (x, y) by (dx, dy),
@@ -104,6 +131,20 @@ class KWinProgram {
     scale_ = scale;
   }
 
+  // Puts the window's client area at (kLeft, kTop) with the given size in logical
+  // pixels, from the next WaitForPanel on; the panel takes what the client area gains.
+  void Place(int clientWidth, int clientHeight) {
+    placed_ = true;
+    clientWidth_ = clientWidth;
+    clientHeight_ = clientHeight;
+    panelWidth_ = clientWidth - kBesidePanel;
+    panelHeight_ = clientHeight - kBelowPanel;
+  }
+
+  // The client area's size as the program starts, logical pixels.
+  static constexpr int kClientWidth = kPanelWidth + kBesidePanel;
+  static constexpr int kClientHeight = kPanelHeight + kBelowPanel;
+
   // An output: its index (-1: the whole workspace), its scale, and its left edge in
   // KWin's logical space.
   struct Output {
@@ -124,47 +165,59 @@ class KWinProgram {
   ::testing::AssertionResult WaitForPanelOnAnyOf(const std::vector<Output>& outputs, int timeoutMs) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     std::string first;
+    int differences = 0;
     do {
       for (const Output& output : outputs) {
         ShowsOn(output);
-        if (ShowsPanel(&first)) return ::testing::AssertionSuccess();
+        if (ShowsPanel(&first, &differences)) return ::testing::AssertionSuccess();
       }
       SleepMs(100);
     } while (Clock::now() < deadline);
-    return ::testing::AssertionFailure() << "no output showed the panel exactly; the last one: " << first;
+    return ::testing::AssertionFailure() << "no output showed the panel exactly; on the last one: " << first;
   }
 
   KWinServer& KWin() { return kwin_; }
   RunningProgram& Program() { return program_; }
 
  private:
-  // Takes a screenshot and finds the panel in it; whether it shows the picture exactly
-  // at its top-left, `first` saying why not.
-  bool ShowsPanel(std::string* first) {
-    last_ = kwin_.Screenshot(output_);
-    panel_ = FindPictureCorner(last_);
-    first->clear();
-    return panel_.x >= 0 && Differences(0, 0, first) == 0;
-  }
-
   static KWinServer& Prepared(KWinServer& kwin, const std::function<void(KWinServer&)>& prepare) {
     if (prepare) prepare(kwin);
     return kwin;
   }
 
+  // Takes a screenshot and finds the panel in it; whether it shows the picture exactly
+  // at its top-left, with `differences` the pixels that differ (-1: no picture) and
+  // `first` the first of them.
+  bool ShowsPanel(std::string* first, int* differences) {
+    last_ = kwin_.Screenshot(output_);
+    panel_ = FindPictureCorner(last_);
+    first->clear();
+    *differences = panel_.x >= 0 ? Differences(0, 0, first) : -1;
+    return *differences == 0;
+  }
+
+  // The panel's size in device pixels: its logical size times the scale, rounded as
+  // the compositor rounds a surface's size (half away from zero).
+  int PanelWidth() const { return static_cast<int>(std::lround(panelWidth_ * scale_)); }
+  int PanelHeight() const { return static_cast<int>(std::lround(panelHeight_ * scale_)); }
+
   int Differences(int offsetX, int offsetY, std::string* first) const {
-    const int w = static_cast<int>(std::lround(kPanelWidth * scale_));
-    const int h = static_cast<int>(std::lround(kPanelHeight * scale_));
+    const int w = PanelWidth(), h = PanelHeight();
     return CountDifferences(last_.Crop(panel_.x, panel_.y, w, h), w, h, Picture(), offsetX, offsetY, first);
   }
 
   double scale_;
-  int output_ = -1;
+  int output_ = -1;  // the one the window is on (-1: the whole workspace)
   double originX_ = 0;
   KWinServer kwin_;
   RunningProgram program_;
   OutputShot last_;
   Spot panel_;
+  int panelWidth_ = kPanelWidth;  // logical pixels
+  int panelHeight_ = kPanelHeight;
+  bool placed_ = false;  // the window is kept at (kLeft, kTop), this size:
+  int clientWidth_ = 0;
+  int clientHeight_ = 0;
 };
 
 // The output's scales, the first when the program starts and each next one set while
@@ -178,10 +231,12 @@ void PrintTo(const KWinScales& scales, std::ostream* out) { *out << scales.name;
 
 class KWinScale : public ::testing::TestWithParam<KWinScales> {};
 
-// At each whole output scale, from the start and after each change while the program
-// runs, the panel shows the picture exactly over every one of its pixels, and a drag
-// with either button moves it exactly with the pointer; each drag pair comes back to
-// the picture's top-left, which the next change starts from.
+// At each output scale, whole or fractional, from the start and after each change while
+// the program runs, the panel shows the picture exactly over every one of its device
+// pixels, one picture pixel on each, and a drag with either button moves it exactly
+// with the pointer; each drag pair comes back to the picture's top-left, which the next
+// change starts from. The drags are whole device pixels at every scale tried (a
+// multiple of 4 logical pixels is, at quarter scales).
 TEST_P(KWinScale, ThePictureIsExactAndFollowsTheDrag) {
   const std::vector<double>& scales = GetParam().scales;
   KWinProgram pryn(scales.front());
@@ -190,15 +245,54 @@ TEST_P(KWinScale, ThePictureIsExactAndFollowsTheDrag) {
     SCOPED_TRACE("scale " + std::to_string(scales[i]));
     ASSERT_TRUE(pryn.WaitForPanel(i == 0 ? kStartTimeoutMs : 10000));
     Spot offset{0, 0};
-    EXPECT_EQ(pryn.Drag(1, 100, 100, 30, -10, &offset), 0) << "left-button drag";
-    EXPECT_EQ(pryn.Drag(3, 200, 200, -30, 10, &offset), 0) << "right-button drag back";
+    EXPECT_EQ(pryn.Drag(1, 100, 100, 32, -12, &offset), 0) << "left-button drag";
+    EXPECT_EQ(pryn.Drag(3, 200, 200, -32, 12, &offset), 0) << "right-button drag back";
     if (HasFailure()) return;
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(KWin, KWinScale,
                          ::testing::Values(KWinScales{"One", {1}}, KWinScales{"Two", {2}},
-                                           KWinScales{"OneTwoOne", {1, 2, 1}}),
+                                           KWinScales{"OneTwoOne", {1, 2, 1}}, KWinScales{"OneAndAQuarter", {1.25}},
+                                           KWinScales{"OneAndAHalf", {1.5}}, KWinScales{"OneAndThreeQuarters", {1.75}},
+                                           KWinScales{"HalfOneHalf", {1.5, 1, 1.5}},
+                                           KWinScales{"HalfQuarterThreeQuarters", {1.5, 1.25, 1.75}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A scale and the client-area sizes the window gets in turn, logical pixels.
+struct KWinResize {
+  const char* name;
+  double scale;
+  std::vector<std::pair<int, int>> sizes;
+};
+
+void PrintTo(const KWinResize& resize, std::ostream* out) { *out << resize.name; }
+
+class KWinResizeAt : public ::testing::TestWithParam<KWinResize> {};
+
+// At a fractional scale, the window put at an odd place and made wider and taller, then
+// narrower and lower, to odd sizes whose device sizes are fractions rounded (the
+// panel's buffer then has its own rounding to follow): after each, every device pixel
+// of the panel is still the picture's, and a drag still follows the pointer exactly.
+TEST_P(KWinResizeAt, ThePictureStaysExact) {
+  const KWinResize& resize = GetParam();
+  KWinProgram pryn(resize.scale);
+  pryn.Place(KWinProgram::kClientWidth, KWinProgram::kClientHeight);
+  ASSERT_TRUE(pryn.WaitForPanel(kStartTimeoutMs));
+  for (const auto& [width, height] : resize.sizes) {
+    SCOPED_TRACE("client area " + std::to_string(width) + " x " + std::to_string(height));
+    pryn.Place(width, height);
+    ASSERT_TRUE(pryn.WaitForPanel(10000));
+    Spot offset{0, 0};
+    EXPECT_EQ(pryn.Drag(1, 120, 80, -40, 28, &offset), 0) << "drag";
+    EXPECT_EQ(pryn.Drag(1, 80, 108, 40, -28, &offset), 0) << "drag back";
+    if (HasFailure()) return;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(KWin, KWinResizeAt,
+                         ::testing::Values(KWinResize{"OneAndAHalf", 1.5, {{1101, 633}, {801, 477}}},
+                                           KWinResize{"OneAndThreeQuarters", 1.75, {{1003, 611}, {777, 501}}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A screen unplugged while the program runs, and plugged in again: two outputs side by

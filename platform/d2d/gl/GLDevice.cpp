@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "FractionalSurface.h"
 #include "GLContextLoader.h"
 #include "QtWindows.h"
 #include "StartupPhases.h"
@@ -162,6 +163,7 @@ void GLDevice::Lose() {
   // The old context frees its objects as it goes (FreeAll); the one in its place is
   // never created, so it is not valid and the device stays lost.
   frameOnWindow_ = false;  // a frame under way draws nothing more
+  fractional_ = nullptr;
   clearPending_ = false;
   delete context_;
   context_ = new QOpenGLContext;
@@ -190,14 +192,22 @@ bool GLDevice::BeginFrame(D2D1_SIZE_U size) {
     frame_ = {};
   frameSize_ = size;
   frameOnWindow_ = Native::ShowsFrames(window_);
+  fractional_ = nullptr;
   if (!frameOnWindow_) return MakeCurrent();
-  if (!context_->makeCurrent(window_)) return false;
+  if (TFractionalSurface* fractional = Native::FractionalSurfaceOf(window_)) {
+    // Qt is told of the context first, so that its functions are the context's.
+    if (!MakeCurrent() || !fractional->MakeCurrent(context_)) return false;
+    fractional_ = fractional;
+  } else if (!context_->makeCurrent(window_)) {
+    return false;
+  }
 
   QOpenGLFunctions* gl = Functions();
-  gl->glBindFramebuffer(GL_FRAMEBUFFER, context_->defaultFramebufferObject());
+  gl->glBindFramebuffer(GL_FRAMEBUFFER, fractional_ ? 0 : context_->defaultFramebufferObject());
   // GL counts window rows from the bottom; the target's top row is the window's top
   // row, so a target smaller than the window is anchored top-left, never stretched.
-  const int windowHeight = qRound(window_->height() * window_->devicePixelRatio());
+  const int windowHeight =
+      fractional_ ? fractional_->BufferHeight() : qRound(window_->height() * window_->devicePixelRatio());
   const int viewport[4] = {0, windowHeight - static_cast<int>(size.height), static_cast<int>(size.width),
                            static_cast<int>(size.height)};
   // The context is ours alone, so what it holds from the last frame is still there.
@@ -243,12 +253,16 @@ bool GLDevice::Present() {
   if (frameOnWindow_) FlushClear();
   clearPending_ = false;
   lastFrame_ = frame_;
-  if (frameOnWindow_ && window_ && Native::ShowsFrames(window_)) {
+  if (frameOnWindow_ && window_ && fractional_ && fractional_ == Native::FractionalSurfaceOf(window_)) {
+    fractional_->Present();
+    Startup::Reached(Startup::TPhase::Frame);
+  } else if (frameOnWindow_ && window_ && !fractional_ && Native::ShowsFrames(window_)) {
     context_->swapBuffers(window_);
     Startup::Reached(Startup::TPhase::Frame);
   } else if (MakeCurrent())
     Functions()->glFinish();
   frameOnWindow_ = false;
+  fractional_ = nullptr;
   return context_->isValid();
 }
 

@@ -17,7 +17,9 @@
 //
 // The context is bound to the window only for frames drawn while the window shows
 // them (exposed, or a Wayland subsurface of an exposed window: see
-// Native::ShowsFrames), and every such frame ends with a buffer swap. Other work
+// Native::ShowsFrames), and every such frame ends with a buffer swap. Where the
+// window's frames go to a surface of our own at the output's fractional scale
+// (Native::FractionalSurfaceOf), the context is bound to that one instead. Other work
 // (compiling, uploading, freeing) happens on a small offscreen surface. Some drivers
 // (Mesa's software rasteriser on X11) learn a window's size when the context is first
 // bound to it and again only after a swap; binding a hidden window of another size
@@ -37,6 +39,7 @@ class QOpenGLContext;
 class QOpenGLFunctions;
 class QSurfaceFormat;
 class QWindow;
+class TFractionalSurface;
 
 class GLDevice {
  public:
@@ -196,6 +199,9 @@ class GLDevice {
   HWND hwnd_ = nullptr;        // the window whose surface the device makes later
   bool onSurface_ = false;     // frames go to window_ (MoveToSurface)
   QWindow* window_ = nullptr;  // null once the window is destroyed
+  // Where the frame under way goes instead of window_: its surface at a fractional
+  // scale on Wayland (FractionalSurface.h); null for window_ itself.
+  TFractionalSurface* fractional_ = nullptr;
   QOffscreenSurface* offscreen_ = nullptr;
   std::unique_ptr<GLQuadProgram> program_;
   std::unordered_set<unsigned> textures_;

@@ -16,10 +16,13 @@
 // is what mouse capture needs.
 //
 // Units: every position and size here is in device pixels. Qt's widget geometry is
-// in logical pixels; the conversion happens only in NativeWindow.cpp.
+// in logical pixels; the conversion happens only in NativeWindow.cpp and, for mouse
+// positions, WindowEvents.cpp. A window whose GPU surface draws at a fractional scale
+// of its own has its client size and mouse positions in that surface's device pixels.
 //
 // Implements: Qt control widgets adopted as windows, the Qt widget of a window, GPU
-// surfaces, a window's pixel ratio, the open paint session's painter, the Qt
+// surfaces (on Wayland, at the output's fractional scale where the compositor offers
+// it: FractionalSurface.h), a window's pixel ratio, the open paint session's painter, the Qt
 // application object and its command line.
 // Leaves out: everything the window seam declares (NativeWindow.h).
 //
@@ -30,6 +33,7 @@
 
 class QWidget;
 class QWindow;
+class TFractionalSurface;
 class QPainter;
 class QSurfaceFormat;
 
@@ -46,6 +50,10 @@ QWidget* WidgetOf(HWND window);
 // mouse events are the window's paint and mouse messages.
 QWindow* GpuSurfaceOf(HWND window);
 
+// The surface of our own that the GPU surface's frames go to at a fractional scale on
+// Wayland (FractionalSurface.h), or null when they go to the GPU surface itself.
+TFractionalSurface* FractionalSurfaceOf(const QWindow* surface);
+
 // The format every GPU surface asks for; a context made for it fits any of them.
 QSurfaceFormat GpuSurfaceFormat();
 
@@ -60,7 +68,8 @@ bool ShowsFrames(const QWindow* surface);
 // times the pixel ratio, rounded again. False, setting nothing, for other windows.
 bool GetSurfaceClientSize(HWND window, int* width, int* height);
 
-// Device pixels per logical pixel of the window's screen (or the primary screen).
+// Device pixels per logical pixel of the window's screen (or the primary screen), or
+// of its GPU surface where that draws at a fractional scale of its own.
 double PixelRatio(HWND window);
 
 // Device pixels per logical pixel of the primary screen.

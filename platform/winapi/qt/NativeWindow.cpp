@@ -84,8 +84,16 @@ double RatioOf(const QWidget* widget) { return widget ? widget->devicePixelRatio
 
 int ToDevice(double logical, double ratio) { return static_cast<int>(std::lround(logical * ratio)); }
 
+double FractionalScale(HWND w) { return Alive(w) && w->fractional ? w->fractional->Scale() : 0; }
+
 void ClientSize(HWND w, int* width, int* height) {
   const QWidget* widget = Alive(w) ? w->widget : nullptr;
+  if (widget && FractionalScale(w) > 0) {
+    // As large as the fractional surface's buffer.
+    *width = w->fractional->ToDevice(widget->width());
+    *height = w->fractional->ToDevice(widget->height());
+    return;
+  }
   const double r = RatioOf(widget);
   *width = widget ? ToDevice(widget->width(), r) : 0;
   *height = widget ? ToDevice(widget->height(), r) : 0;
@@ -224,7 +232,8 @@ void DestroyWindow(HWND w) {
   for (HWND child : inside) DestroyWindow(child);
   g_windows.erase(w);
   ForgetInput(w);
-  delete w->container;  // takes the surface with it
+  w->fractional.reset();  // before Qt's surfaces
+  delete w->container;    // takes the surface with it
   delete w->widget;
   delete w;
 }
@@ -248,8 +257,18 @@ QWindow* GpuSurfaceOf(HWND w) {
     w->container->setFocusPolicy(Qt::NoFocus);
     QObject::disconnect(qApp, &QGuiApplication::focusWindowChanged, w->container, nullptr);
     w->container->show();
+    w->fractional = TFractionalSurface::Create(w->surface, [w] {
+      if (Alive(w)) SurfaceScaleChanged(w);
+    });
   }
   return w->surface;
+}
+
+TFractionalSurface* FractionalSurfaceOf(const QWindow* surface) {
+  for (HWND w : g_windows)
+    if (w->surface == surface && surface)
+      return w->fractional && w->fractional->Scale() > 0 ? w->fractional.get() : nullptr;
+  return nullptr;
 }
 
 QSurfaceFormat GpuSurfaceFormat() {
@@ -307,7 +326,10 @@ void SetAccessibleName(HWND w, const std::string& name) {
   if (Alive(w) && w->widget) w->widget->setAccessibleName(QString::fromStdString(name));
 }
 
-double PixelRatio(HWND w) { return RatioOf(Alive(w) ? w->widget : nullptr); }
+double PixelRatio(HWND w) {
+  const double fractional = FractionalScale(w);
+  return fractional > 0 ? fractional : RatioOf(Alive(w) ? w->widget : nullptr);
+}
 
 double ScreenPixelRatio() {
   EnsureApplication();

@@ -94,6 +94,8 @@ UINT ButtonMessage(Qt::MouseButton button, int kind /* 0 down, 1 up, 2 double */
 // message. Returns whether Qt should still handle the event itself. With `coalesce`,
 // moves wait as the pending move (see PendingMove) and Qt never handles them.
 bool TranslateMouse(HWND w, QMouseEvent* e, double ratio, bool coalesce) {
+  // A GPU surface at a fractional scale of its own: positions are its device pixels.
+  if (const double fractional = FractionalScale(w); fractional > 0) ratio = fractional;
   const QPoint pos(ToDevice(e->position().x(), ratio), ToDevice(e->position().y(), ratio));
   int width = 0, height = 0;
   ClientSize(w, &width, &height);
@@ -427,6 +429,11 @@ QWidget* NewPlainWidget(HWND window, QWidget* parent) {
 }
 QObject* NewWidgetBridge(HWND window) { return new TWidgetBridge(window); }
 QWindow* NewGpuSurface(HWND window) { return new TGpuSurface(window); }
+
+void SurfaceScaleChanged(HWND window) {
+  TranslateResize(window);
+  if (Alive(window)) InvalidateRect(window, nullptr, FALSE);
+}
 
 void ForgetInput(HWND window) {
   if (g_move.window == window) g_move.window = nullptr;

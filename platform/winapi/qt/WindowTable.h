@@ -3,8 +3,10 @@
 // WindowEvents.cpp: Qt events into messages; Painting.cpp: the paint protocol).
 #pragma once
 
+#include <memory>
 #include <vector>
 
+#include "FractionalSurface.h"
 #include "QtWindows.h"
 #include "Windows.h"
 
@@ -16,8 +18,11 @@ class QWindow;
 struct TNativeWindow {
   QWidget* widget = nullptr;  // null once Qt has destroyed it
   Native::TWindowProc proc;
-  QWindow* surface = nullptr;      // the GPU surface, once asked for
-  QWidget* container = nullptr;    // the widget that holds the surface
+  QWindow* surface = nullptr;    // the GPU surface, once asked for
+  QWidget* container = nullptr;  // the widget that holds the surface
+  // Where frames of the surface go instead at a fractional scale on Wayland; null
+  // where there is none to be had.
+  std::unique_ptr<TFractionalSurface> fractional;
   RECT invalid{};                  // update region's bounds, client device pixels
   bool erase = false;              // the background is to be erased before painting
   bool invalidAfterPaint = false;  // invalidated again after the last BeginPaint
@@ -41,6 +46,14 @@ void DispatchPaint(HWND window);
 
 // Client area size in device pixels.
 void ClientSize(HWND window, int* width, int* height);
+
+// The fractional scale the window's GPU surface draws at (FractionalSurface.h); 0 when
+// it draws at the widget's own pixel ratio.
+double FractionalScale(HWND window);
+
+// The window's GPU surface changed the scale it draws at: the window hears of its new
+// client size and paints again.
+void SurfaceScaleChanged(HWND window);
 
 // Device pixels per logical pixel of the widget (of the primary screen when null).
 double RatioOf(const QWidget* widget);

@@ -241,6 +241,52 @@ void KWinServer::PointerButton(unsigned button, bool down) {
   wl_display_roundtrip(client_->display);
 }
 
+void KWinServer::PlaceWindow(const std::string& appId, int x, int y, int width, int height) {
+  // The window's surface (its "buffer geometry", the client area with server-side
+  // decorations) goes where asked; the frame, which KWin moves and sizes, keeps the
+  // decoration's borders around it.
+  const std::string script =
+      "for (const w of workspace.clientList()) {\n"
+      "  if (w.resourceClass != '" +
+      appId +
+      "') continue;\n"
+      "  const f = w.frameGeometry, c = w.bufferGeometry;\n"
+      "  w.frameGeometry = {x: " +
+      std::to_string(x) + " - (c.x - f.x), y: " + std::to_string(y) +
+      " - (c.y - f.y), width: " + std::to_string(width) + " + (f.width - c.width), height: " + std::to_string(height) +
+      " + (f.height - c.height)};\n"
+      "}\n";
+  const std::string path = runtimeDir_ + "/place.js";
+  std::ofstream(path) << script;
+  QDBusConnection bus =
+      QDBusConnection::connectToBus(QString::fromStdString(busAddress_), QStringLiteral("pryn-kwin-script"));
+  if (!bus.isConnected()) throw std::runtime_error("cannot reach KWin's session bus at " + busAddress_);
+  const auto call = [&](const QString& path, const QString& interface, const QString& method,
+                        const QVariantList& args) {
+    QDBusMessage message = QDBusMessage::createMethodCall(QStringLiteral("org.kde.KWin"), path, interface, method);
+    message.setArguments(args);
+    return bus.call(message, QDBus::Block, 20000);
+  };
+  const QString plugin = QStringLiteral("pryn-place");
+  const QString scripting = QStringLiteral("org.kde.kwin.Scripting");
+  call(QStringLiteral("/Scripting"), scripting, QStringLiteral("unloadScript"), {plugin});
+  const QDBusMessage loaded = call(QStringLiteral("/Scripting"), scripting, QStringLiteral("loadScript"),
+                                   {QString::fromStdString(path), plugin});
+  const int id = loaded.arguments().value(0, -1).toInt();
+  if (loaded.type() != QDBusMessage::ReplyMessage || id < 0)
+    throw std::runtime_error("KWin did not load the script: " + loaded.errorMessage().toStdString());
+  // KWin 5.27 names a loaded script's object by its number. The script stays loaded
+  // until the next call: unloading it now would stop it before it has run.
+  QDBusMessage ran = call(QStringLiteral("/Scripting/Script") + QString::number(id),
+                          QStringLiteral("org.kde.kwin.Script"), QStringLiteral("run"), {});
+  if (ran.type() != QDBusMessage::ReplyMessage)
+    ran = call(QStringLiteral("/") + QString::number(id), QStringLiteral("org.kde.kwin.Script"), QStringLiteral("run"),
+               {});
+  QDBusConnection::disconnectFromBus(QStringLiteral("pryn-kwin-script"));
+  if (ran.type() != QDBusMessage::ReplyMessage)
+    throw std::runtime_error("KWin did not run the script: " + ran.errorMessage().toStdString());
+}
+
 OutputShot KWinServer::Screenshot(int output) const {
   QDBusConnection bus = QDBusConnection::connectToBus(QString::fromStdString(busAddress_), QStringLiteral("pryn-kwin"));
   if (!bus.isConnected()) throw std::runtime_error("cannot reach KWin's session bus at " + busAddress_);

@@ -7,7 +7,8 @@
 // KWin's output management protocol, as the display settings do); real pointer input
 // through KWin's fake-input protocol (absolute moves in the compositor's logical
 // space, button presses), which KWin handles as any input device's; screenshots of
-// the whole output in device pixels (KWin's ScreenShot2 D-Bus interface); the
+// the whole output in device pixels (KWin's ScreenShot2 D-Bus interface); windows
+// placed and sized through KWin's scripting (its Scripting D-Bus interface); the
 // environment a Wayland client needs to reach it.
 // The packaged kwin_wayland carries a file capability that a container may refuse to
 // run, so the test runs a copy of it, which carries none, under the same name (KWin's
@@ -56,6 +57,14 @@ class KWinServer {
   // (`down`) or releases `button` (1 left, 2 middle, 3 right), as an input device does.
   void PointerMoveTo(double x, double y);
   void PointerButton(unsigned button, bool down);
+
+  // Places the client area of the window of the program whose Wayland application id
+  // is `appId` at (x, y) in the compositor's logical space and gives it `width` x
+  // `height` logical pixels, through KWin's scripting (as a user moves and resizes a
+  // window). KWin runs the script shortly after this returns (it reads the script on
+  // a thread of its own); the caller looks for the result. Throws std::runtime_error
+  // when KWin refuses the script.
+  void PlaceWindow(const std::string& appId, int x, int y, int width, int height);
 
   // The whole workspace (every output), or only output `output`, as it is now, device
   // pixels. Throws std::runtime_error when KWin refuses the screenshot.

@@ -1,0 +1,350 @@
+// A window's GPU surface at the output's fractional scale on Wayland (FractionalSurface.h).
+#include "FractionalSurface.h"
+
+// Only the Wayland side of EGL: its X11 side would bring Xlib's macros into Qt's headers.
+#define EGL_NO_X11
+#include <EGL/egl.h>
+#include <wayland-client.h>
+#include <wayland-egl.h>
+
+#include <QtGui/qopenglcontext_platform.h>
+#include <qpa/qplatformnativeinterface.h>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QMetaObject>
+#include <QOpenGLContext>
+#include <QPlatformSurfaceEvent>
+#include <QPointer>
+#include <QTimer>
+#include <QWindow>
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "fractional-scale-v1-client-protocol.h"
+#include "viewporter-client-protocol.h"
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcSurface, "pryn.surface", QtWarningMsg)
+
+// The compositor's unit of fractional scales: a scale of 1.5 comes as 180.
+constexpr int kScaleDenominator = 120;
+
+QWindow* TopLevelOf(QWindow* window) {
+  while (window && window->parent()) window = window->parent();
+  return window;
+}
+
+// Qt's own Wayland object for `resource` ("wl_display", or "surface" of `window`).
+void* QtWaylandResource(const char* resource, QWindow* window) {
+  QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
+  if (!native) return nullptr;
+  return window ? native->nativeResourceForWindow(resource, window) : native->nativeResourceForIntegration(resource);
+}
+
+}  // namespace
+
+struct TFractionalSurface::TWayland {
+  QPointer<QWindow> gpu;  // Qt's GPU surface, whose place this surface takes
+  QPointer<QWindow> top;  // its top-level window, whose surface is this one's parent
+  wl_display* display = nullptr;
+  wl_event_queue* queue = nullptr;
+  wl_display* displayOnQueue = nullptr;  // a wrapper of the display whose objects use `queue`
+  wl_registry* registry = nullptr;
+  wl_compositor* compositor = nullptr;
+  wl_subcompositor* subcompositor = nullptr;
+  wp_viewporter* viewporter = nullptr;
+  wp_fractional_scale_manager_v1* scales = nullptr;
+
+  // Made under the top-level window's surface (Make), unmade before it goes (Unmake).
+  wl_surface* parent = nullptr;
+  wl_surface* surface = nullptr;
+  wl_subsurface* subsurface = nullptr;
+  wp_viewport* viewport = nullptr;
+  wp_fractional_scale_v1* fractional = nullptr;
+  wl_egl_window* eglWindow = nullptr;
+  EGLDisplay eglDisplay = EGL_NO_DISPLAY;
+  EGLSurface eglSurface = EGL_NO_SURFACE;
+  EGLConfig eglConfig = nullptr;
+
+  int preferred = 0;  // the compositor's preferred scale for the surface, 120ths; 0 unknown
+  int used = 0;       // the scale frames are drawn at here, 120ths; 0 while they go to Qt's surface
+  int left = 0, top_ = 0, width = 0, height = 0;  // last placed, logical pixels
+  bool placed = false;
+
+  std::unique_ptr<QObject> watch;  // the top-level window's event filter
+  QTimer poll;                     // reads what the compositor said to our objects
+
+  static void Global(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t version) {
+    auto* wl = static_cast<TWayland*>(data);
+    const auto bind = [&](const wl_interface* type, uint32_t highest) {
+      return wl_registry_bind(registry, name, type, std::min(version, highest));
+    };
+    if (std::strcmp(interface, wl_compositor_interface.name) == 0 && !wl->compositor)
+      wl->compositor = static_cast<wl_compositor*>(bind(&wl_compositor_interface, 4));
+    else if (std::strcmp(interface, wl_subcompositor_interface.name) == 0 && !wl->subcompositor)
+      wl->subcompositor = static_cast<wl_subcompositor*>(bind(&wl_subcompositor_interface, 1));
+    else if (std::strcmp(interface, wp_viewporter_interface.name) == 0 && !wl->viewporter)
+      wl->viewporter = static_cast<wp_viewporter*>(bind(&wp_viewporter_interface, 1));
+    else if (std::strcmp(interface, wp_fractional_scale_manager_v1_interface.name) == 0 && !wl->scales)
+      wl->scales = static_cast<wp_fractional_scale_manager_v1*>(bind(&wp_fractional_scale_manager_v1_interface, 1));
+  }
+
+  static void GlobalRemoved(void*, wl_registry*, uint32_t) {}
+
+  static void PreferredScale(void* data, wp_fractional_scale_v1*, uint32_t scale) {
+    auto* wl = static_cast<TWayland*>(data);
+    wl->preferred = static_cast<int>(scale);
+    qCDebug(lcSurface, "the compositor prefers scale %u/%d for the GPU surface", scale, kScaleDenominator);
+  }
+
+  static constexpr wl_registry_listener kRegistry{Global, GlobalRemoved};
+  static constexpr wp_fractional_scale_v1_listener kFractional{PreferredScale};
+};
+
+namespace {
+
+// Unmakes the fractional surface when the top-level window's surface is about to go
+// (hidden or destroyed), and makes it again once the window shows again.
+class TTopLevelWatch final : public QObject {
+ public:
+  TTopLevelWatch(std::function<void()> unmake, std::function<void()> make)
+      : unmake_(std::move(unmake)), make_(std::move(make)) {}
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Hide) unmake_();
+    if (e->type() == QEvent::PlatformSurface) {
+      const auto type = static_cast<QPlatformSurfaceEvent*>(e)->surfaceEventType();
+      if (type == QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed) unmake_();
+    }
+    if (e->type() == QEvent::Show || e->type() == QEvent::Expose)
+      QMetaObject::invokeMethod(
+          this, [make = make_] { make(); }, Qt::QueuedConnection);
+    return false;
+  }
+
+ private:
+  std::function<void()> unmake_;
+  std::function<void()> make_;
+};
+
+}  // namespace
+
+std::unique_ptr<TFractionalSurface> TFractionalSurface::Create(QWindow* gpuSurface, std::function<void()> changed) {
+  if (!gpuSurface || !QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) return nullptr;
+  auto* display = static_cast<wl_display*>(QtWaylandResource("wl_display", nullptr));
+  if (!display) return nullptr;
+  std::unique_ptr<TFractionalSurface> made(new TFractionalSurface);
+  made->changed_ = std::move(changed);
+  made->wl_ = std::make_unique<TWayland>();
+  TWayland& wl = *made->wl_;
+  wl.gpu = gpuSurface;
+  wl.top = TopLevelOf(gpuSurface);
+  wl.display = display;
+  wl.queue = wl_display_create_queue(display);
+  wl.displayOnQueue = static_cast<wl_display*>(wl_proxy_create_wrapper(display));
+  wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(wl.displayOnQueue), wl.queue);
+  wl.registry = wl_display_get_registry(wl.displayOnQueue);
+  wl_registry_add_listener(wl.registry, &TWayland::kRegistry, &wl);
+  wl_display_roundtrip_queue(display, wl.queue);
+  if (!wl.compositor || !wl.subcompositor || !wl.viewporter || !wl.scales) {
+    qCDebug(lcSurface, "the compositor offers no fractional scales: the GPU surface stays Qt's");
+    return nullptr;
+  }
+  TFractionalSurface* raw = made.get();
+  wl.watch = std::make_unique<TTopLevelWatch>([raw] { raw->Unmake(); }, [raw] { raw->Make(); });
+  if (wl.top) wl.top->installEventFilter(wl.watch.get());
+  QObject::connect(&wl.poll, &QTimer::timeout, [raw] { raw->Dispatch(); });
+  wl.poll.start(100);
+  made->Make();
+  return made;
+}
+
+TFractionalSurface::~TFractionalSurface() {
+  if (!wl_) return;
+  TWayland& wl = *wl_;
+  wl.poll.stop();
+  if (wl.top) wl.top->removeEventFilter(wl.watch.get());
+  Unmake();
+  if (wl.scales) wp_fractional_scale_manager_v1_destroy(wl.scales);
+  if (wl.viewporter) wp_viewporter_destroy(wl.viewporter);
+  if (wl.subcompositor) wl_subcompositor_destroy(wl.subcompositor);
+  if (wl.compositor) wl_compositor_destroy(wl.compositor);
+  if (wl.registry) wl_registry_destroy(wl.registry);
+  if (wl.displayOnQueue) wl_proxy_wrapper_destroy(wl.displayOnQueue);
+  if (wl.queue) wl_event_queue_destroy(wl.queue);
+}
+
+double TFractionalSurface::Scale() const { return wl_ ? wl_->used / static_cast<double>(kScaleDenominator) : 0; }
+
+int TFractionalSurface::ToDevice(int logical) const {
+  // Half away from zero, as the compositor rounds a surface's size.
+  const int scale = wl_ ? wl_->used : 0;
+  const int scaled = logical * scale;
+  return (scaled >= 0 ? scaled + kScaleDenominator / 2 : scaled - kScaleDenominator / 2) / kScaleDenominator;
+}
+
+void TFractionalSurface::Make() {
+  TWayland& wl = *wl_;
+  if (wl.surface || !wl.top || !wl.top->isVisible() || !wl.top->handle()) return;
+  auto* parent = static_cast<wl_surface*>(QtWaylandResource("surface", wl.top));
+  if (!parent) return;
+  wl.parent = parent;
+  wl.surface = wl_compositor_create_surface(wl.compositor);
+  wl.subsurface = wl_subcompositor_get_subsurface(wl.subcompositor, wl.surface, parent);
+  // Frames show as they are presented, not when Qt next commits the window.
+  wl_subsurface_set_desync(wl.subsurface);
+  // The pointer goes through to Qt's surfaces below, as if this one were not there.
+  wl_region* nothing = wl_compositor_create_region(wl.compositor);
+  wl_surface_set_input_region(wl.surface, nothing);
+  wl_region_destroy(nothing);
+  wl.viewport = wp_viewporter_get_viewport(wl.viewporter, wl.surface);
+  wl.fractional = wp_fractional_scale_manager_v1_get_fractional_scale(wl.scales, wl.surface);
+  wp_fractional_scale_v1_add_listener(wl.fractional, &TWayland::kFractional, &wl);
+  wl.placed = false;
+  Place();
+  wl_surface_commit(wl.surface);
+  // The subsurface joins the window's surface with that surface's next commit.
+  wl_surface_commit(parent);
+  wl_display_roundtrip_queue(wl.display, wl.queue);
+  UpdateScale();
+}
+
+void TFractionalSurface::Unmake() {
+  TWayland& wl = *wl_;
+  if (wl.eglSurface != EGL_NO_SURFACE) {
+    // The device's context must not stay current on a surface that is gone; Qt is told
+    // too, so that the context is made current again before it is next used.
+    if (eglGetCurrentSurface(EGL_DRAW) == wl.eglSurface) {
+      if (QOpenGLContext* current = QOpenGLContext::currentContext()) current->doneCurrent();
+      eglMakeCurrent(wl.eglDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    }
+    eglDestroySurface(wl.eglDisplay, wl.eglSurface);
+    wl.eglSurface = EGL_NO_SURFACE;
+  }
+  if (wl.eglWindow) wl_egl_window_destroy(wl.eglWindow);
+  wl.eglWindow = nullptr;
+  bufferWidth_ = bufferHeight_ = 0;
+  if (wl.fractional) wp_fractional_scale_v1_destroy(wl.fractional);
+  if (wl.viewport) wp_viewport_destroy(wl.viewport);
+  if (wl.subsurface) wl_subsurface_destroy(wl.subsurface);
+  if (wl.surface) wl_surface_destroy(wl.surface);
+  const bool wasMade = wl.surface != nullptr;
+  wl.fractional = nullptr;
+  wl.viewport = nullptr;
+  wl.subsurface = nullptr;
+  wl.surface = nullptr;
+  wl.parent = nullptr;
+  wl.preferred = 0;
+  if (wasMade) wl_display_flush(wl.display);
+  UpdateScale();
+}
+
+void TFractionalSurface::Dispatch() {
+  TWayland& wl = *wl_;
+  if (!wl.surface) Make();  // once the window shows; Make reads the scale itself
+  if (wl.surface) wl_display_dispatch_queue_pending(wl.display, wl.queue);
+  UpdateScale();
+}
+
+void TFractionalSurface::UpdateScale() {
+  TWayland& wl = *wl_;
+  // A whole scale is the one Qt's own surface draws at: frames go there, as elsewhere.
+  const int used = wl.surface && wl.preferred % kScaleDenominator != 0 ? wl.preferred : 0;
+  if (used == wl.used) return;
+  wl.used = used;
+  if (used == 0 && wl.surface) {
+    // Qt's surface shows again: this one goes off the screen until it is used again.
+    if (wl.eglSurface != EGL_NO_SURFACE) {
+      if (eglGetCurrentSurface(EGL_DRAW) == wl.eglSurface) {
+        if (QOpenGLContext* current = QOpenGLContext::currentContext()) current->doneCurrent();
+        eglMakeCurrent(wl.eglDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+      }
+      eglDestroySurface(wl.eglDisplay, wl.eglSurface);
+      wl.eglSurface = EGL_NO_SURFACE;
+    }
+    if (wl.eglWindow) wl_egl_window_destroy(wl.eglWindow);
+    wl.eglWindow = nullptr;
+    bufferWidth_ = bufferHeight_ = 0;
+    wl_surface_attach(wl.surface, nullptr, 0, 0);
+    wl_surface_commit(wl.surface);
+    wl_display_flush(wl.display);
+  }
+  qCDebug(lcSurface, "frames of the GPU surface go to %s", used ? "the fractional surface" : "Qt's surface");
+  if (changed_) QMetaObject::invokeMethod(qApp, changed_, Qt::QueuedConnection);
+}
+
+void TFractionalSurface::Place() {
+  TWayland& wl = *wl_;
+  if (!wl.surface || !wl.gpu || !wl.top) return;
+  // The GPU surface's place on the top-level window's surface: its position in the
+  // window, and the window's own decorations where Qt draws them.
+  QPoint at;
+  for (const QWindow* w = wl.gpu; w && w != wl.top; w = w->parent()) at += w->position();
+  at += QPoint(wl.top->frameMargins().left(), wl.top->frameMargins().top());
+  const int width = std::max(1, wl.gpu->width()), height = std::max(1, wl.gpu->height());
+  if (!wl.placed || at.x() != wl.left || at.y() != wl.top_) {
+    wl_subsurface_set_position(wl.subsurface, at.x(), at.y());
+    // Over Qt's GPU surface, whatever Qt did with the stacking since.
+    if (auto* gpu = static_cast<wl_surface*>(QtWaylandResource("surface", wl.gpu)))
+      wl_subsurface_place_above(wl.subsurface, gpu);
+    if (wl.placed) wl_surface_commit(wl.parent);  // a position is the parent's state
+  }
+  if (!wl.placed || width != wl.width || height != wl.height) wp_viewport_set_destination(wl.viewport, width, height);
+  if (!wl.placed || at.x() != wl.left || at.y() != wl.top_ || width != wl.width || height != wl.height)
+    qCDebug(lcSurface, "the GPU surface's place: %d, %d, %d x %d logical pixels, %d x %d device pixels", at.x(), at.y(),
+            width, height, ToDevice(width), ToDevice(height));
+  wl.left = at.x();
+  wl.top_ = at.y();
+  wl.width = width;
+  wl.height = height;
+  wl.placed = true;
+}
+
+bool TFractionalSurface::MakeCurrent(QOpenGLContext* context) {
+  TWayland& wl = *wl_;
+  if (!wl.surface || wl.used == 0 || !wl.gpu) return false;
+  auto* egl = context->nativeInterface<QNativeInterface::QEGLContext>();
+  if (!egl) return false;
+  Place();
+  const int width = ToDevice(wl.width), height = ToDevice(wl.height);
+  if (!wl.eglWindow) {
+    wl.eglWindow = wl_egl_window_create(wl.surface, width, height);
+  } else if (width != bufferWidth_ || height != bufferHeight_) {
+    wl_egl_window_resize(wl.eglWindow, width, height, 0, 0);
+  }
+  if (!wl.eglWindow) return false;
+  bufferWidth_ = width;
+  bufferHeight_ = height;
+  if (wl.eglSurface != EGL_NO_SURFACE && (wl.eglDisplay != egl->display() || wl.eglConfig != egl->config())) {
+    if (eglGetCurrentSurface(EGL_DRAW) == wl.eglSurface)
+      eglMakeCurrent(wl.eglDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    eglDestroySurface(wl.eglDisplay, wl.eglSurface);
+    wl.eglSurface = EGL_NO_SURFACE;
+  }
+  const bool fresh = wl.eglSurface == EGL_NO_SURFACE;
+  if (fresh) {
+    wl.eglDisplay = egl->display();
+    wl.eglConfig = egl->config();
+    wl.eglSurface = eglCreateWindowSurface(wl.eglDisplay, wl.eglConfig,
+                                           reinterpret_cast<EGLNativeWindowType>(wl.eglWindow), nullptr);
+    if (wl.eglSurface == EGL_NO_SURFACE) {
+      qCWarning(lcSurface, "EGL made no surface for the GPU surface (error 0x%x)", eglGetError());
+      return false;
+    }
+  }
+  if (!eglMakeCurrent(wl.eglDisplay, wl.eglSurface, wl.eglSurface, egl->nativeContext())) return false;
+  // A pan frame is presented at once, not at the display's next refresh.
+  if (fresh) eglSwapInterval(wl.eglDisplay, 0);
+  return true;
+}
+
+bool TFractionalSurface::Present() {
+  TWayland& wl = *wl_;
+  if (wl.eglSurface == EGL_NO_SURFACE) return false;
+  return eglSwapBuffers(wl.eglDisplay, wl.eglSurface) == EGL_TRUE;
+}
