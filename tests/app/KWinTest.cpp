@@ -3,17 +3,16 @@
 // output in device pixels.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "KWin.h"
+#include "OutputPicture.h"
 #include "ProgramHarness.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 constexpr int kStartTimeoutMs = 30000;
 constexpr int kFrameTimeoutMs = 5000;
 
@@ -24,27 +23,6 @@ constexpr int kPanelHeight = 552;
 const ReferencePicture& Picture() {
   static const ReferencePicture picture(PRYN_PICTURE);
   return picture;
-}
-
-struct Spot {
-  int x = -1;
-  int y = -1;
-};
-
-// Where picture pixel (0, 0) shows in the shot: the only place its top-left 16 x 16
-// pixels appear, as no two parts of the picture look alike. (-1, -1) when nowhere.
-Spot FindPictureCorner(const OutputShot& shot) {
-  constexpr int kBlock = 16;
-  const ReferencePicture& picture = Picture();
-  for (int y = 0; y + kBlock <= shot.height; ++y)
-    for (int x = 0; x + kBlock <= shot.width; ++x) {
-      if (shot.At(x, y) != picture.At(0, 0)) continue;
-      bool same = true;
-      for (int by = 0; by < kBlock && same; ++by)
-        for (int bx = 0; bx < kBlock && same; ++bx) same = shot.At(x + bx, y + by) == picture.At(bx, by);
-      if (same) return {x, y};
-    }
-  return {};
 }
 
 // One program on a private KWin whose output has the given scale.
@@ -58,20 +36,17 @@ class KWinProgram {
   // Waits until the picture's top-left shows with the whole panel pixel-exact, one
   // picture pixel per device pixel, at the panel's device size at this scale.
   ::testing::AssertionResult WaitForPanel(int timeoutMs) {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     std::string first;
-    do {
-      last_ = kwin_.Screenshot();
-      panel_ = FindPictureCorner(last_);
-      first.clear();
-      if (panel_.x >= 0 && Differences(0, 0, &first) == 0) return ::testing::AssertionSuccess();
-      SleepMs(100);
-    } while (Clock::now() < deadline);
-    SavePng(last_.pixels, last_.width, last_.height, "pryn-kwin-scale" + std::to_string(scale_) + ".png");
-    if (panel_.x < 0)
-      return ::testing::AssertionFailure() << "the picture's top-left never showed at scale " << scale_
-                                           << "; the program said: " << program_.StandardError();
-    return ::testing::AssertionFailure() << "at scale " << scale_ << ": " << first;
+    const int differences = WaitUntilExact(
+        [&] {
+          last_ = kwin_.Screenshot();
+          panel_ = FindPictureCorner(last_, Picture());
+          first.clear();
+          return panel_.x < 0 ? -1 : Differences(0, 0, &first);
+        },
+        timeoutMs, 100);
+    if (differences == 0) return ::testing::AssertionSuccess();
+    return PanelNotShown(last_, panel_, scale_, first, program_, "pryn-kwin-scale" + std::to_string(scale_) + ".png");
   }
 
   // Drags with `button` (1 left, 3 right) from panel position (x, y) by (dx, dy),
@@ -88,15 +63,12 @@ class KWinProgram {
     kwin_.PointerMoveTo(0, 0);  // clear of the window
     offset->x += static_cast<int>(std::lround(dx * scale_));
     offset->y += static_cast<int>(std::lround(dy * scale_));
-    const auto deadline = Clock::now() + std::chrono::milliseconds(kFrameTimeoutMs);
-    int differences = 0;
-    do {
-      last_ = kwin_.Screenshot();
-      differences = Differences(offset->x, offset->y, nullptr);
-      if (differences == 0) break;
-      SleepMs(50);
-    } while (Clock::now() < deadline);
-    return differences;
+    return WaitUntilExact(
+        [&] {
+          last_ = kwin_.Screenshot();
+          return Differences(offset->x, offset->y, nullptr);
+        },
+        kFrameTimeoutMs);
   }
 
   // Sets the output's scale while the program runs.
