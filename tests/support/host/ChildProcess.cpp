@@ -97,9 +97,11 @@ void ServerProcess::AwaitReady(const std::function<bool()>& ready, std::chrono::
     const bool ended = pid_ <= 0 || waitpid(pid_, nullptr, WNOHANG) == pid_;
     if (ended) pid_ = -1;
     if (ended || std::chrono::steady_clock::now() > deadline) {
+      std::string message = failure;
       const std::string log = Log();
+      if (!log.empty()) message.append("; its log:\n").append(log);
       Stop();
-      throw std::runtime_error(failure + (log.empty() ? std::string() : "; its log:\n" + log));
+      throw std::runtime_error(message);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
