@@ -3,7 +3,6 @@
 // output in device pixels.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -11,11 +10,11 @@
 #include <vector>
 
 #include "KWin.h"
+#include "OutputPicture.h"
 #include "ProgramHarness.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 constexpr int kStartTimeoutMs = 30000;
 constexpr int kFrameTimeoutMs = 5000;
 
@@ -48,27 +47,6 @@ const ReferencePicture& Picture() {
   return picture;
 }
 
-struct Spot {
-  int x = -1;
-  int y = -1;
-};
-
-// Where picture pixel (0, 0) shows in the shot: the only place its top-left 16 x 16
-// pixels appear, as no two parts of the picture look alike. (-1, -1) when nowhere.
-Spot FindPictureCorner(const OutputShot& shot) {
-  constexpr int kBlock = 16;
-  const ReferencePicture& picture = Picture();
-  for (int y = 0; y + kBlock <= shot.height; ++y)
-    for (int x = 0; x + kBlock <= shot.width; ++x) {
-      if (shot.At(x, y) != picture.At(0, 0)) continue;
-      bool same = true;
-      for (int by = 0; by < kBlock && same; ++by)
-        for (int bx = 0; bx < kBlock && same; ++bx) same = shot.At(x + bx, y + by) == picture.At(bx, by);
-      if (same) return {x, y};
-    }
-  return {};
-}
-
 // One program on a private KWin whose outputs have the given scale; `prepare`, when
 // given, changes KWin's outputs or pointer before the program starts.
 class KWinProgram {
@@ -83,21 +61,18 @@ class KWinProgram {
   // Place, the window is put in its place again until it shows there: the window may
   // not be there yet, or be made anew after a change of scale.
   ::testing::AssertionResult WaitForPanel(int timeoutMs) {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     std::string first;
-    int differences = 0;
-    do {
-      if (placed_) kwin_.PlaceWindow("pryn", kLeft, kTop, clientWidth_, clientHeight_);
-      if (ShowsPanel(&first, &differences)) return ::testing::AssertionSuccess();
-      SleepMs(100);
-    } while (Clock::now() < deadline);
-    SavePng(last_.pixels, last_.width, last_.height, "pryn-kwin-scale" + std::to_string(scale_) + ".png");
-    if (panel_.x < 0)
-      return ::testing::AssertionFailure() << "the picture's top-left never showed at scale " << scale_
-                                           << "; the program said: " << program_.StandardError();
-    return ::testing::AssertionFailure() << "at scale " << scale_ << ", " << differences << " of the panel's "
-                                         << PanelWidth() * PanelHeight()
-                                         << " pixels differ from the picture: " << first;
+    const int differences = WaitUntilExact(
+        [&] {
+          if (placed_) kwin_.PlaceWindow("pryn", kLeft, kTop, clientWidth_, clientHeight_);
+          return PanelDifferences(&first);
+        },
+        timeoutMs, 100);
+    if (differences == 0) return ::testing::AssertionSuccess();
+    return PanelNotShown(last_, panel_, scale_,
+                         std::to_string(differences) + " of the panel's " +
+                             std::to_string(PanelWidth() * PanelHeight()) + " pixels differ; " + first,
+                         program_, "pryn-kwin-scale" + std::to_string(scale_) + ".png");
   }
 
   // Drags with `button` (1 left, 3 right) from panel position (x, y) by (dx, dy),
@@ -114,15 +89,12 @@ class KWinProgram {
     kwin_.PointerMoveTo(0, 0);  // clear of the window
     offset->x += static_cast<int>(std::lround(dx * scale_));
     offset->y += static_cast<int>(std::lround(dy * scale_));
-    const auto deadline = Clock::now() + std::chrono::milliseconds(kFrameTimeoutMs);
-    int differences = 0;
-    do {
-      last_ = kwin_.Screenshot(output_);
-      differences = Differences(offset->x, offset->y, nullptr);
-      if (differences == 0) break;
-      SleepMs(50);
-    } while (Clock::now() < deadline);
-    return differences;
+    return WaitUntilExact(
+        [&] {
+          last_ = kwin_.Screenshot(output_);
+          return Differences(offset->x, offset->y, nullptr);
+        },
+        kFrameTimeoutMs);
   }
 
   // Sets the output's scale while the program runs.
@@ -163,16 +135,17 @@ class KWinProgram {
   // The same as WaitForPanel, on whichever of `outputs` shows the panel first, which
   // is then taken as the window's.
   ::testing::AssertionResult WaitForPanelOnAnyOf(const std::vector<Output>& outputs, int timeoutMs) {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     std::string first;
-    int differences = 0;
-    do {
-      for (const Output& output : outputs) {
-        ShowsOn(output);
-        if (ShowsPanel(&first, &differences)) return ::testing::AssertionSuccess();
-      }
-      SleepMs(100);
-    } while (Clock::now() < deadline);
+    const int differences = WaitUntilExact(
+        [&] {
+          for (const Output& output : outputs) {
+            ShowsOn(output);
+            if (PanelDifferences(&first) == 0) return 0;
+          }
+          return -1;
+        },
+        timeoutMs, 100);
+    if (differences == 0) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "no output showed the panel exactly; on the last one: " << first;
   }
 
@@ -185,15 +158,13 @@ class KWinProgram {
     return kwin;
   }
 
-  // Takes a screenshot and finds the panel in it; whether it shows the picture exactly
-  // at its top-left, with `differences` the pixels that differ (-1: no picture) and
-  // `first` the first of them.
-  bool ShowsPanel(std::string* first, int* differences) {
+  // Takes a screenshot and finds the panel in it: the pixels that differ from the
+  // picture at its top-left (-1: no picture), `first` the first of them.
+  int PanelDifferences(std::string* first) {
     last_ = kwin_.Screenshot(output_);
-    panel_ = FindPictureCorner(last_);
+    panel_ = FindPictureCorner(last_, Picture());
     first->clear();
-    *differences = panel_.x >= 0 ? Differences(0, 0, first) : -1;
-    return *differences == 0;
+    return panel_.x >= 0 ? Differences(0, 0, first) : -1;
   }
 
   // The panel's size in device pixels: its logical size times the scale, rounded as

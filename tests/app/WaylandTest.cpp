@@ -20,6 +20,7 @@
 
 #include <X11/Xlib.h>
 
+#include "OutputPicture.h"
 #include "ProgramHarness.h"
 #include "Screen.h"
 #include "Sway.h"
@@ -50,28 +51,6 @@ constexpr int kCaretPixels = 200;
 const ReferencePicture& Picture() {
   static const ReferencePicture picture(PRYN_PICTURE);
   return picture;
-}
-
-struct Spot {
-  int x = -1;
-  int y = -1;
-};
-
-// Where picture pixel (0, 0) shows in the shot, each picture pixel `m` x `m` pixels of
-// the shot: the only place its top-left 16 x 16 pixels appear, as no two parts of the
-// picture look alike. (-1, -1) when nowhere.
-Spot FindPictureCorner(const OutputShot& shot, int m = 1) {
-  const int block = 16 * m;
-  const ReferencePicture& picture = Picture();
-  for (int y = 0; y + block <= shot.height; ++y)
-    for (int x = 0; x + block <= shot.width; ++x) {
-      if (shot.At(x, y) != picture.At(0, 0)) continue;
-      bool same = true;
-      for (int by = 0; by < block && same; ++by)
-        for (int bx = 0; bx < block && same; ++bx) same = shot.At(x + bx, y + by) == picture.At(bx / m, by / m);
-      if (same) return {x, y};
-    }
-  return {};
 }
 
 // The pixels of the w x h area at `at` in the shot that differ from the picture there,
@@ -176,15 +155,15 @@ class WaylandProgram {
   // Waits for the first frame: the picture's top-left at the panel's top-left and
   // the whole panel pixel-exact. False (with the reason added) when it never shows.
   ::testing::AssertionResult WaitForFirstFrame() {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(kStartTimeoutMs);
     std::string first;
-    do {
-      last_ = weston_.Screenshot();
-      panel_ = FindPictureCorner(last_);
-      if (panel_.x >= 0 && Differences(0, 0, PanelWidth(), PanelHeight(), &first) == 0)
-        return ::testing::AssertionSuccess();
-      SleepMs(100);
-    } while (Clock::now() < deadline);
+    const int differences = WaitUntilExact(
+        [&] {
+          last_ = weston_.Screenshot();
+          panel_ = FindPictureCorner(last_, Picture());
+          return panel_.x < 0 ? -1 : Differences(0, 0, PanelWidth(), PanelHeight(), &first);
+        },
+        kStartTimeoutMs, 100);
+    if (differences == 0) return ::testing::AssertionSuccess();
     if (panel_.x < 0)
       return ::testing::AssertionFailure()
              << "the picture never showed; the program said: " << program_.StandardError();
@@ -195,15 +174,12 @@ class WaylandProgram {
   // offset (device pixels) on white, at most `timeoutMs`; the differing pixels last
   // seen (0 = shown).
   int WaitForPicture(int offsetX, int offsetY, int w, int h, std::string* first, int timeoutMs = kFrameTimeoutMs) {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    int differences = 0;
-    do {
-      last_ = weston_.Screenshot();
-      differences = Differences(offsetX, offsetY, w, h, first);
-      if (differences == 0) break;
-      SleepMs(50);
-    } while (Clock::now() < deadline);
-    return differences;
+    return WaitUntilExact(
+        [&] {
+          last_ = weston_.Screenshot();
+          return Differences(offsetX, offsetY, w, h, first);
+        },
+        timeoutMs);
   }
 
   // The panel's size at this scale, device pixels.
@@ -564,7 +540,7 @@ class WaylandTwoScales : public ::testing::Test {
     const auto deadline = Clock::now() + std::chrono::milliseconds(kStartTimeoutMs);
     do {
       last_ = Output(index);
-      const Spot corner = FindPictureCorner(last_);
+      const Spot corner = FindPictureCorner(last_, Picture());
       // The corner found is the picture's; the panel's is offset from it.
       const Spot panel{corner.x - offsetX, corner.y - offsetY};
       if (corner.x >= 0) {
@@ -690,21 +666,18 @@ class SwayProgram {
   // pixel per device pixel. The window may have moved (sway places a window made
   // anew), so the panel is found again.
   ::testing::AssertionResult WaitForPanel(int timeoutMs, Spot offset = {0, 0}) {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     std::string first;
-    do {
-      last_ = sway_.Screenshot();
-      const Spot corner = FindPictureCorner(last_);
-      panel_ = corner.x < 0 ? corner : Spot{corner.x - offset.x, corner.y - offset.y};
-      first.clear();
-      if (panel_.x >= 0 && Differences(offset.x, offset.y, &first) == 0) return ::testing::AssertionSuccess();
-      SleepMs(100);
-    } while (Clock::now() < deadline);
-    SavePng(last_.pixels, last_.width, last_.height, "pryn-sway-scale" + std::to_string(scale_) + ".png");
-    if (panel_.x < 0)
-      return ::testing::AssertionFailure() << "the picture's top-left never showed at scale " << scale_
-                                           << "; the program said: " << program_.StandardError();
-    return ::testing::AssertionFailure() << "at scale " << scale_ << ": " << first;
+    const int differences = WaitUntilExact(
+        [&] {
+          last_ = sway_.Screenshot();
+          const Spot corner = FindPictureCorner(last_, Picture());
+          panel_ = corner.x < 0 ? corner : Spot{corner.x - offset.x, corner.y - offset.y};
+          first.clear();
+          return panel_.x < 0 ? -1 : Differences(offset.x, offset.y, &first);
+        },
+        timeoutMs, 100);
+    if (differences == 0) return ::testing::AssertionSuccess();
+    return PanelNotShown(last_, panel_, scale_, first, program_, "pryn-sway-scale" + std::to_string(scale_) + ".png");
   }
 
   // Drags with `button` (1 left, 3 right) from panel position (x, y) by (dx, dy),
@@ -723,15 +696,12 @@ class SwayProgram {
     pointerOver_ = false;
     offset->x += dx * scale_;
     offset->y += dy * scale_;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(kFrameTimeoutMs);
-    int differences = 0;
-    do {
-      last_ = sway_.Screenshot();
-      differences = Differences(offset->x, offset->y, nullptr);
-      if (differences == 0) break;
-      SleepMs(50);
-    } while (Clock::now() < deadline);
-    return differences;
+    return WaitUntilExact(
+        [&] {
+          last_ = sway_.Screenshot();
+          return Differences(offset->x, offset->y, nullptr);
+        },
+        kFrameTimeoutMs);
   }
 
   // sway's pointer to panel position (x, y), logical pixels.
@@ -765,16 +735,13 @@ class SwayProgram {
   // Waits until the panel, where it was last found, shows the picture at the offset
   // (device pixels); the differing pixels last seen (0 = shown).
   int WaitForPicture(Spot offset, std::string* first) {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(kFrameTimeoutMs);
-    int differences = 0;
-    do {
-      last_ = sway_.Screenshot();
-      if (first) first->clear();
-      differences = Differences(offset.x, offset.y, first);
-      if (differences == 0) break;
-      SleepMs(50);
-    } while (Clock::now() < deadline);
-    return differences;
+    return WaitUntilExact(
+        [&] {
+          last_ = sway_.Screenshot();
+          if (first) first->clear();
+          return Differences(offset.x, offset.y, first);
+        },
+        kFrameTimeoutMs);
   }
 
   int Scale() const { return scale_; }
@@ -942,7 +909,7 @@ OutputShot FreshStartAt(double scale) {
     OutputShot next = sway.Screenshot();
     const WindowComparison same = CompareWindows(next, last);
     last = std::move(next);
-    if (same.differing >= 0 && same.differing < kCaretPixels && FindPictureCorner(last).x < 0 &&
+    if (same.differing >= 0 && same.differing < kCaretPixels && FindPictureCorner(last, Picture()).x < 0 &&
         WindowBox(last).w > kClientWidth)
       return last;
   }
@@ -1005,7 +972,7 @@ TEST(SwayXwaylandScaleChange, ThePictureStaysWholeMagnifiedAndIsExactBackAtOne) 
   do {
     SleepMs(200);
     shot = pryn.Sway().Screenshot();
-    const Spot corner = FindPictureCorner(shot, 2);
+    const Spot corner = FindPictureCorner(shot, Picture(), 2);
     differences = corner.x < 0 ? -1 : CountMagnifiedDifferences(shot, corner, kPanelWidth * 2, kPanelHeight * 2, 2);
   } while (differences != 0 && Clock::now() < deadline);
   EXPECT_EQ(differences, 0) << "the whole panel magnified twice at 2 (-1: the picture's top-left nowhere)";

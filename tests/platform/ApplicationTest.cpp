@@ -1,6 +1,7 @@
 // The application object's error handling: exceptions that escape a window procedure
 // are shown in the error box (an abort silently, a foreign object with an empty
-// message) and the next message is handled as usual.
+// message) and the next message is handled as usual; the box is owned by the main form
+// while the form shows.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -8,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "NativeWindow.h"
+#include "SysUtils.h"
 #include "TApplication.h"
+#include "TForm.h"
 #include "TPanel.h"
 #include "TestDesktop.h"
 
@@ -75,5 +79,46 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ApplicationErrors,
                                            BoxCase{"ForeignObject", [] { throw std::runtime_error("not ours"); }, {""}},
                                            BoxCase{"NoException", [] {}, {}}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A main form without a form resource.
+class TBoxOwnerForm : public Vcl::TForm {
+ public:
+  VCL_CLASS_NAME(TBoxOwnerForm)
+  using Vcl::TForm::TForm;
+  void AfterConstruction() override {
+    SetCaption("Box owner");
+    SetBounds(0, 0, 300, 200);
+  }
+};
+
+// The box is owned by the main form while the form shows: it stays in front of the form,
+// and the form takes no input until the box is closed. With the form hidden the box has
+// no owner. (Last in this file: the form stays the application's main form.)
+TEST(ApplicationErrorBox, OwnedByTheMainFormWhileItShowsAndByNoneWhenHidden) {
+  EnsureTestDesktop();
+  Vcl::Application->Initialize();
+  TBoxOwnerForm* form = nullptr;
+  Vcl::Application->CreateForm(form);
+  ASSERT_EQ(Vcl::Application->MainForm(), form);
+  form->Show();
+  const HWND window = form->Handle();
+  ASSERT_TRUE(PumpUntil([&] { return IsOnScreen(window); }));
+
+  ErrorBoxWatcher watcher;
+  const Vcl::Exception error("Stream read error");
+  testing::internal::CaptureStderr();
+  Vcl::Application->ShowException(&error);
+  ASSERT_EQ(watcher.owners.size(), 1u);
+  EXPECT_EQ(watcher.owners[0], window);
+  EXPECT_FALSE(watcher.ownersTookInput[0]) << "the form takes no input while the box is open";
+  EXPECT_TRUE(TakesInput(window)) << "and takes it again afterwards";
+
+  Native::SetVisible(window, false);
+  ASSERT_TRUE(PumpUntil([&] { return !IsOnScreen(window); }));
+  Vcl::Application->ShowException(&error);
+  testing::internal::GetCapturedStderr();
+  ASSERT_EQ(watcher.owners.size(), 2u);
+  EXPECT_EQ(watcher.owners[1], nullptr) << "a hidden form owns no box";
+}
 
 }  // namespace

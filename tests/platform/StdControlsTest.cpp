@@ -1,6 +1,7 @@
 // The status bar, the tabbed notebook with its pages, and the memo, on real windows:
 // their layout in a parent, the tabs and the page shown, the memo's lines against the
-// text of its editor, and reading them from a form resource.
+// text of its editor, the names screen readers read, and reading them from a form
+// resource.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -10,6 +11,7 @@
 
 #include "StandardControls.h"
 #include "StdTestForm.h"
+#include "TForm.h"
 #include "TMemo.h"
 #include "TPanel.h"
 #include "TReader.h"
@@ -221,6 +223,49 @@ TEST_F(StdControlsTest, MemoLinesAreTheEditorText) {
   lines.Clear();
   EXPECT_EQ(lines.Count(), 0);
   EXPECT_TRUE(EditorParagraphs(memo).empty());
+}
+
+// Screen readers name each window by its caption, or else by its control's name: a
+// form and a notebook's page by their captions, a panel by its caption or else its
+// name, the notebook, the memo and the status bar by their names; a new caption is the
+// new name.
+TEST_F(StdControlsTest, EachWindowIsNamedByItsCaptionOrElseItsName) {
+  auto* form = ReadTestForm();
+  auto* panel = new TPanel(form);
+  panel->Name = "Panel1";
+  panel->SetCaption("Picture");
+  panel->SetBounds(0, 0, 100, 100);
+  panel->SetParent(form);
+  Show();
+  TForm captioned(nullptr);
+  captioned.SetCaption("Pryn Direct2D (zandr)");
+  captioned.SetBounds(0, 0, 300, 200);
+  captioned.HandleNeeded();
+  TTabPage* page = form->TabbedNotebook1->Pages(0);
+
+  struct Case {
+    const char* what;
+    HWND window;
+    std::string name;
+  };
+  const std::vector<Case> cases{
+      {"form", captioned.Handle(), "Pryn Direct2D (zandr)"},
+      {"panel with a caption", panel->Handle(), "Picture"},
+      {"notebook's page", page->Handle(), "Default"},
+      {"notebook", form->TabbedNotebook1->Handle(), "TabbedNotebook1"},
+      {"memo", form->Memo1->Handle(), "Memo1"},
+      {"status bar", form->StatusBar1->Handle(), "StatusBar1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(AccessibleNameOf(c.window), c.name);
+  }
+
+  panel->SetCaption("");
+  page->SetCaption("Notes");
+  PumpFor(0);
+  EXPECT_EQ(AccessibleNameOf(panel->Handle()), "Panel1") << "a panel without a caption";
+  EXPECT_EQ(AccessibleNameOf(page->Handle()), "Notes") << "a page's new caption";
 }
 
 // The main form's controls read from a form resource: their properties, the unnamed

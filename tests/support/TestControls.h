@@ -1,5 +1,5 @@
 // What the system's own controls show, the same for both systems: where a window lies,
-// the tabs of a notebook, the text of a memo's editor. Tests compare these with the
+// the tabs of a notebook, the text of a memo's editor, the name screen readers read. Tests compare these with the
 // forms library's properties; each system reads its own controls (qt/: the Qt widgets;
 // win32/: the common controls).
 #pragma once
@@ -17,6 +17,11 @@ struct ClientPoint {
 
 // Where the window lies in its parent's client area, device pixels.
 RECT WindowBoundsInParent(HWND window);
+
+// The name a screen reader reads for the window, UTF-8, asked as screen readers ask
+// (qt/: the widget's accessible interface; win32/: the window's client object);
+// "(no name)" when it has none, "(not accessible)" when the window offers nothing to ask.
+std::string AccessibleNameOf(HWND window);
 
 // Whether the window shows whenever `ancestor` does: it and each parent below
 // `ancestor` are visible.

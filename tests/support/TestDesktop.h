@@ -4,10 +4,11 @@
 // the real window system, under Wine on the display the test run provides).
 //
 // Implements: making the desktop ready, handling messages until a condition holds,
-// showing a top-level window and waiting until it is on screen, sending a message to
+// showing a top-level window and waiting until it is on screen, where a top-level
+// window lies on the desktop and its screen's work area, sending a message to
 // a window's procedure now, reading a window's pixels from the screen, real pointer
-// input at client positions, and watching for the application's error box (each box
-// is answered at once).
+// input at client positions, whether a window takes input, and watching for the
+// application's error box and its owner (each box is answered at once).
 // Leaves out: keyboard input and scroll wheels.
 #pragma once
 
@@ -34,6 +35,15 @@ bool ShowAndWaitOnScreen(HWND window);
 
 // Whether the window and all its parents are shown on screen.
 bool IsOnScreen(HWND window);
+
+// The top-level window's rectangle on the desktop, its frame included, as the window
+// system has it (device pixels of the desktop; under Xvfb no window manager adds a
+// frame).
+RECT DesktopRectOf(HWND window);
+
+// The work area of the screen that holds most of the window (device pixels of the
+// desktop): the screen less its panels.
+RECT WorkAreaOf(HWND window);
 
 // Sends a message to the window's procedure now, as the window system would.
 LRESULT SendToWindow(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -66,8 +76,11 @@ class TestPointer {
   std::unique_ptr<Device> device_;
 };
 
-// Notes the text and title of every error box the application shows while it lives,
-// and answers each at once (also inside the box's own modal loop).
+// Whether the window takes the user's input now: no modal box keeps it from input.
+bool TakesInput(HWND window);
+
+// Notes the text, title and owner of every error box the application shows while it
+// lives, and answers each at once (also inside the box's own modal loop).
 class ErrorBoxWatcher {
  public:
   ErrorBoxWatcher();
@@ -77,6 +90,10 @@ class ErrorBoxWatcher {
 
   std::vector<std::string> texts;
   std::vector<std::string> titles;
+  // The window that owns each box, which the box stays in front of (null: none), and
+  // whether that window took input while the box was open (TakesInput).
+  std::vector<HWND> owners;
+  std::vector<bool> ownersTookInput;
 
  private:
   struct Timer;

@@ -1,8 +1,9 @@
-// What a screen reader hears for each window of the main form on Windows: it asks the
-// window for its client object (AccessibleObjectFromWindow, as screen readers do) and
-// reads its name. Every window is named by its caption, or else by its control's name;
-// the role is the one the system's own proxy gives the window. Nothing tells screen
-// readers of a name change that did not change the name.
+// What a screen reader hears for each window of the program's main form on Windows: it
+// asks the window for its client object (AccessibleObjectFromWindow, as screen readers
+// do) and reads its name and role. Every window is named by its caption, or else by its
+// control's name (the rule itself, on both systems: StdControlsTest.cpp); the role is
+// the one the system's own proxy gives the window. Nothing tells screen readers of a
+// name change that did not change the name.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -15,6 +16,7 @@
 #include "MainFormShown.h"
 #include "TApplication.h"
 #include "TTabPage.h"
+#include "TestControls.h"
 #include "TestDesktop.h"
 #include "Unit1.h"
 
@@ -36,24 +38,6 @@ VARIANT Self() {
   self.vt = VT_I4;
   self.lVal = CHILDID_SELF;
   return self;
-}
-
-// The client's name as a screen reader reads it; "(no name)" when it has none.
-std::string NameOf(IAccessible* object) {
-  BSTR name = nullptr;
-  const HRESULT hr = object->get_accName(Self(), &name);
-  if (hr != S_OK || !name) {
-    SysFreeString(name);
-    return "(no name)";
-  }
-  const std::wstring wide(name, SysStringLen(name));
-  SysFreeString(name);
-  std::string utf8(static_cast<size_t>(WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                                                           nullptr, 0, nullptr, nullptr)),
-                   '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(),
-                      static_cast<int>(utf8.size()), nullptr, nullptr);
-  return utf8;
 }
 
 LONG RoleOf(IAccessible* object) {
@@ -130,7 +114,7 @@ TEST_F(AccessibleName, EachWindowIsNamedByItsCaptionOrItsNameAndKeepsTheSystemsR
     SCOPED_TRACE(c.what);
     IAccessible* object = ClientObjectOf(c.window);
     ASSERT_NE(object, nullptr);
-    EXPECT_EQ(NameOf(object), c.name);
+    EXPECT_EQ(AccessibleNameOf(c.window), c.name);
     EXPECT_EQ(RoleOf(object), SystemRoleOf(c.window));
     object->Release();
   }
@@ -154,10 +138,7 @@ TEST_F(AccessibleName, AChangedCaptionIsTheNewNameAndADensityChangeRenamesNothin
   form_->TabbedNotebook1->Pages(0)->SetCaption("Notes");
   PumpFor(0);
   EXPECT_EQ(setTexts.Count(), 1);
-  IAccessible* page = ClientObjectOf(form_->TabbedNotebook1->Pages(0)->Handle());
-  ASSERT_NE(page, nullptr);
-  EXPECT_EQ(NameOf(page), "Notes");
-  page->Release();
+  EXPECT_EQ(AccessibleNameOf(form_->TabbedNotebook1->Pages(0)->Handle()), "Notes");
 }
 
 }  // namespace

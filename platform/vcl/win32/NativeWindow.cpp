@@ -3,13 +3,13 @@
 // commctrl.h needs windows.h before it.
 #include <commctrl.h>
 
-#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <utility>
 
 #include "AccessibleName.h"
 #include "SysUtils.h"
+#include "WorkArea.h"
 
 namespace Native {
 
@@ -80,16 +80,9 @@ void KeepReachable(HWND window, TWindowRecord& record) {
   if (!GetWindowRect(window, &outer) || !GetMonitorInfoW(MonitorFromRect(&outer, MONITOR_DEFAULTTONEAREST), &monitor)) {
     return;
   }
-  const RECT& work = monitor.rcWork;
-  // Only along a side where it does not fit.
-  const auto shift = [](LONG from, LONG to, LONG workFrom, LONG workTo) {
-    if (to - from <= workTo - workFrom) return 0L;
-    return std::clamp(from, workFrom, workTo - 1) - from;
-  };
-  const LONG dx = shift(outer.left, outer.right, work.left, work.right);
-  const LONG dy = shift(outer.top, outer.bottom, work.top, work.bottom);
-  if (dx != 0 || dy != 0) {
-    SetWindowPos(window, nullptr, outer.left + dx, outer.top + dy, 0, 0, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSIZE);
+  const RECT kept = KeptOnWorkArea(outer, monitor.rcWork);
+  if (kept.left != outer.left || kept.top != outer.top) {
+    SetWindowPos(window, nullptr, kept.left, kept.top, 0, 0, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSIZE);
   }
 }
 

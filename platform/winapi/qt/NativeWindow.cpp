@@ -18,6 +18,7 @@
 
 #include "DisplayConnection.h"
 #include "WindowTable.h"
+#include "WorkArea.h"
 
 namespace {
 
@@ -168,6 +169,32 @@ void PlaceOnScreen(QWidget* widget, int left, int top) {
   if (widget->windowHandle()->screen() != screen) widget->windowHandle()->setScreen(screen);
 }
 
+// The screen that holds the most of the rectangle `outer` (device pixels of the
+// desktop, at ratio `r`), or the one nearest to it when it lies on none.
+const QScreen* ScreenOfDeviceRect(const RECT& outer, double r) {
+  const QRect logical(
+      QPoint(static_cast<int>(std::lround(outer.left / r)), static_cast<int>(std::lround(outer.top / r))),
+      QPoint(static_cast<int>(std::lround(outer.right / r)) - 1, static_cast<int>(std::lround(outer.bottom / r)) - 1));
+  const QPoint centre = logical.center();
+  const QScreen* best = nullptr;
+  long long bestArea = -1;
+  long long bestDistance = 0;
+  for (const QScreen* screen : QGuiApplication::screens()) {
+    const QRect area = screen->geometry();
+    const QRect common = area.intersected(logical);
+    const long long shared = common.isEmpty() ? 0 : static_cast<long long>(common.width()) * common.height();
+    const QPoint nearest(std::clamp(centre.x(), area.left(), area.right()),
+                         std::clamp(centre.y(), area.top(), area.bottom()));
+    const long long distance = (nearest - centre).manhattanLength();
+    if (shared > bestArea || (shared == 0 && bestArea == 0 && distance < bestDistance)) {
+      best = screen;
+      bestArea = shared;
+      bestDistance = distance;
+    }
+  }
+  return best;
+}
+
 }  // namespace
 
 namespace Native {
@@ -300,11 +327,18 @@ void PlaceWindow(HWND w, const RECT& outer) {
   if (!Alive(w) || !w->widget || !w->widget->isWindow()) return;
   QWidget* widget = w->widget;
   const double r = RatioOf(widget);
+  // The screen's available geometry is its work area: the screen less its panels.
+  RECT placed = outer;
+  if (const QScreen* screen = ScreenOfDeviceRect(outer, r)) {
+    const QRect work = screen->availableGeometry();
+    placed = KeptOnWorkArea(outer, RECT{ToDevice(work.x(), r), ToDevice(work.y(), r),
+                                        ToDevice(work.x() + work.width(), r), ToDevice(work.y() + work.height(), r)});
+  }
   // Qt places a top-level window by its frame and sizes it by its client area.
   const QSize frame = widget->frameGeometry().size() - widget->geometry().size();
-  widget->move(static_cast<int>(std::lround(outer.left / r)), static_cast<int>(std::lround(outer.top / r)));
-  widget->resize(static_cast<int>(std::lround((outer.right - outer.left) / r)) - frame.width(),
-                 static_cast<int>(std::lround((outer.bottom - outer.top) / r)) - frame.height());
+  widget->move(static_cast<int>(std::lround(placed.left / r)), static_cast<int>(std::lround(placed.top / r)));
+  widget->resize(static_cast<int>(std::lround((placed.right - placed.left) / r)) - frame.width(),
+                 static_cast<int>(std::lround((placed.bottom - placed.top) / r)) - frame.height());
 }
 
 bool GetSurfaceClientSize(HWND w, int* width, int* height) {

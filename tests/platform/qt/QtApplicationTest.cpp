@@ -1,6 +1,6 @@
 // The application object on Qt: the program's icon on its windows once the first frame
-// is up, or a moment later when no frame comes; one error box at a time, owned by the
-// main form while the form shows.
+// is up, or a moment later when no frame comes; one error box at a time. (Who owns the
+// box is the same on both systems: ApplicationTest.cpp.)
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -8,13 +8,11 @@
 #include <QIcon>
 #include <QMessageBox>
 #include <QTimer>
-#include <QWindow>
 #include <string>
 #include <vector>
 
 #include "QtWindows.h"
 #include "TApplication.h"
-#include "TForm.h"
 #include "TPanel.h"
 #include "TestApplication.h"
 
@@ -82,63 +80,6 @@ TEST(ApplicationErrorBox, ASecondFailureWhileTheBoxIsOpenOpensNoSecondBox) {
   EXPECT_EQ(panel.handled, 2);
   EXPECT_EQ(boxes.size(), 1u);
   EXPECT_EQ(err, "Stream read error\nStream read error\n") << "both failures are written out";
-}
-
-// A main form without a form resource.
-class TBoxOwnerForm : public Vcl::TForm {
- public:
-  VCL_CLASS_NAME(TBoxOwnerForm)
-  using Vcl::TForm::TForm;
-  void AfterConstruction() override {
-    SetCaption("Box owner");
-    SetBounds(0, 0, 300, 200);
-  }
-};
-
-// The box is the main form's child while the form shows: it stays in front of the form
-// (the form's window is its transient parent), and the form takes no input until the
-// box is closed. With the form hidden the box has no owner.
-TEST(ApplicationErrorBox, OwnedByTheMainFormWhileItShowsAndByNoneWhenHidden) {
-  TestApplication();
-  Vcl::Application->Initialize();
-  TBoxOwnerForm* form = nullptr;
-  Vcl::Application->CreateForm(form);
-  ASSERT_EQ(Vcl::Application->MainForm(), form);
-  form->Show();
-  QWidget* window = Native::WidgetOf(form->Handle());
-  ASSERT_NE(window, nullptr);
-  QElapsedTimer waited;
-  waited.start();
-  while (!window->isVisible() && waited.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-  ASSERT_TRUE(window->isVisible());
-
-  // What each box showed of its owner, noted from inside the box's modal loop.
-  struct Seen {
-    QWidget* parent = nullptr;
-    QWindow* transientParent = nullptr;
-  };
-  std::vector<Seen> seen;
-  QTimer watcher;
-  watcher.setInterval(10);
-  QObject::connect(&watcher, &QTimer::timeout, [&] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (!box || !box->windowHandle()) return;
-    seen.push_back({box->parentWidget(), box->windowHandle()->transientParent()});
-    box->accept();
-  });
-  watcher.start();
-
-  const Vcl::Exception error("Stream read error");
-  testing::internal::CaptureStderr();
-  Vcl::Application->ShowException(&error);
-  window->hide();
-  Vcl::Application->ShowException(&error);
-  testing::internal::GetCapturedStderr();
-
-  ASSERT_EQ(seen.size(), 2u);
-  EXPECT_EQ(seen[0].parent, window);
-  EXPECT_EQ(seen[0].transientParent, window->windowHandle());
-  EXPECT_EQ(seen[1].parent, nullptr) << "a hidden form owns no box";
 }
 
 }  // namespace

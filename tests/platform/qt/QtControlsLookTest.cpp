@@ -2,7 +2,6 @@
 // form resource gives the memo and the tabs, and real glyphs for the Korean line.
 #include <gtest/gtest.h>
 
-#include <QAccessible>
 #include <QApplication>
 #include <QFont>
 #include <QGlyphRun>
@@ -148,27 +147,6 @@ TEST_F(QtControlsLook, TheFirstControlHasTheFocusAndTheFocusComesBackOnActivatio
   ASSERT_TRUE(PumpUntil([&] { return QApplication::activeWindow() == window; }));
   EXPECT_TRUE(PumpUntil([&] { return QApplication::focusWidget() == WidgetOf(second); }))
       << "the focus did not come back to the second memo";
-}
-
-// Screen readers name each control by its caption, or else by its name: the memo and
-// the notebook by their names, a panel by its caption.
-TEST_F(QtControlsLook, ControlsHaveAccessibleNames) {
-  auto* form = ReadTestForm();
-  auto* panel = new TPanel(form);
-  panel->Name = "Panel1";
-  panel->SetCaption("Picture");
-  panel->SetBounds(0, 0, 100, 100);
-  panel->SetParent(form);
-  Show();
-  const auto name = [](TWinControl* control) {
-    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(WidgetOf(control));
-    return accessible ? accessible->text(QAccessible::Name).toStdString() : std::string("(not accessible)");
-  };
-  EXPECT_EQ(name(form->Memo1), "Memo1");
-  EXPECT_EQ(name(form->TabbedNotebook1), "TabbedNotebook1");
-  EXPECT_EQ(name(panel), "Picture");
-  panel->SetCaption("");
-  EXPECT_EQ(name(panel), "Panel1");
 }
 
 }  // namespace

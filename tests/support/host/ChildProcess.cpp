@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -64,6 +66,13 @@ int WaitFor(pid_t pid, std::chrono::steady_clock::duration timeout) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+std::string ReadFile(const std::string& path) {
+  std::ifstream file(path);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
 bool AcceptsConnections(const std::string& path) {
   const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return false;
@@ -74,3 +83,35 @@ bool AcceptsConnections(const std::string& path) {
   close(fd);
   return ok;
 }
+
+void ServerProcess::Start(const std::vector<std::string>& argv, const std::vector<std::string>& extra,
+                          const std::string& cwd, const std::string& logPath) {
+  Stop();
+  logPath_ = logPath;
+  pid_ = Spawn(argv, extra, cwd, logPath);
+}
+
+void ServerProcess::AwaitReady(const std::function<bool()>& ready, std::chrono::steady_clock::time_point deadline,
+                               const std::string& failure) {
+  while (!ready()) {
+    const bool ended = pid_ <= 0 || waitpid(pid_, nullptr, WNOHANG) == pid_;
+    if (ended) pid_ = -1;
+    if (ended || std::chrono::steady_clock::now() > deadline) {
+      std::string message = failure;
+      const std::string log = Log();
+      if (!log.empty()) message.append("; its log:\n").append(log);
+      Stop();
+      throw std::runtime_error(message);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+void ServerProcess::Stop() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGTERM);
+  WaitFor(pid_, std::chrono::seconds(10));  // kills it if it does not end by then
+  pid_ = -1;
+}
+
+std::string ServerProcess::Log() const { return ReadFile(logPath_); }

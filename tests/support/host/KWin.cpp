@@ -2,8 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -18,7 +16,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -38,13 +35,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr auto kStartTimeout = std::chrono::seconds(30);
 constexpr auto kApplyTimeout = std::chrono::seconds(20);
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream file(path);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
 
 // The registry's globals the test client uses.
 struct Globals {
@@ -126,8 +116,6 @@ KWinServer::KWinServer(const Options& options) {
 
   const std::string busSocket = runtimeDir_ + "/bus";
   busAddress_ = "unix:path=" + busSocket;
-  busPid_ = Spawn({"dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=" + busAddress_}, {}, runtimeDir_,
-                  runtimeDir_ + "/dbus.log");
   socket_ = runtimeDir_ + "/wayland-pryn";
   const std::vector<std::string> env = {
       "XDG_RUNTIME_DIR=" + runtimeDir_,
@@ -139,29 +127,16 @@ KWinServer::KWinServer(const Options& options) {
       "KWIN_WAYLAND_NO_PERMISSION_CHECKS=1",
   };
   const auto deadline = Clock::now() + kStartTimeout;
-  while (!AcceptsConnections(busSocket)) {
-    if (Clock::now() > deadline) {
-      Stop();
-      throw std::runtime_error("dbus-daemon did not start");
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  pid_ = Spawn({"env", "-u", "QT_QPA_PLATFORM", bin + "/kwin_wayland", "--virtual", "--width",
-                std::to_string(options.width), "--height", std::to_string(options.height), "--output-count",
-                std::to_string(options.outputs), "--socket", "wayland-pryn"},
-               env, runtimeDir_, runtimeDir_ + "/kwin.log");
-  while (!AcceptsConnections(socket_)) {
-    int status = 0;
-    const bool exited = waitpid(pid_, &status, WNOHANG) == pid_;
-    if (exited || Clock::now() > deadline) {
-      if (exited) pid_ = -1;
-      const std::string log = Log();
-      Stop();
-      throw std::runtime_error("kwin_wayland did not start (is the kwin-wayland package installed?); its log:\n" + log);
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
   try {
+    bus_.Start({"dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=" + busAddress_}, {}, runtimeDir_,
+               runtimeDir_ + "/dbus.log");
+    bus_.AwaitReady([&] { return AcceptsConnections(busSocket); }, deadline, "dbus-daemon did not start");
+    kwin_.Start({"env", "-u", "QT_QPA_PLATFORM", bin + "/kwin_wayland", "--virtual", "--width",
+                 std::to_string(options.width), "--height", std::to_string(options.height), "--output-count",
+                 std::to_string(options.outputs), "--socket", "wayland-pryn"},
+                env, runtimeDir_, runtimeDir_ + "/kwin.log");
+    kwin_.AwaitReady([&] { return AcceptsConnections(socket_); }, deadline,
+                     "kwin_wayland did not start (is the kwin-wayland package installed?)");
     client_ = std::make_unique<Client>(socket_);
     if (client_->globals.outputs.size() != static_cast<std::size_t>(options.outputs))
       throw std::runtime_error("KWin made " + std::to_string(client_->globals.outputs.size()) + " outputs, not " +
@@ -189,12 +164,8 @@ KWinServer::~KWinServer() { Stop(); }
 
 void KWinServer::Stop() {
   client_.reset();
-  for (int* pid : {&pid_, &busPid_})
-    if (*pid > 0) {
-      kill(*pid, SIGTERM);
-      WaitFor(*pid, std::chrono::seconds(10));  // kills it if it does not end by then
-      *pid = -1;
-    }
+  kwin_.Stop();
+  bus_.Stop();
   std::error_code ignored;
   if (!runtimeDir_.empty()) fs::remove_all(runtimeDir_, ignored);
   runtimeDir_.clear();
@@ -205,7 +176,7 @@ std::vector<std::string> KWinServer::ClientEnvironment() const {
           "DBUS_SESSION_BUS_ADDRESS=" + busAddress_};
 }
 
-std::string KWinServer::Log() const { return ReadFile(runtimeDir_ + "/kwin.log"); }
+std::string KWinServer::Log() const { return kwin_.Log(); }
 
 void KWinServer::SetScale(double scale, int output) {
   const bool applied =
@@ -330,15 +301,5 @@ OutputShot KWinServer::Screenshot(int output) const {
   if (width <= 0 || height <= 0 || static_cast<std::size_t>(stride) * height > data.size())
     throw std::runtime_error("KWin's screenshot is short: " + std::to_string(data.size()) + " bytes for " +
                              std::to_string(width) + " x " + std::to_string(height));
-  const QImage image = QImage(reinterpret_cast<const uchar*>(data.data()), width, height, stride, format)
-                           .convertToFormat(QImage::Format_RGB32);
-  OutputShot shot;
-  shot.width = width;
-  shot.height = height;
-  shot.pixels.resize(static_cast<std::size_t>(width) * height);
-  for (int y = 0; y < height; ++y) {
-    const auto* line = reinterpret_cast<const std::uint32_t*>(image.constScanLine(y));
-    for (int x = 0; x < width; ++x) shot.pixels[static_cast<std::size_t>(y) * width + x] = line[x] & 0xFFFFFF;
-  }
-  return shot;
+  return OutputShot::FromImage(QImage(reinterpret_cast<const uchar*>(data.data()), width, height, stride, format));
 }

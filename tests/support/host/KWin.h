@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "ChildProcess.h"
 #include "Weston.h"  // OutputShot
 
 // One KWin process (and its session bus), stopped and cleaned away when destroyed.
@@ -78,8 +79,8 @@ class KWinServer {
   void Stop();
 
   std::unique_ptr<Client> client_;
-  int busPid_ = -1;
-  int pid_ = -1;
+  ServerProcess bus_;
+  ServerProcess kwin_;
   std::string runtimeDir_;
   std::string socket_;
   std::string busAddress_;

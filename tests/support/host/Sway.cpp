@@ -1,7 +1,6 @@
 #include "Sway.h"
 
 #include <pwd.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <QImage>
 #include <QString>
@@ -12,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -30,13 +28,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr auto kStartTimeout = std::chrono::seconds(20);
 constexpr auto kToolTimeout = std::chrono::seconds(20);
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream file(path);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
 
 std::string MakePrivateFolder(const char* name) {
   std::string pattern = (fs::temp_directory_path() / name).string();
@@ -140,22 +131,14 @@ SwayServer::SwayServer(const Options& options) {
   };
   // sway makes no command socket of its own when SWAYSOCK is set, even empty.
   argv.insert(argv.begin(), {"env", "-u", "SWAYSOCK"});
-  pid_ = Spawn(argv, env, runtimeDir_, clientDir_ + "/sway.log");
-
-  const auto deadline = Clock::now() + kStartTimeout;
-  while ((socket_ = FindSocket(runtimeDir_, "wayland-", "")).empty() ||
-         (ipcSocket_ = FindSocket(runtimeDir_, "sway-ipc.", ".sock")).empty()) {
-    int status = 0;
-    const bool exited = waitpid(pid_, &status, WNOHANG) == pid_;
-    if (exited || Clock::now() > deadline) {
-      if (exited) pid_ = -1;
-      const std::string log = Log();
-      Stop();
-      throw std::runtime_error("sway did not start (is the sway package installed?); its log:\n" + log);
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
   try {
+    server_.Start(argv, env, runtimeDir_, clientDir_ + "/sway.log");
+    server_.AwaitReady(
+        [&] {
+          return !(socket_ = FindSocket(runtimeDir_, "wayland-", "")).empty() &&
+                 !(ipcSocket_ = FindSocket(runtimeDir_, "sway-ipc.", ".sock")).empty();
+        },
+        Clock::now() + kStartTimeout, "sway did not start (is the sway package installed?)");
     pointerDevice_ = std::make_unique<PointerDevice>(socket_);
   } catch (...) {
     Stop();
@@ -180,11 +163,7 @@ void SwayServer::PointerButton(unsigned button, bool down) {
 
 void SwayServer::Stop() {
   pointerDevice_.reset();
-  if (pid_ > 0) {
-    kill(pid_, SIGTERM);
-    WaitFor(pid_, std::chrono::seconds(10));  // kills it if it does not end by then
-    pid_ = -1;
-  }
+  server_.Stop();
   std::error_code ignored;
   for (std::string* dir : {&runtimeDir_, &clientDir_})
     if (!dir->empty()) {
@@ -218,7 +197,7 @@ std::string SwayServer::XDisplay() const {
   return display;
 }
 
-std::string SwayServer::Log() const { return ReadFile(clientDir_ + "/sway.log"); }
+std::string SwayServer::Log() const { return server_.Log(); }
 
 void SwayServer::Command(const std::string& command) const {
   const std::string log = clientDir_ + "/swaymsg.log";
@@ -240,13 +219,5 @@ OutputShot SwayServer::Screenshot() const {
   if (image.isNull())
     throw std::runtime_error("grim failed (exit " + std::to_string(status) +
                              "): " + ReadFile(clientDir_ + "/grim.log"));
-  OutputShot shot;
-  shot.width = image.width();
-  shot.height = image.height();
-  shot.pixels.resize(static_cast<std::size_t>(shot.width) * shot.height);
-  for (int y = 0; y < shot.height; ++y) {
-    const auto* line = reinterpret_cast<const std::uint32_t*>(image.constScanLine(y));
-    for (int x = 0; x < shot.width; ++x) shot.pixels[static_cast<std::size_t>(y) * shot.width + x] = line[x] & 0xFFFFFF;
-  }
-  return shot;
+  return OutputShot::FromImage(image);
 }

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "ChildProcess.h"
 #include "Weston.h"  // OutputShot
 
 // One sway process, stopped (and its runtime folders removed) when destroyed.
@@ -74,7 +75,7 @@ class SwayServer {
 
   std::unique_ptr<PointerDevice> pointerDevice_;
 
-  int pid_ = -1;
+  ServerProcess server_;
   std::string runtimeDir_;  // sway's, owned by the user sway runs as
   std::string clientDir_;   // the clients', owned by this process's user
   std::string socket_;      // the Wayland socket's full path

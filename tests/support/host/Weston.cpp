@@ -2,12 +2,6 @@
 
 #include "ChildProcess.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <QImage>
 #include <QString>
@@ -15,14 +9,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
-#include <thread>
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -42,13 +31,6 @@ constexpr const char* kConfig =
     "close-animation=none\n"
     "focus-animation=none\n";
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream file(path);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
 }  // namespace
 
 std::vector<std::uint32_t> OutputShot::Crop(int x, int y, int w, int h) const {
@@ -59,6 +41,19 @@ std::vector<std::uint32_t> OutputShot::Crop(int x, int y, int w, int h) const {
       if (sx >= 0 && sy >= 0 && sx < width && sy < height) out[static_cast<std::size_t>(row) * w + col] = At(sx, sy);
     }
   return out;
+}
+
+OutputShot OutputShot::FromImage(const QImage& image) {
+  const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+  OutputShot shot;
+  shot.width = rgb.width();
+  shot.height = rgb.height();
+  shot.pixels.resize(static_cast<std::size_t>(shot.width) * shot.height);
+  for (int y = 0; y < shot.height; ++y) {
+    const auto* line = reinterpret_cast<const std::uint32_t*>(rgb.constScanLine(y));
+    for (int x = 0; x < shot.width; ++x) shot.pixels[static_cast<std::size_t>(y) * shot.width + x] = line[x] & 0xFFFFFF;
+  }
+  return shot;
 }
 
 WestonServer::WestonServer(const Options& options) {
@@ -92,30 +87,20 @@ WestonServer::WestonServer(const Options& options) {
   };
   std::vector<std::string> env = {"XDG_RUNTIME_DIR=" + runtimeDir_, "WAYLAND_DISPLAY="};
   if (!options.xDisplay.empty()) env.push_back("DISPLAY=" + options.xDisplay);
-  pid_ = Spawn(argv, env, runtimeDir_, runtimeDir_ + "/weston.log");
-
-  const auto deadline = Clock::now() + kStartTimeout;
-  while (!AcceptsConnections(runtimeDir_ + "/" + socket_)) {
-    int status = 0;
-    const bool exited = waitpid(pid_, &status, WNOHANG) == pid_;
-    if (exited || Clock::now() > deadline) {
-      if (exited) pid_ = -1;
-      const std::string log = Log();
-      Stop();
-      throw std::runtime_error("weston did not start (are the weston packages installed?); its log:\n" + log);
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  try {
+    server_.Start(argv, env, runtimeDir_, runtimeDir_ + "/weston.log");
+    server_.AwaitReady([&] { return AcceptsConnections(runtimeDir_ + "/" + socket_); }, Clock::now() + kStartTimeout,
+                       "weston did not start (are the weston packages installed?)");
+  } catch (...) {
+    Stop();
+    throw;
   }
 }
 
 WestonServer::~WestonServer() { Stop(); }
 
 void WestonServer::Stop() {
-  if (pid_ > 0) {
-    kill(pid_, SIGTERM);
-    WaitFor(pid_, std::chrono::seconds(10));  // kills it if it does not end by then
-    pid_ = -1;
-  }
+  server_.Stop();
   if (!runtimeDir_.empty()) {
     std::error_code ignored;
     fs::remove_all(runtimeDir_, ignored);
@@ -127,7 +112,7 @@ std::vector<std::string> WestonServer::ClientEnvironment() const {
   return {"XDG_RUNTIME_DIR=" + runtimeDir_, "WAYLAND_DISPLAY=" + socket_, "QT_QPA_PLATFORM=wayland"};
 }
 
-std::string WestonServer::Log() const { return ReadFile(runtimeDir_ + "/weston.log"); }
+std::string WestonServer::Log() const { return server_.Log(); }
 
 OutputShot WestonServer::Screenshot() const {
   // The screenshooter writes wayland-screenshot-<time>.png into its working folder;
@@ -141,7 +126,6 @@ OutputShot WestonServer::Screenshot() const {
   std::string png;
   for (const auto& entry : fs::directory_iterator(folder))
     if (entry.path().extension() == ".png") png = entry.path().string();
-  OutputShot shot;
   const QImage image =
       png.empty() ? QImage() : QImage(QString::fromStdString(png)).convertToFormat(QImage::Format_RGB32);
   std::error_code ignored;
@@ -149,12 +133,5 @@ OutputShot WestonServer::Screenshot() const {
   if (status != 0 || image.isNull())
     throw std::runtime_error("weston-screenshooter failed (exit " + std::to_string(status) +
                              "): " + ReadFile(runtimeDir_ + "/screenshooter.log"));
-  shot.width = image.width();
-  shot.height = image.height();
-  shot.pixels.resize(static_cast<std::size_t>(shot.width) * shot.height);
-  for (int y = 0; y < shot.height; ++y) {
-    const auto* line = reinterpret_cast<const std::uint32_t*>(image.constScanLine(y));
-    for (int x = 0; x < shot.width; ++x) shot.pixels[static_cast<std::size_t>(y) * shot.width + x] = line[x] & 0xFFFFFF;
-  }
-  return shot;
+  return OutputShot::FromImage(image);
 }

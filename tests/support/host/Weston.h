@@ -16,6 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "ChildProcess.h"
+
+class QImage;
+
 // What the compositor shows, in output device pixels (logical size × scale).
 struct OutputShot {
   int width = 0;
@@ -25,6 +29,9 @@ struct OutputShot {
   std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
   // The w x h rectangle at (x, y), row by row; pixels off the output read as 0.
   std::vector<std::uint32_t> Crop(int x, int y, int w, int h) const;
+
+  // The whole of `image`, a compositor's screenshot in any of Qt's formats.
+  static OutputShot FromImage(const QImage& image);
 };
 
 // One weston process, stopped (and its runtime folder removed) when destroyed.
@@ -61,7 +68,7 @@ class WestonServer {
  private:
   void Stop();
 
-  int pid_ = -1;
+  ServerProcess server_;
   std::string runtimeDir_;
   std::string socket_;
 };

@@ -9,6 +9,8 @@
 
 #include <string>
 
+#include "ChildProcess.h"
+
 // One Xvfb process, stopped when this object is destroyed.
 class XvfbServer {
  public:
@@ -24,9 +26,7 @@ class XvfbServer {
   const std::string& Display() const { return display_; }
 
  private:
-  void Stop();
-
-  int pid_ = -1;
+  ServerProcess server_;
   std::string display_;
 };
 

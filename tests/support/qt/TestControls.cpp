@@ -1,6 +1,7 @@
 // The controls as Qt shows them: the stand-in's widgets.
 #include "TestControls.h"
 
+#include <QAccessible>
 #include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTextBlock>
@@ -27,6 +28,13 @@ RECT WindowBoundsInParent(HWND window) {
   // The tests run at a pixel ratio of 1, where Qt's logical pixels are device pixels.
   const QRect g = Native::WidgetOf(window)->geometry();
   return RECT{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
+}
+
+std::string AccessibleNameOf(HWND window) {
+  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(Native::WidgetOf(window));
+  if (!accessible) return "(not accessible)";
+  const QString name = accessible->text(QAccessible::Name);
+  return name.isEmpty() ? "(no name)" : name.toStdString();
 }
 
 bool IsShownWithin(HWND window, HWND ancestor) {

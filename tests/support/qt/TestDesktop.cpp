@@ -2,10 +2,13 @@
 // input and Qt's message box.
 #include "TestDesktop.h"
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -14,6 +17,7 @@
 #include "QtWindows.h"
 #include "Screen.h"
 #include "TestApplication.h"
+#include "WindowTable.h"
 #include "XInput.h"
 
 const bool kPlainWindowsPaintInDefault = true;
@@ -37,6 +41,25 @@ bool ShowAndWaitOnScreen(HWND window) {
 }
 
 bool IsOnScreen(HWND window) { return Native::WidgetOf(window)->isVisible(); }
+
+RECT DesktopRectOf(HWND window) {
+  // What the X server has, not what Qt last asked for.
+  static const XScreen screen;
+  const unsigned long id = Native::WidgetOf(window)->window()->winId();
+  const RootPoint origin = screen.ClientOrigin(id);
+  const RootSize size = screen.ClientSize(id);
+  return RECT{origin.x, origin.y, origin.x + size.width, origin.y + size.height};
+}
+
+RECT WorkAreaOf(HWND window) {
+  const QWidget* top = Native::WidgetOf(window)->window();
+  const QScreen* screen = top->screen();
+  const QRect work = screen->availableGeometry();
+  const double ratio = Native::PixelRatio(window);
+  return RECT{static_cast<LONG>(std::lround(work.x() * ratio)), static_cast<LONG>(std::lround(work.y() * ratio)),
+              static_cast<LONG>(std::lround((work.x() + work.width()) * ratio)),
+              static_cast<LONG>(std::lround((work.y() + work.height()) * ratio))};
+}
 
 LRESULT SendToWindow(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
   return Native::SendMessage(window, msg, wParam, lParam);
@@ -70,6 +93,36 @@ void TestPointer::MoveTo(HWND window, int x, int y) {
 void TestPointer::Press(unsigned int button) { device_->input.Press(button); }
 void TestPointer::Release(unsigned int button) { device_->input.Release(button); }
 
+bool TakesInput(HWND window) {
+  const QWidget* top = Native::WidgetOf(window)->window();
+  if (!top->isEnabled()) return false;
+  // Qt keeps input from every other window while an application-modal window is open,
+  // and from a window-modal one's transient parents.
+  const QWindow* modal = QGuiApplication::modalWindow();
+  if (!modal || modal == top->windowHandle()) return true;
+  if (modal->modality() == Qt::ApplicationModal) return false;
+  for (const QWindow* parent = modal->transientParent(); parent; parent = parent->transientParent())
+    if (parent == top->windowHandle()) return false;
+  return true;
+}
+
+namespace {
+
+// The library's top-level window whose widget is the box's parent, null when the box
+// has none. The box stays in front of its parent only as its transient parent.
+HWND OwnerOf(const QMessageBox* box) {
+  const QWidget* parent = box->parentWidget();
+  if (!parent) return nullptr;
+  EXPECT_EQ(box->windowHandle()->transientParent(), parent->windowHandle())
+      << "the box's parent is not the window it stays in front of";
+  for (HWND top : WindowTable::TopLevelWindows())
+    if (Native::WidgetOf(top) == parent) return top;
+  ADD_FAILURE() << "the box's parent is no window of the forms library";
+  return nullptr;
+}
+
+}  // namespace
+
 struct ErrorBoxWatcher::Timer {
   QTimer timer;
 };
@@ -77,11 +130,13 @@ struct ErrorBoxWatcher::Timer {
 ErrorBoxWatcher::ErrorBoxWatcher() : timer_(std::make_unique<Timer>()) {
   timer_->timer.setInterval(10);
   QObject::connect(&timer_->timer, &QTimer::timeout, [this] {
-    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-      texts.push_back(box->text().toStdString());
-      titles.push_back(box->windowTitle().toStdString());
-      box->accept();
-    }
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->windowHandle()) return;
+    texts.push_back(box->text().toStdString());
+    titles.push_back(box->windowTitle().toStdString());
+    owners.push_back(OwnerOf(box));
+    ownersTookInput.push_back(owners.back() && TakesInput(owners.back()));
+    box->accept();
   });
   timer_->timer.start();
 }

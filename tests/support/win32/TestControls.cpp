@@ -2,6 +2,7 @@
 #include "TestControls.h"
 
 #include <commctrl.h>
+#include <oleacc.h>
 
 #include "Win32Windows.h"
 
@@ -10,6 +11,28 @@ RECT WindowBoundsInParent(HWND window) {
   GetWindowRect(window, &bounds);
   MapWindowPoints(HWND_DESKTOP, GetParent(window), reinterpret_cast<POINT*>(&bounds), 2);
   return bounds;
+}
+
+std::string AccessibleNameOf(HWND window) {
+  IAccessible* object = nullptr;
+  if (FAILED(AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                                        reinterpret_cast<void**>(&object)))) {
+    return "(not accessible)";
+  }
+  VARIANT self;
+  VariantInit(&self);
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  BSTR name = nullptr;
+  const HRESULT hr = object->get_accName(self, &name);
+  object->Release();
+  if (hr != S_OK || !name || SysStringLen(name) == 0) {
+    SysFreeString(name);
+    return "(no name)";
+  }
+  const std::wstring wide(name, SysStringLen(name));
+  SysFreeString(name);
+  return Native::Utf8(wide);
 }
 
 bool IsShownWithin(HWND window, HWND ancestor) {

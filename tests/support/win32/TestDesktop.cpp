@@ -61,6 +61,21 @@ bool ShowAndWaitOnScreen(HWND window) {
 
 bool IsOnScreen(HWND window) { return IsWindowVisible(window) != FALSE; }
 
+RECT DesktopRectOf(HWND window) {
+  RECT outer{};
+  GetWindowRect(window, &outer);
+  return outer;
+}
+
+RECT WorkAreaOf(HWND window) {
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor);
+  return monitor.rcWork;
+}
+
+bool TakesInput(HWND window) { return IsWindowEnabled(window) != FALSE; }
+
 LRESULT SendToWindow(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
   return SendMessageW(window, msg, wParam, lParam);
 }
@@ -133,8 +148,6 @@ void TestPointer::Release(unsigned int button) {
 namespace {
 
 ErrorBoxWatcher* gWatcher = nullptr;
-std::vector<std::string>* gTexts = nullptr;
-std::vector<std::string>* gTitles = nullptr;
 std::set<HWND> gAnswered;
 
 std::string TextOf(HWND window) {
@@ -157,8 +170,11 @@ BOOL CALLBACK AnswerBox(HWND window, LPARAM) {
   if (lstrcmpW(className, L"#32770") != 0 || !IsWindowVisible(window) || gAnswered.count(window)) return TRUE;
   HWND text = nullptr;
   EnumChildWindows(window, FindBoxText, reinterpret_cast<LPARAM>(&text));
-  gTexts->push_back(text ? TextOf(text) : std::string());
-  gTitles->push_back(TextOf(window));
+  gWatcher->texts.push_back(text ? TextOf(text) : std::string());
+  gWatcher->titles.push_back(TextOf(window));
+  const HWND owner = GetWindow(window, GW_OWNER);
+  gWatcher->owners.push_back(owner);
+  gWatcher->ownersTookInput.push_back(owner && TakesInput(owner));
   gAnswered.insert(window);
   PostMessageW(window, WM_COMMAND, IDOK, 0);
   return TRUE;
@@ -177,8 +193,6 @@ struct ErrorBoxWatcher::Timer {
 
 ErrorBoxWatcher::ErrorBoxWatcher() : timer_(std::make_unique<Timer>()) {
   gWatcher = this;
-  gTexts = &texts;
-  gTitles = &titles;
   gAnswered.clear();
   timer_->id = SetTimer(nullptr, 0, 10, WatchForBoxes);
 }
