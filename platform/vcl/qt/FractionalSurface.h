@@ -73,6 +73,8 @@ class TFractionalSurface {
   void Make();
   // Unmakes them, the EGL surface first; the top-level window's surface is about to go.
   void Unmake();
+  // Lets go of the EGL surface and its window (and of the context, where current on it).
+  void DropBuffer();
   // Makes the Wayland objects if they are due, and reads what the compositor said to them.
   void Dispatch();
   // Takes the compositor's preferred scale into use, or Qt's surface where it is whole,

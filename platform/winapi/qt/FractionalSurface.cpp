@@ -214,7 +214,7 @@ void TFractionalSurface::Make() {
   UpdateScale();
 }
 
-void TFractionalSurface::Unmake() {
+void TFractionalSurface::DropBuffer() {
   TWayland& wl = *wl_;
   if (wl.eglSurface != EGL_NO_SURFACE) {
     // The device's context must not stay current on a surface that is gone; Qt is told
@@ -229,6 +229,11 @@ void TFractionalSurface::Unmake() {
   if (wl.eglWindow) wl_egl_window_destroy(wl.eglWindow);
   wl.eglWindow = nullptr;
   bufferWidth_ = bufferHeight_ = 0;
+}
+
+void TFractionalSurface::Unmake() {
+  TWayland& wl = *wl_;
+  DropBuffer();
   if (wl.fractional) wp_fractional_scale_v1_destroy(wl.fractional);
   if (wl.viewport) wp_viewport_destroy(wl.viewport);
   if (wl.subsurface) wl_subsurface_destroy(wl.subsurface);
@@ -259,17 +264,7 @@ void TFractionalSurface::UpdateScale() {
   wl.used = used;
   if (used == 0 && wl.surface) {
     // Qt's surface shows again: this one goes off the screen until it is used again.
-    if (wl.eglSurface != EGL_NO_SURFACE) {
-      if (eglGetCurrentSurface(EGL_DRAW) == wl.eglSurface) {
-        if (QOpenGLContext* current = QOpenGLContext::currentContext()) current->doneCurrent();
-        eglMakeCurrent(wl.eglDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-      }
-      eglDestroySurface(wl.eglDisplay, wl.eglSurface);
-      wl.eglSurface = EGL_NO_SURFACE;
-    }
-    if (wl.eglWindow) wl_egl_window_destroy(wl.eglWindow);
-    wl.eglWindow = nullptr;
-    bufferWidth_ = bufferHeight_ = 0;
+    DropBuffer();
     wl_surface_attach(wl.surface, nullptr, 0, 0);
     wl_surface_commit(wl.surface);
     wl_display_flush(wl.display);
