@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <utility>
@@ -89,12 +90,21 @@ class KWinProgram {
     kwin_.PointerMoveTo(0, 0);  // clear of the window
     offset->x += static_cast<int>(std::lround(dx * scale_));
     offset->y += static_cast<int>(std::lround(dy * scale_));
-    return WaitUntilExact(
+    const int differences = WaitUntilExact(
         [&] {
           last_ = kwin_.Screenshot(output_);
           return Differences(offset->x, offset->y, nullptr);
         },
         kFrameTimeoutMs);
+    if (differences != 0) {
+      // Where the picture went: a window that moved shows it elsewhere, one the drag
+      // did not reach shows it where it was.
+      const Spot now = FindPictureCorner(last_, Picture());
+      std::printf("after the drag the picture's top-left shows at %d, %d (the panel was at %d, %d; offset %d, %d)\n",
+                  now.x, now.y, panel_.x, panel_.y, offset->x, offset->y);
+      SavePng(last_.pixels, last_.width, last_.height, "pryn-kwin-drag.png");
+    }
+    return differences;
   }
 
   // Sets the output's scale while the program runs.
