@@ -81,13 +81,19 @@ class KWinProgram {
   // picture at the offset the drag gives, (dx, dy) times the scale in device pixels
   // added to `offset` (0 = exact).
   int Drag(int button, int x, int y, int dx, int dy, Spot* offset) {
+    return DragAlong(button, x, y, {{dx / 2.0, dy / 2.0}, {static_cast<double>(dx), static_cast<double>(dy)}}, offset);
+  }
+
+  // The same, along `path`: where the pointer goes in turn, logical pixels from where
+  // the button went down; the button comes up at the last of them.
+  int DragAlong(int button, int x, int y, const std::vector<std::pair<double, double>>& path, Spot* offset) {
     const double startX = originX_ + panel_.x / scale_ + x, startY = panel_.y / scale_ + y;
     kwin_.PointerMoveTo(startX, startY);
     kwin_.PointerButton(button, true);
-    kwin_.PointerMoveTo(startX + dx / 2.0, startY + dy / 2.0);
-    kwin_.PointerMoveTo(startX + dx, startY + dy);
+    for (const auto& [dx, dy] : path) kwin_.PointerMoveTo(startX + dx, startY + dy);
     kwin_.PointerButton(button, false);
     kwin_.PointerMoveTo(0, 0);  // clear of the window
+    const double dx = path.back().first, dy = path.back().second;
     offset->x += static_cast<int>(std::lround(dx * scale_));
     offset->y += static_cast<int>(std::lround(dy * scale_));
     const int differences = WaitUntilExact(
@@ -239,6 +245,24 @@ INSTANTIATE_TEST_SUITE_P(KWin, KWinScale,
                                            KWinScales{"HalfOneHalf", {1.5, 1, 1.5}},
                                            KWinScales{"HalfQuarterThreeQuarters", {1.5, 1.25, 1.75}}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+class KWinDragOutside : public ::testing::TestWithParam<double> {};
+
+// A drag goes on wherever the pointer goes until the button comes up: over the
+// notebook beside the panel (on Wayland another surface of the same window, which KWin
+// hands the pointer to under the held button), above the window, left of it, and back
+// onto the panel, with either button.
+TEST_P(KWinDragOutside, GoesOnOverTheRestOfTheWindowAndBeyondIt) {
+  KWinProgram pryn(GetParam());
+  ASSERT_TRUE(pryn.WaitForPanel(kStartTimeoutMs));
+  Spot offset{0, 0};
+  EXPECT_EQ(pryn.DragAlong(1, 600, 300, {{150, 0}, {150, -360}, {40, -20}}, &offset), 0) << "left button";
+  EXPECT_EQ(pryn.DragAlong(3, 640, 280, {{120, 20}, {-700, 20}, {-20, 32}}, &offset), 0) << "right button";
+}
+
+INSTANTIATE_TEST_SUITE_P(KWin, KWinDragOutside, ::testing::Values(1.0, 2.0, 1.5), [](const auto& info) {
+  return info.param == 1.0 ? std::string("One") : info.param == 2.0 ? std::string("Two") : std::string("OneAndAHalf");
+});
 
 // A scale and the client-area sizes the window gets in turn, logical pixels.
 struct KWinResize {

@@ -228,6 +228,26 @@ TEST_F(WindowTest, CaptureLastsUntilTheLastHeldButtonGoesUp) {
   EXPECT_EQ(GetCapture(), nullptr);
 }
 
+// The window holding the capture hears the mouse over the other windows, moves and
+// buttons, at positions in its own client area: the window system's rule, whichever
+// window the pointer's input reached first.
+TEST_F(WindowTest, TheCaptureHolderHearsTheMouseOverOtherWindows) {
+  At(150, 130);
+  SetCapture(child_->Handle());
+  At(40, 45);  // over the top panel only
+  ASSERT_TRUE(PumpUntil([&] {
+    return !child_->mouse.empty() && child_->mouse.back().Msg == WM_MOUSEMOVE &&
+           GET_X_LPARAM(child_->mouse.back().LParam) == -60 && GET_Y_LPARAM(child_->mouse.back().LParam) == -55;
+  }));
+  input_.Press(1);
+  ASSERT_TRUE(PumpUntil([&] { return child_->Count(WM_LBUTTONDOWN) == 1; }));
+  EXPECT_EQ(child_->log.back(), "down 0 -60,-55");
+  input_.Release(1);
+  ASSERT_TRUE(PumpUntil([&] { return child_->Count(WM_LBUTTONUP) == 1; }));
+  EXPECT_EQ(child_->log.back(), "up 0 -60,-55");
+  EXPECT_EQ(GetCapture(), nullptr) << "the button's release ends the capture it found";
+}
+
 TEST_F(WindowTest, ALostCaptureCountsAsTheButtonsRelease) {
   At(150, 130);
   input_.Press(1);

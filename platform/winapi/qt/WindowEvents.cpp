@@ -23,6 +23,10 @@ namespace {
 
 HWND g_capture = nullptr;
 
+// The window holding the capture that the pointer has just left, until it is known
+// whether the pointer went into another window of the same top-level window.
+HWND g_leftCapture = nullptr;
+
 // The last button press, to turn a second quick press into a double click the way
 // the window system does.
 struct LastPress {
@@ -67,6 +71,47 @@ void QueueMove(HWND w, const TMessage& message) {
       Qt::QueuedConnection);
 }
 
+// Whether two windows are in the same top-level window.
+bool SameTopLevel(HWND a, HWND b) {
+  return Alive(a) && Alive(b) && a->widget && b->widget && a->widget->window() == b->widget->window();
+}
+
+// The window that hears the mouse: the one holding the capture, wherever the pointer
+// is, as on the window system; else `w`, the one Qt gave the event to. `at` (logical
+// pixels of w's client area) becomes a position in the holder's. Qt keeps a button's
+// input with the window it went down in on X11; on Wayland the compositor decides,
+// and KWin hands the pointer from one surface of a window to the next under a held
+// button (from the picture's GPU surface to the window's own beside it).
+HWND CaptureHolderFor(HWND w, QPointF* at) {
+  if (!g_capture || g_capture == w || !Alive(g_capture) || !g_capture->widget || !Alive(w) || !w->widget) return w;
+  const QWidget* from = w->widget;
+  const QWidget* to = g_capture->widget;
+  *at = SameTopLevel(w, g_capture) ? to->mapFrom(to->window(), from->mapTo(from->window(), *at))
+                                   : to->mapFromGlobal(from->mapToGlobal(*at));
+  return g_capture;
+}
+
+// The pointer left `w`, which holds the capture. Under a held button the window system
+// never takes the pointer from the window holding it, and Qt keeps it there on X11; on
+// Wayland the pointer leaves one surface for another of the same window under KWin
+// (see CaptureHolderFor), and sway 1.7 takes it from every window when an output's
+// scale changes and never sends the held button's release. So once the events that
+// came with this one have been read: if the pointer has come into no window of the
+// same top-level window, the compositor has it, and the capture ends there, the
+// window that held it hearing that it lost it (and so letting go of the button), as
+// when another window takes the capture.
+void PointerLeftCaptureHolder(HWND w) {
+  g_leftCapture = w;
+  QMetaObject::invokeMethod(
+      qApp,
+      [w] {
+        if (std::exchange(g_leftCapture, nullptr) != w || g_capture != w) return;
+        FlushMove();
+        ReleaseCapture();
+      },
+      Qt::QueuedConnection);
+}
+
 WPARAM KeyFlags(const QMouseEvent* e) {
   WPARAM flags = 0;
   if (e->buttons() & Qt::LeftButton) flags |= MK_LBUTTON;
@@ -94,9 +139,18 @@ UINT ButtonMessage(Qt::MouseButton button, int kind /* 0 down, 1 up, 2 double */
 // message. Returns whether Qt should still handle the event itself. With `coalesce`,
 // moves wait as the pending move (see PendingMove) and Qt never handles them.
 bool TranslateMouse(HWND w, QMouseEvent* e, double ratio, bool coalesce) {
-  // A GPU surface at a fractional scale of its own: positions are its device pixels.
-  if (const double fractional = FractionalScale(w); fractional > 0) ratio = fractional;
-  const QPoint pos(ToDevice(e->position().x(), ratio), ToDevice(e->position().y(), ratio));
+  QPointF at = e->position();
+  const HWND target = CaptureHolderFor(w, &at);
+  const bool redirected = target != w;
+  if (redirected) {
+    w = target;
+    ratio = Native::PixelRatio(w);
+    coalesce = !w->adopted;
+  } else if (const double fractional = FractionalScale(w); fractional > 0) {
+    ratio = fractional;  // a GPU surface at a fractional scale of its own: its device pixels
+  }
+  if (w == g_leftCapture) g_leftCapture = nullptr;  // the pointer is still the window's
+  const QPoint pos(ToDevice(at.x(), ratio), ToDevice(at.y(), ratio));
   int width = 0, height = 0;
   ClientSize(w, &width, &height);
   const bool inside = pos.x() >= 0 && pos.y() >= 0 && pos.x() < width && pos.y() < height;
@@ -129,7 +183,9 @@ bool TranslateMouse(HWND w, QMouseEvent* e, double ratio, bool coalesce) {
   // Whatever the pointer did before this happened first.
   FlushMove();
   if (!Alive(w)) return false;
-  return Dispatch(w, message);
+  const bool handOn = Dispatch(w, message);
+  // Qt's own handling belongs to the window Qt gave the event to, not to the holder.
+  return handOn && !redirected;
 }
 
 bool TranslateResize(HWND w) {
@@ -207,16 +263,10 @@ bool Translate(HWND w, QEvent* e, double ratio, bool isWidget) {
       if (isWidget && w->widget && w->widget->isWindow()) TranslateDensityChange(w, true);
       return true;
     case QEvent::Leave:
-      // The pointer never leaves a window while a button held down in it: the window
-      // system (and Qt) keep its input there until the release. A window that loses the
-      // pointer all the same has lost it to the compositor, as sway 1.7 takes it from
-      // every window when an output's scale changes, and never sends the held button's
-      // release: the capture ends there, and the window that held it hears that it lost
-      // it (and so lets go of the button), as when another window takes the capture.
-      if (g_capture == w) {
-        FlushMove();
-        ReleaseCapture();
-      }
+      if (g_capture == w) PointerLeftCaptureHolder(w);
+      return true;
+    case QEvent::Enter:
+      if (SameTopLevel(w, g_leftCapture)) g_leftCapture = nullptr;
       return true;
     case QEvent::Show:
       // The ratio the form was laid out for, unless a change of screen told it another.
@@ -340,7 +390,7 @@ class TGpuSurface final : public QWindow {
         if (Native::ShowsFrames(this) && !IsEmpty(w_->invalid)) DispatchPaint(w_);
         return true;
       }
-      if (dynamic_cast<QMouseEvent*>(e) || e->type() == QEvent::Leave) {
+      if (dynamic_cast<QMouseEvent*>(e) || e->type() == QEvent::Leave || e->type() == QEvent::Enter) {
         Translate(w_, e, devicePixelRatio(), false);
         return true;
       }
@@ -438,6 +488,7 @@ void SurfaceScaleChanged(HWND window) {
 void ForgetInput(HWND window) {
   if (g_move.window == window) g_move.window = nullptr;
   if (g_capture == window) g_capture = nullptr;
+  if (g_leftCapture == window) g_leftCapture = nullptr;
   if (g_lastPress.window == window) g_lastPress = LastPress{};
 }
 
