@@ -1,11 +1,12 @@
-# The Windows backend of platform/: the real window system (winapi/win32/ holds only
-# thin headers over the system's), our forms library on real windows and common
+# The Windows backend of platform/: the real window system (winapi/win32/include/ holds
+# only thin headers over the system's), our forms library on real windows and common
 # controls (vcl/win32/, whose NativeWindow routes the windows' messages into the
-# controls), and the system's Direct2D (d2d/win32/), with the shared files at the top
-# of each folder. Included by platform/CMakeLists.txt when the target system is Windows.
-pryn_platform_library(SYSTEM winapi/win32 d2d/win32 PRIVATE vcl/win32)
+# controls), and the system's Direct2D (d2d/win32/include/, thin headers again), with
+# the shared files at the top of each folder. Included by platform/CMakeLists.txt when
+# the target system is Windows.
+pryn_platform_library(winapi/win32 vcl/win32 d2d/win32)
 # NOMINMAX: windows.h must not define min and max over the standard library's.
-target_compile_definitions(pryn_platform PUBLIC NOMINMAX WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0601)
+target_compile_definitions(pryn_platform_api INTERFACE NOMINMAX WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0601)
 # d2d1.dll is loaded when the first drawing surface is made, so it is not linked here.
 target_link_libraries(pryn_platform PUBLIC comctl32 windowscodecs ole32 gdi32 user32 uuid)
 
