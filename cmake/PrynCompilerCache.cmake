@@ -6,6 +6,8 @@
 # share their results. What a result holds does not depend on where it was compiled:
 # every path into the source and build folders is written relative (-ffile-prefix-map
 # in CMakeLists.txt), and ccache hashes the working folder with that mapping applied.
+# Assembly is left to the assembler: the resources' .S files pull their bytes in with
+# .incbin, which ccache cannot see.
 option(PRYN_CCACHE "Compile through ccache when it is installed" ON)
 if(PRYN_CCACHE)
   find_program(PRYN_CCACHE_PROGRAM ccache)
