@@ -12,6 +12,9 @@ PRYN_PACKAGES=(
   wayland-protocols libegl-dev qt6-base-private-dev
   clang-format clang-tidy
   librsvg2-bin
+  # Every build compiles through ccache (cmake/PrynCompilerCache.cmake); python3 runs
+  # scripts/clang-tidy-cached.
+  ccache python3
 )
 # The fuzzing build: clang with libFuzzer and the sanitizer run-times, and llvm-symbolizer
 # for readable reports (tests/fuzz).
