@@ -61,12 +61,14 @@ thread_local bool t_qtStarting = false;
 
 // Whether a socket of this process connected to a local X server (its socket at
 // /tmp/.X11-unix/X<n>, or the same name in Linux's abstract namespace) has been closed
-// by the server, or, with `noneIsClosed`, none is open. Only calls that are safe in a
-// signal handler.
-bool XServerClosedOurSocket(bool noneIsClosed = false) {
+// by the server, or, with `noneIsClosed`, none is open; waits up to `waitMs` for the
+// server to close one. Only calls that are safe in a signal handler.
+bool XServerClosedOurSocket(bool noneIsClosed = false, int waitMs = 0) {
   constexpr char kXSockets[] = "/tmp/.X11-unix/X";
-  bool open = false;
-  for (int fd = 0; fd < 1024; ++fd) {
+  constexpr int kMostSockets = 8;
+  pollfd sockets[kMostSockets];
+  int count = 0;
+  for (int fd = 0; fd < 1024 && count < kMostSockets; ++fd) {
     sockaddr_un peer{};
     socklen_t length = sizeof peer;
     if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0 || peer.sun_family != AF_UNIX) continue;
@@ -74,11 +76,17 @@ bool XServerClosedOurSocket(bool noneIsClosed = false) {
     if (std::strncmp(path, kXSockets, sizeof kXSockets - 1) != 0) continue;
     // The server's end closed: a hang-up, even with its last bytes still unread (a
     // peek would see those and take the socket for open).
-    pollfd closed{fd, POLLRDHUP, 0};
-    if (poll(&closed, 1, 0) > 0 && (closed.revents & (POLLHUP | POLLRDHUP | POLLERR)) != 0) return true;
-    open = true;
+    sockets[count++] = pollfd{fd, POLLRDHUP, 0};
   }
-  return noneIsClosed && !open;
+  if (count == 0) return noneIsClosed;
+  int ready = 0;
+  do {
+    ready = poll(sockets, count, waitMs);
+  } while (ready < 0 && errno == EINTR);
+  if (ready <= 0) return false;
+  for (int i = 0; i < count; ++i)
+    if ((sockets[i].revents & (POLLHUP | POLLRDHUP | POLLERR)) != 0) return true;
+  return false;
 }
 
 // SIGSEGV: a fault once the connection is broken (Mesa's GLX and Qt's X11 back end read
@@ -115,6 +123,16 @@ int OnIOError(Display* /*display*/) {
   return 0;
 }
 
+// How long a warning of Qt's X11 back end waits for a server that may be ending to
+// close the connection: the server closes its clients' sockets as soon as it stops
+// serving requests. Such warnings are rare, and this is the only wait they cause.
+constexpr int kServerEndingMs = 250;
+
+bool FromQtX11(const QMessageLogContext& context) {
+  constexpr char kCategory[] = "qt.qpa.xcb";
+  return context.category && std::strncmp(context.category, kCategory, sizeof kCategory - 1) == 0;
+}
+
 // Qt's messages: once the connection is broken, only Qt's own line saying so is
 // passed on (and only if nothing said it yet); what else fails for want of the
 // connection follows from that one fault.
@@ -123,6 +141,11 @@ int OnIOError(Display* /*display*/) {
 // handlers.
 void OnMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
   if (!g_connection || !xcb_connection_has_error(g_connection)) {
+    // A request of Qt's X11 back end that failed can be the first sign of a server
+    // that is ending: it answered with an error on its way out, or closed the socket
+    // before libxcb noticed. Qt's own line about the loss then follows from its event
+    // loop, and says it all.
+    if (FromQtX11(context) && XServerClosedOurSocket(false, kServerEndingMs)) return;
     if (g_previousMessages) g_previousMessages(type, context, message);
     return;
   }
