@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -665,6 +666,10 @@ class SwayProgram {
   // with the whole panel, at its size at the present scale, pixel-exact: one picture
   // pixel per device pixel. The window may have moved (sway places a window made
   // anew), so the panel is found again.
+  // sway keeps a floating window's place, in logical pixels, when the output's scale
+  // rises: a window it centred at the lower scale may then reach past the output's
+  // right or bottom edge, and a user moves it back in. A Wayland client cannot place
+  // its own window, so the test does what the user would.
   ::testing::AssertionResult WaitForPanel(int timeoutMs, Spot offset = {0, 0}) {
     std::string first;
     const int differences = WaitUntilExact(
@@ -673,11 +678,32 @@ class SwayProgram {
           const Spot corner = FindPictureCorner(last_, Picture());
           panel_ = corner.x < 0 ? corner : Spot{corner.x - offset.x, corner.y - offset.y};
           first.clear();
+          if (panel_.x >= 0 && ReachesPastTheOutput()) {
+            MoveWindowOntoTheOutput();
+            return -1;
+          }
           return panel_.x < 0 ? -1 : Differences(offset.x, offset.y, &first);
         },
         timeoutMs, 100);
     if (differences == 0) return ::testing::AssertionSuccess();
     return PanelNotShown(last_, panel_, scale_, first, program_, "pryn-sway-scale" + std::to_string(scale_) + ".png");
+  }
+
+  // Whether the window's client area found at panel_ reaches past the output's edge.
+  bool ReachesPastTheOutput() const {
+    constexpr int kStatusBarReach = 20;  // logical pixels below the panel
+    return panel_.x + kClientWidth * scale_ > last_.width ||
+           panel_.y + (kPanelHeight + kStatusBarReach) * scale_ > last_.height;
+  }
+
+  // Centres the program's window on the output, as a user would move it. The window
+  // may be between two native windows just then (one made anew), which sway then
+  // places itself.
+  void MoveWindowOntoTheOutput() {
+    try {
+      sway_.Command("'[app_id=\"pryn\"]' move position center");
+    } catch (const std::runtime_error&) {
+    }
   }
 
   // Drags with `button` (1 left, 3 right) from panel position (x, y) by (dx, dy),
