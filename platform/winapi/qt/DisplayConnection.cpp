@@ -15,8 +15,10 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -125,12 +127,30 @@ int OnIOError(Display* /*display*/) {
 
 // How long a warning of Qt's X11 back end waits for a server that may be ending to
 // close the connection: the server closes its clients' sockets as soon as it stops
-// serving requests. Such warnings are rare, and this is the only wait they cause.
+// serving requests.
 constexpr int kServerEndingMs = 250;
+// After a wait that found the server going on, the warnings of the next few seconds
+// pass without one: X errors come in runs, and the program should not stall on each.
+constexpr std::int64_t kWaitsAgainAfterMs = 5000;
+std::atomic<std::int64_t> g_foundGoingOnAt{std::numeric_limits<std::int64_t>::min() / 2};
 
 bool FromQtX11(const QMessageLogContext& context) {
   constexpr char kCategory[] = "qt.qpa.xcb";
   return context.category && std::strncmp(context.category, kCategory, sizeof kCategory - 1) == 0;
+}
+
+// Whether the server is ending, from a warning of Qt's X11 back end: a request that
+// failed can be the first sign, when the server answered with an error on its way out
+// or closed the socket before libxcb noticed.
+bool ServerEndingBehindWarning() {
+  const auto nowMs = [] {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+  };
+  if (nowMs() - g_foundGoingOnAt.load() < kWaitsAgainAfterMs) return XServerClosedOurSocket();
+  if (XServerClosedOurSocket(false, kServerEndingMs)) return true;
+  g_foundGoingOnAt = nowMs();
+  return false;
 }
 
 // Qt's messages: once the connection is broken, only Qt's own line saying so is
@@ -141,11 +161,8 @@ bool FromQtX11(const QMessageLogContext& context) {
 // handlers.
 void OnMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
   if (!g_connection || !xcb_connection_has_error(g_connection)) {
-    // A request of Qt's X11 back end that failed can be the first sign of a server
-    // that is ending: it answered with an error on its way out, or closed the socket
-    // before libxcb noticed. Qt's own line about the loss then follows from its event
-    // loop, and says it all.
-    if (FromQtX11(context) && XServerClosedOurSocket(false, kServerEndingMs)) return;
+    // Qt's own line about the loss follows from its event loop, and says it all.
+    if (FromQtX11(context) && ServerEndingBehindWarning()) return;
     if (g_previousMessages) g_previousMessages(type, context, message);
     return;
   }
