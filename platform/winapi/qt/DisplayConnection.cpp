@@ -1,6 +1,7 @@
 #include "DisplayConnection.h"
 
 #include <poll.h>
+#include <qpa/qplatformnativeinterface.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -24,6 +25,7 @@
 #include <utility>
 
 #include <X11/Xlib.h>
+#include <wayland-client-core.h>
 #include <xcb/xcb.h>
 
 namespace {
@@ -53,6 +55,11 @@ void TellOnce() {
   if (g_told.exchange(true)) return AwaitLine();
   (void)!write(STDERR_FILENO, kLostLine, sizeof kLostLine - 1);
   g_written = true;
+}
+
+bool OnGuiThread() {
+  const QCoreApplication* app = QCoreApplication::instance();
+  return app && QThread::currentThread() == app->thread();
 }
 
 // While Qt sets up its X11 connection (inside the application object's constructor):
@@ -178,11 +185,9 @@ void OnMessage(QtMsgType type, const QMessageLogContext& context, const QString&
 
 // Xlib's exit handler for Qt's display: the connection is gone and cannot come back.
 void OnConnectionLost(Display* /*display*/, void* /*data*/) {
-  const QCoreApplication* app = QCoreApplication::instance();
-  const bool guiThread = app && QThread::currentThread() == app->thread();
   // Standard error is unbuffered, and nothing is written to standard output; _exit
   // leaves nothing unsaid.
-  if (!guiThread || g_displayUsers.load() > 0) _exit(1);
+  if (!OnGuiThread() || g_displayUsers.load() > 0) _exit(1);
   std::exit(1);
 }
 
@@ -201,9 +206,48 @@ void WatchWhileShared() {
   }
 }
 
+// Wayland: Qt's back end says that its connection broke (or "experienced a fatal
+// error") and calls exit(1) on the thread that found it. Two threads may find it at
+// once, and exit() while another thread uses the display runs the exit handlers under
+// it; and what else fails for want of the connection says lines of its own.
+wl_display* g_wayland = nullptr;
+
+// Whether Qt's Wayland connection is broken, or the compositor has hung up on it
+// (before libwayland noticed).
+bool WaylandConnectionLost() {
+  if (!g_wayland) return false;
+  if (wl_display_get_error(g_wayland) != 0) return true;
+  pollfd closed{wl_display_get_fd(g_wayland), POLLRDHUP, 0};
+  return poll(&closed, 1, 0) > 0 && (closed.revents & (POLLHUP | POLLRDHUP | POLLERR)) != 0;
+}
+
+// Qt's messages on Wayland: its line about the loss is said once, and ends the
+// process at once where exit() would not be safe; once the connection is lost,
+// nothing else is said.
+void OnWaylandMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (Native::SaysConnectionLost(message)) {
+    if (g_told.exchange(true)) {
+      // Said already, by another thread or before an exit() that is under way.
+      AwaitLine();
+      _exit(1);
+    }
+    if (g_previousMessages) g_previousMessages(type, context, message);
+    g_written = true;
+    if (!OnGuiThread() || g_displayUsers.load() > 0) _exit(1);
+    return;  // Qt's exit(1) follows
+  }
+  if (WaylandConnectionLost()) return;
+  if (g_previousMessages) g_previousMessages(type, context, message);
+}
+
 }  // namespace
 
 namespace Native {
+
+bool SaysConnectionLost(const QString& message) {
+  return message.startsWith(QLatin1String("The X11 connection broke")) ||
+         message.startsWith(QLatin1String("The Wayland connection"));
+}
 
 void WatchQtStart() {
   const char* platform = std::getenv("QT_QPA_PLATFORM");
@@ -224,6 +268,12 @@ void WatchQtStart() {
 
 void WatchDisplayConnection() {
   t_qtStarting = false;
+  if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+    QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
+    g_wayland = native ? static_cast<wl_display*>(native->nativeResourceForIntegration("wl_display")) : nullptr;
+    if (g_wayland) g_previousMessages = qInstallMessageHandler(OnWaylandMessage);
+    return;
+  }
   auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
   Display* display = x11 ? x11->display() : nullptr;
   if (!display) return;

@@ -1,5 +1,6 @@
-// Inside the stand-in only: what the process does when its X11 display connection is
-// lost (the X server ends, a forwarded display drops, the client is killed).
+// Inside the stand-in only: what the process does when its display connection is lost
+// (the X server or the Wayland compositor ends, a forwarded display drops, the client
+// is killed).
 //
 // Implements: the end of the process on a lost X11 connection, whichever thread finds
 // it: one line on standard error and exit code 1, as Qt's own X11 back end does when
@@ -19,12 +20,21 @@
 // the end of the process. While another thread uses the display, a watch ends the
 // process too once the connection is broken, should libxcb leave the GUI thread
 // spinning in a wait that nothing above ever hears of.
-// Leaves out: Wayland, where Qt's own handling of a lost connection ends the program
-// from the GUI thread; X servers reached over TCP, whose loss during Qt's set-up is
-// not told from other faults.
+// On Wayland, Qt's back end says the loss and ends the process itself, on the thread
+// that found it; here its line is said once, nothing else is said once the compositor
+// has hung up, and the process ends without the exit handlers where exit() is not
+// safe, as on X11.
+// Leaves out: X servers reached over TCP, whose loss during Qt's set-up is not told
+// from other faults.
 #pragma once
 
+class QString;
+
 namespace Native {
+
+// Whether `message` is Qt's own line saying that its display connection is lost (on
+// X11 or Wayland), after which Qt ends the process.
+bool SaysConnectionLost(const QString& message);
 
 // Called on the GUI thread right before Qt's application object is made: from then on
 // a fault once the X server has closed the connection is the connection's loss.

@@ -117,10 +117,10 @@ std::vector<std::pair<QtMsgType, QString>> g_startMessages;
 // cannot start (no display) is a fatal error, which Qt would follow with an abort
 // and a core dump, after several lines about plugins. The user gets one line instead.
 void StartMessage(QtMsgType type, const QMessageLogContext&, const QString& text) {
-  // Qt's X11 back end says this from Xlib's I/O error handler, when the connection it
-  // is setting up breaks; Xlib would then add two lines of its own and end the process.
-  // The user gets Qt's line, and the exit code Qt uses for a broken connection.
-  if (text.startsWith(QLatin1String("The X11 connection broke"))) {
+  // Qt says this when the connection it is setting up breaks, and then ends the process
+  // (on X11 from Xlib's I/O error handler, after which Xlib would add two lines of its
+  // own). The user gets Qt's line, and the exit code Qt uses for a broken connection.
+  if (Native::SaysConnectionLost(text)) {
     std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
     std::fflush(stderr);
     std::_Exit(1);
