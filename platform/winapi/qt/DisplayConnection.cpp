@@ -32,7 +32,14 @@ namespace {
 
 std::atomic<int> g_displayUsers{0};
 std::atomic<bool> g_told{false};
-xcb_connection_t* g_connection = nullptr;
+// Qt's X11 connection once it is up, read by any thread and the fault handler.
+std::atomic<xcb_connection_t*> g_connection{nullptr};
+
+// Whether Qt's X11 connection is broken. Safe in a signal handler.
+bool XConnectionBroken() {
+  xcb_connection_t* connection = g_connection.load();
+  return connection && xcb_connection_has_error(connection);
+}
 struct sigaction g_previousFault {};
 
 constexpr char kLostLine[] = "The X11 connection broke. Did the X11 server die?\n";
@@ -103,8 +110,7 @@ bool XServerClosedOurSocket(bool noneIsClosed = false, int waitMs = 0) {
 // previous handler, which the faulting instruction meets again.
 void OnFault(int /*signal*/, siginfo_t* /*info*/, void* /*context*/) {
   const int saved = errno;
-  const bool lost = (g_connection && xcb_connection_has_error(g_connection)) ||
-                    XServerClosedOurSocket(t_qtStarting && g_qtStartingOnX11);
+  const bool lost = XConnectionBroken() || XServerClosedOurSocket(t_qtStarting && g_qtStartingOnX11);
   errno = saved;
   if (lost) {
     TellOnce();
@@ -167,7 +173,7 @@ bool ServerEndingBehindWarning() {
 // another thread uses the display, the process ends here instead, without the exit
 // handlers.
 void OnMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-  if (!g_connection || !xcb_connection_has_error(g_connection)) {
+  if (!XConnectionBroken()) {
     // Qt's own line about the loss follows from its event loop, and says it all.
     if (FromQtX11(context) && ServerEndingBehindWarning()) return;
     if (g_previousMessages) g_previousMessages(type, context, message);
@@ -198,7 +204,7 @@ void OnConnectionLost(Display* /*display*/, void* /*data*/) {
 // thread uses the display.
 void WatchWhileShared() {
   while (g_displayUsers.load() > 0) {
-    if ((g_connection && xcb_connection_has_error(g_connection)) || XServerClosedOurSocket()) {
+    if (XConnectionBroken() || XServerClosedOurSocket()) {
       TellOnce();
       _exit(1);
     }
@@ -210,14 +216,15 @@ void WatchWhileShared() {
 // error") and calls exit(1) on the thread that found it. Two threads may find it at
 // once, and exit() while another thread uses the display runs the exit handlers under
 // it; and what else fails for want of the connection says lines of its own.
-wl_display* g_wayland = nullptr;
+std::atomic<wl_display*> g_wayland{nullptr};
 
 // Whether Qt's Wayland connection is broken, or the compositor has hung up on it
 // (before libwayland noticed).
 bool WaylandConnectionLost() {
-  if (!g_wayland) return false;
-  if (wl_display_get_error(g_wayland) != 0) return true;
-  pollfd closed{wl_display_get_fd(g_wayland), POLLRDHUP, 0};
+  wl_display* display = g_wayland.load();
+  if (!display) return false;
+  if (wl_display_get_error(display) != 0) return true;
+  pollfd closed{wl_display_get_fd(display), POLLRDHUP, 0};
   return poll(&closed, 1, 0) > 0 && (closed.revents & (POLLHUP | POLLRDHUP | POLLERR)) != 0;
 }
 
@@ -238,6 +245,13 @@ void OnWaylandMessage(QtMsgType type, const QMessageLogContext& context, const Q
   }
   if (WaylandConnectionLost()) return;
   if (g_previousMessages) g_previousMessages(type, context, message);
+}
+
+// Should the application object go, Qt's connection goes with it; the handlers above
+// stay, and no longer look at it.
+void ForgetConnection() {
+  g_wayland = nullptr;
+  g_connection = nullptr;
 }
 
 }  // namespace
@@ -268,10 +282,11 @@ void WatchQtStart() {
 
 void WatchDisplayConnection() {
   t_qtStarting = false;
+  qAddPostRoutine(ForgetConnection);
   if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
     QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
     g_wayland = native ? static_cast<wl_display*>(native->nativeResourceForIntegration("wl_display")) : nullptr;
-    if (g_wayland) g_previousMessages = qInstallMessageHandler(OnWaylandMessage);
+    if (g_wayland.load()) g_previousMessages = qInstallMessageHandler(OnWaylandMessage);
     return;
   }
   auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
