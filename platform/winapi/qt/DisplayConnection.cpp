@@ -40,6 +40,7 @@ bool XConnectionBroken() {
   xcb_connection_t* connection = g_connection.load();
   return connection && xcb_connection_has_error(connection);
 }
+
 struct sigaction g_previousFault {};
 
 constexpr char kLostLine[] = "The X11 connection broke. Did the X11 server die?\n";
