@@ -11,18 +11,19 @@
 #include <QGuiApplication>
 #include <QString>
 #include <QThread>
+#include <QTimer>
 #include <QtGlobal>
 
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include <X11/Xlib.h>
 #include <wayland-client-core.h>
@@ -78,9 +79,9 @@ thread_local bool t_qtStarting = false;
 
 // Whether a socket of this process connected to a local X server (its socket at
 // /tmp/.X11-unix/X<n>, or the same name in Linux's abstract namespace) has been closed
-// by the server, or, with `noneIsClosed`, none is open; waits up to `waitMs` for the
-// server to close one. Only calls that are safe in a signal handler.
-bool XServerClosedOurSocket(bool noneIsClosed = false, int waitMs = 0) {
+// by the server, or, with `noneIsClosed`, none is open. Only calls that are safe in a
+// signal handler.
+bool XServerClosedOurSocket(bool noneIsClosed = false) {
   constexpr char kXSockets[] = "/tmp/.X11-unix/X";
   constexpr int kMostSockets = 8;
   pollfd sockets[kMostSockets];
@@ -96,11 +97,7 @@ bool XServerClosedOurSocket(bool noneIsClosed = false, int waitMs = 0) {
     sockets[count++] = pollfd{fd, POLLRDHUP, 0};
   }
   if (count == 0) return noneIsClosed;
-  int ready = 0;
-  do {
-    ready = poll(sockets, count, waitMs);
-  } while (ready < 0 && errno == EINTR);
-  if (ready <= 0) return false;
+  if (poll(sockets, count, 0) <= 0) return false;
   for (int i = 0; i < count; ++i)
     if ((sockets[i].revents & (POLLHUP | POLLRDHUP | POLLERR)) != 0) return true;
   return false;
@@ -139,32 +136,54 @@ int OnIOError(Display* /*display*/) {
   return 0;
 }
 
-// How long a warning of Qt's X11 back end waits for a server that may be ending to
-// close the connection: the server closes its clients' sockets as soon as it stops
-// serving requests.
-constexpr int kServerEndingMs = 250;
-// After a wait that found the server going on, the warnings of the next few seconds
-// pass without one: X errors come in runs, and the program should not stall on each.
-constexpr std::int64_t kWaitsAgainAfterMs = 5000;
-std::atomic<std::int64_t> g_foundGoingOnAt{std::numeric_limits<std::int64_t>::min() / 2};
+// Warnings of Qt's X11 back end are held for a moment before they are said: a request
+// that failed can be the first sign of a server that is ending (it answered with an
+// error on its way out, or closed the socket before libxcb read from it), and then
+// Qt's line about the loss says it all. Held, not waited for, so that the program
+// never stalls on them; said at exit at the latest.
+constexpr int kHoldMs = 2000;
+
+struct THeldMessage {
+  QtMsgType type;
+  const char* file;
+  int line;
+  const char* function;
+  const char* category;
+  QString text;
+};
+
+std::mutex g_heldLock;
+std::vector<THeldMessage> g_held;
 
 bool FromQtX11(const QMessageLogContext& context) {
   constexpr char kCategory[] = "qt.qpa.xcb";
   return context.category && std::strncmp(context.category, kCategory, sizeof kCategory - 1) == 0;
 }
 
-// Whether the server is ending, from a warning of Qt's X11 back end: a request that
-// failed can be the first sign, when the server answered with an error on its way out
-// or closed the socket before libxcb noticed.
-bool ServerEndingBehindWarning() {
-  const auto nowMs = [] {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-  };
-  if (nowMs() - g_foundGoingOnAt.load() < kWaitsAgainAfterMs) return XServerClosedOurSocket();
-  if (XServerClosedOurSocket(false, kServerEndingMs)) return true;
-  g_foundGoingOnAt = nowMs();
-  return false;
+// Says the held warnings, unless the connection is lost by now.
+void SayHeld() {
+  std::vector<THeldMessage> held;
+  {
+    const std::lock_guard<std::mutex> lock(g_heldLock);
+    held.swap(g_held);
+  }
+  if (held.empty() || XConnectionBroken() || XServerClosedOurSocket()) return;
+  for (const THeldMessage& m : held) {
+    const QMessageLogContext context(m.file, m.line, m.function, m.category);
+    if (g_previousMessages) g_previousMessages(m.type, context, m.text);
+  }
+}
+
+void Hold(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  bool first = false;
+  {
+    const std::lock_guard<std::mutex> lock(g_heldLock);
+    first = g_held.empty();
+    g_held.push_back(THeldMessage{type, context.file, context.line, context.function, context.category, message});
+  }
+  if (first && qApp)
+    QMetaObject::invokeMethod(
+        qApp, [] { QTimer::singleShot(kHoldMs, qApp, SayHeld); }, Qt::QueuedConnection);
 }
 
 // Qt's messages: once the connection is broken, only Qt's own line saying so is
@@ -175,9 +194,11 @@ bool ServerEndingBehindWarning() {
 // handlers.
 void OnMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
   if (!XConnectionBroken()) {
-    // Qt's own line about the loss follows from its event loop, and says it all.
-    if (FromQtX11(context) && ServerEndingBehindWarning()) return;
-    if (g_previousMessages) g_previousMessages(type, context, message);
+    if (FromQtX11(context)) {
+      Hold(type, context, message);
+    } else if (g_previousMessages) {
+      g_previousMessages(type, context, message);
+    }
     return;
   }
   if (!message.startsWith(QLatin1String("The X11 connection broke"))) return;
@@ -297,6 +318,7 @@ void WatchDisplayConnection() {
   XSetIOErrorExitHandler(display, OnConnectionLost, nullptr);
   g_connection = x11->connection();
   g_previousMessages = qInstallMessageHandler(OnMessage);
+  std::atexit(SayHeld);
   InstallFaultHandler();
 }
 

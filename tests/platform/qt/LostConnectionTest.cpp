@@ -8,6 +8,7 @@
 #include <stdlib.h>
 #include <QApplication>
 #include <QLoggingCategory>
+#include <QTimer>
 
 #include <chrono>
 #include <cstdlib>
@@ -50,9 +51,10 @@ void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
       server.reset();  // gone, and its socket closed, before libxcb reads again
       break;
     case ServerEnds::During:
-      // Ends while the warning waits to see whether the server goes away.
+      // Ends while the warning is held, a while after it (an X server ending under
+      // load takes a while to close its clients' sockets).
       ending = std::thread([s = std::move(server)]() mutable {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
         s.reset();
       });
       break;
@@ -60,9 +62,10 @@ void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
       break;
   }
   qCWarning(lcQtX11) << kWarning;
-  if (ending.joinable()) ending.join();
-  if (ends == ServerEnds::Never) std::_Exit(3);
+  // A warning is held for a moment before it is said; the test ends once it has been.
+  if (ends == ServerEnds::Never) QTimer::singleShot(5000, [] { std::_Exit(3); });
   QApplication::exec();
+  if (ending.joinable()) ending.join();
   std::_Exit(4);  // the event loop ended, and the loss was never found
 }
 
@@ -84,7 +87,7 @@ TEST_P(LostConnection, AQtX11WarningIsSaidOnlyWhileTheServerGoesOn) {
 
 const Case kCases[] = {
     {"ServerEndedBefore", ServerEnds::Before},
-    {"ServerEndsWhileItWaits", ServerEnds::During},
+    {"ServerEndsWhileItIsHeld", ServerEnds::During},
     {"ServerGoesOn", ServerEnds::Never},
 };
 
