@@ -1,7 +1,7 @@
 // The window seam: the calls the forms library's shared code makes into a backend's
 // native windows, each with the one contract both backends keep (Linux: the stand-in
-// window system on Qt, winapi/qt/NativeWindow.cpp; Windows: real windows,
-// vcl/win32/NativeWindow.cpp). Each function is declared here only: a backend that
+// window system on Qt, vcl/qt/NativeWindow.cpp over winapi/qt/QtWindows.h; Windows:
+// real windows, vcl/win32/NativeWindow.cpp). Each function is declared here only: a backend that
 // defines one differently defines another function, and what calls this one fails to
 // link.
 //
@@ -10,7 +10,7 @@
 // text and accessible name, the screen's density at a point, and where exceptions that
 // escape a window procedure go.
 // Leaves out: everything only one backend has; each keeps that in a header of its own
-// that is private to the platform library (vcl/qt/QtWindows.h,
+// that is private to the platform library (winapi/qt/QtWindows.h,
 // vcl/win32/Win32Windows.h).
 //
 // The program's code never includes this header.

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "ProgramPages.h"
+#include "ResourcePages.h"
 #include "StartupPhases.h"
 
 #ifndef GL_UNPACK_ROW_LENGTH

@@ -1,8 +1,8 @@
 // The process entry the C runtime provides on the original platform: it calls the
 // program's WinMain and makes its result the exit code. In a library of its own, so
 // only the program links it (test programs bring their own main).
+#include "Application.h"
 #include "GLContextLoader.h"
-#include "QtWindows.h"
 #include "Resources.h"
 #include "StartupPhases.h"
 #include "Windows.h"

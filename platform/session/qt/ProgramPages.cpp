@@ -1,7 +1,5 @@
 #include "ProgramPages.h"
 
-#include "Resources.h"
-
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -44,10 +42,6 @@ bool ReturnProgramPages(const void* begin, std::size_t bytes) {
   const std::uintptr_t last = (start + bytes) / page * page;
   if (!begin || last <= first || !InReadOnlyFileMapping(start, start + bytes)) return false;
   return madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED) == 0;
-}
-
-bool ReturnResourcePages(const void* begin, std::size_t bytes) {
-  return InProgramResource(begin, bytes) && ReturnProgramPages(begin, bytes);
 }
 
 std::size_t ReturnLibraryCode(std::string_view fileNamePrefix) {

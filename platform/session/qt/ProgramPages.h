@@ -3,9 +3,9 @@
 //
 // Implements: ReturnProgramPages for a range of the executable's read-only, file-backed
 // pages: they leave the process's resident memory and are read again from the file if
-// touched later; ReturnResourcePages, the same for the pages of one of the program's
-// resources only; ReturnLibraryCode for the code of a shared library that start-up
-// alone needed.
+// touched later (for the pages of one of the program's resources only, the window
+// system's ReturnResourcePages, ResourcePages.h); ReturnLibraryCode for the code of a
+// shared library that start-up alone needed.
 // Leaves out: any other memory. Dropping written or anonymous pages would lose their
 // contents, so a range that is not wholly inside one read-only file mapping is left be,
 // and so is a library's code mapping that holds a changed page.
@@ -17,11 +17,6 @@
 // Returns the whole pages inside [begin, begin + bytes) to the system when they are
 // read-only pages of a file mapping; true when it did.
 bool ReturnProgramPages(const void* begin, std::size_t bytes);
-
-// ReturnProgramPages for a range that lies wholly inside one of the program's embedded
-// resources; anything else is refused. Other read-only pages of the executable are not
-// all as the file has them: relocated data (RELRO) would lose its relocations.
-bool ReturnResourcePages(const void* begin, std::size_t bytes);
 
 // Returns the resident pages of the executable file mappings of the libraries whose
 // file name begins with `fileNamePrefix` to the system; they stay in the page cache and

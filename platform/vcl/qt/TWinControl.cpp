@@ -6,6 +6,7 @@
 #include <QPalette>
 #include <QWidget>
 
+#include "NativeWindow.h"
 #include "QtLook.h"
 #include "QtWindows.h"
 #include "Windows.h"

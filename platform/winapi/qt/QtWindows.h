@@ -1,6 +1,6 @@
-// Inside the stand-in only: the Qt side of its native windows, beside the window seam
-// (NativeWindow.h) that it implements, and the one place where Qt's events become
-// window messages.
+// Inside the stand-in only: the window system's API for the layers above it (the
+// drawing API, the forms library), and the one place where Qt's events become window
+// messages.
 //
 // A window handle stands for one Qt widget: a plain widget the stand-in paints
 // (forms, panels, pages) or a Qt control widget the forms library adopts (memo,
@@ -16,20 +16,30 @@
 // is what mouse capture needs.
 //
 // Units: every position and size here is in device pixels. Qt's widget geometry is
-// in logical pixels; the conversion happens only in NativeWindow.cpp and, for mouse
-// positions, WindowEvents.cpp. A window whose GPU surface draws at a fractional scale
-// of its own has its client size and mouse positions in that surface's device pixels.
+// in logical pixels; the conversion happens only here and in the forms library's
+// NativeWindow.cpp (placing windows), and, for mouse positions, in WindowEvents.cpp. A
+// window whose GPU surface draws at a fractional scale of its own has its client size
+// and mouse positions in that surface's device pixels.
 //
-// Implements: Qt control widgets adopted as windows, the Qt widget of a window, GPU
-// surfaces (on Wayland, at the output's fractional scale where the compositor offers
-// it: FractionalSurface.h), a window's pixel ratio, the open paint session's painter, the Qt
-// application object and its command line.
-// Leaves out: everything the window seam declares (NativeWindow.h).
+// Implements: plain windows and Qt control widgets adopted as windows, their records
+// and their destruction, dispatching a message to a window's procedure and noting
+// that it reached the default processing, the Qt widget of a window, GPU surfaces (on
+// Wayland, at the output's fractional scale where the compositor offers it:
+// FractionalSurface.h), a window's client size and pixel ratio, the open paint
+// session's painter. The Qt application object is the process's (Application.h).
+// Leaves out: the forms library's window seam (NativeWindow.h), which is built on this
+// in the forms library's Qt folder: placement on the screen and its work area, text
+// and accessible names.
 //
 // Private to the platform library and its tests: the program's code never includes it.
 #pragma once
 
-#include "NativeWindow.h"
+#include <exception>
+#include <functional>
+
+#include "Application.h"
+#include "Messages.h"
+#include "Windows.h"
 
 class QWidget;
 class QWindow;
@@ -39,8 +49,36 @@ class QSurfaceFormat;
 
 namespace Native {
 
+// A window's procedure: every message the window gets is handed to it. The same type
+// as the window seam's (NativeWindow.h).
+using TWindowProc = std::function<void(TMessage&)>;
+
+// Makes a plain window that the window system paints, hidden, that routes every
+// message into `proc`: a child of `parent`, or a top-level window when `parent` is null.
+HWND MakePlainWindow(HWND parent, TWindowProc proc);
+
 // Makes a window of a Qt control widget; the window takes ownership of the widget.
 HWND AdoptWidget(QWidget* widget, HWND parent, TWindowProc proc);
+
+// Destroys the window, and its child windows with it, innermost first: none of their
+// handles is a window afterwards. A null or destroyed window is left alone.
+void UnmakeWindow(HWND window);
+
+// Whether the handle names a window that has not been destroyed.
+bool IsLiveWindow(HWND window);
+
+// Hands `message` to the window's procedure now, as if it came from the window system;
+// tells whether the procedure passed it on to the default processing (false for a
+// window that is no more, or was destroyed by its procedure).
+bool DispatchNow(HWND window, TMessage& message);
+
+// Notes that the message in dispatch to `window` reached its default processing, so
+// that Qt's own handling runs too. A null window means the window whose message is
+// being dispatched: one still being made, whose control has no handle yet.
+void NoteDefaultReached(HWND window);
+
+// Where exceptions that escape a window procedure go: never into Qt's dispatch.
+void SetDispatchExceptionHandler(std::function<void(std::exception_ptr)> handler);
 
 // The Qt widget that is this window.
 QWidget* WidgetOf(HWND window);
@@ -79,18 +117,10 @@ double ScreenPixelRatio();
 // its GPU surface or no paint session is open.
 QPainter* PainterOf(HWND window);
 
+// Client area size in device pixels; 0 by 0 for a window that is no more.
+void ClientSizeOf(HWND window, int* width, int* height);
+
 // Sends a message to the window's procedure now, as if it came from the window system.
 LRESULT SendMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
-
-// Makes sure the process has its Qt application object (one, for the whole run),
-// named after the program's desktop entry. When Qt can open no display (none is set,
-// or none answers), the process ends at once with one line on standard error and exit
-// code 0, as after the program's other start-up errors: no error box can be shown.
-void EnsureApplication();
-
-// The command line the Qt application object is made with, so that Qt's standard
-// options (-platform, -display, ...) work; the process entry hands it over before
-// anything else runs. Without it the application object gets the program's name only.
-void SetCommandLine(int argc, char** argv);
 
 }  // namespace Native

@@ -21,51 +21,26 @@ using namespace WindowTable;
 
 namespace {
 
-HWND g_capture = nullptr;
-
-// The window holding the capture that the pointer has just left, until it is known
-// whether the pointer went into another window of the same top-level window.
-HWND g_leftCapture = nullptr;
-
-// The last button press, to turn a second quick press into a double click the way
-// the window system does.
-struct LastPress {
-  HWND window = nullptr;
-  Qt::MouseButton button = Qt::NoButton;
-  quint64 time = 0;
-  QPoint pos;
-} g_lastPress;
-
-// The one mouse move not yet handed to its window. The window system never queues
-// more than one: a move message is made from the latest position when the queue is
-// read. So a frame that takes longer than the pointer's moves leaves no backlog
-// behind it; the next move goes from where the pointer is by then.
-struct PendingMove {
-  HWND window = nullptr;
-  TMessage message{};
-  bool posted = false;  // a call to hand it over waits in the event queue
-} g_move;
-
 // Hands the pending move, if any, to its window now.
 void FlushMove() {
-  if (!g_move.window) return;
-  const HWND w = std::exchange(g_move.window, nullptr);
-  TMessage message = g_move.message;
+  if (!WindowSystem().move.window) return;
+  const HWND w = std::exchange(WindowSystem().move.window, nullptr);
+  TMessage message = WindowSystem().move.message;
   if (Alive(w)) Dispatch(w, message);
 }
 
 // Makes `message` the pending move; it goes to the window once the events queued now
 // have been read, unless a button message comes first and takes it along.
 void QueueMove(HWND w, const TMessage& message) {
-  if (g_move.window && g_move.window != w) FlushMove();
-  g_move.window = w;
-  g_move.message = message;
-  if (g_move.posted) return;
-  g_move.posted = true;
+  if (WindowSystem().move.window && WindowSystem().move.window != w) FlushMove();
+  WindowSystem().move.window = w;
+  WindowSystem().move.message = message;
+  if (WindowSystem().move.posted) return;
+  WindowSystem().move.posted = true;
   QMetaObject::invokeMethod(
       qApp,
       [] {
-        g_move.posted = false;
+        WindowSystem().move.posted = false;
         FlushMove();
       },
       Qt::QueuedConnection);
@@ -83,12 +58,13 @@ bool SameTopLevel(HWND a, HWND b) {
 // and KWin hands the pointer from one surface of a window to the next under a held
 // button (from the picture's GPU surface to the window's own beside it).
 HWND CaptureHolderFor(HWND w, QPointF* at) {
-  if (!g_capture || g_capture == w || !Alive(g_capture) || !g_capture->widget || !Alive(w) || !w->widget) return w;
+  const HWND holder = WindowSystem().capture;
+  if (!holder || holder == w || !Alive(holder) || !holder->widget || !Alive(w) || !w->widget) return w;
   const QWidget* from = w->widget;
-  const QWidget* to = g_capture->widget;
-  *at = SameTopLevel(w, g_capture) ? to->mapFrom(to->window(), from->mapTo(from->window(), *at))
-                                   : to->mapFromGlobal(from->mapToGlobal(*at));
-  return g_capture;
+  const QWidget* to = holder->widget;
+  *at = SameTopLevel(w, holder) ? to->mapFrom(to->window(), from->mapTo(from->window(), *at))
+                                : to->mapFromGlobal(from->mapToGlobal(*at));
+  return holder;
 }
 
 // The pointer left `w`, which holds the capture. Under a held button the window system
@@ -101,11 +77,11 @@ HWND CaptureHolderFor(HWND w, QPointF* at) {
 // window that held it hearing that it lost it (and so letting go of the button), as
 // when another window takes the capture.
 void PointerLeftCaptureHolder(HWND w) {
-  g_leftCapture = w;
+  WindowSystem().leftCapture = w;
   QMetaObject::invokeMethod(
       qApp,
       [w] {
-        if (std::exchange(g_leftCapture, nullptr) != w || g_capture != w) return;
+        if (std::exchange(WindowSystem().leftCapture, nullptr) != w || WindowSystem().capture != w) return;
         FlushMove();
         ReleaseCapture();
       },
@@ -149,7 +125,7 @@ bool TranslateMouse(HWND w, QMouseEvent* e, double ratio, bool coalesce) {
   } else if (const double fractional = FractionalScale(w); fractional > 0) {
     ratio = fractional;  // a GPU surface at a fractional scale of its own: its device pixels
   }
-  if (w == g_leftCapture) g_leftCapture = nullptr;  // the pointer is still the window's
+  if (w == WindowSystem().leftCapture) WindowSystem().leftCapture = nullptr;  // the pointer is still the window's
   const QPoint pos(ToDevice(at.x(), ratio), ToDevice(at.y(), ratio));
   int width = 0, height = 0;
   ClientSize(w, &width, &height);
@@ -159,12 +135,13 @@ bool TranslateMouse(HWND w, QMouseEvent* e, double ratio, bool coalesce) {
   UINT msg = 0;
   if (press) {
     const auto hints = QGuiApplication::styleHints();
-    const bool isDouble =
-        g_lastPress.window == w && g_lastPress.button == e->button() &&
-        e->timestamp() - g_lastPress.time <= static_cast<quint64>(hints->mouseDoubleClickInterval()) &&
-        (pos - g_lastPress.pos).manhattanLength() <= hints->mouseDoubleClickDistance() * ratio;
+    const TLastPress& last = WindowSystem().lastPress;
+    const bool isDouble = last.window == w && last.button == static_cast<unsigned>(e->button()) &&
+                          e->timestamp() - last.time <= static_cast<quint64>(hints->mouseDoubleClickInterval()) &&
+                          (pos - QPoint(last.x, last.y)).manhattanLength() <= hints->mouseDoubleClickDistance() * ratio;
     msg = ButtonMessage(e->button(), isDouble ? 2 : 0);
-    g_lastPress = isDouble ? LastPress{} : LastPress{w, e->button(), e->timestamp(), pos};
+    WindowSystem().lastPress =
+        isDouble ? TLastPress{} : TLastPress{w, static_cast<unsigned>(e->button()), e->timestamp(), pos.x(), pos.y()};
   } else if (e->type() == QEvent::MouseButtonRelease) {
     msg = ButtonMessage(e->button(), 1);
   } else {
@@ -173,7 +150,7 @@ bool TranslateMouse(HWND w, QMouseEvent* e, double ratio, bool coalesce) {
   if (msg == 0) return true;
   // Qt keeps sending input to the window a button went down in, wherever the cursor
   // goes. The window system does that only for the window holding the capture.
-  if (!press && !inside && g_capture != w) return false;
+  if (!press && !inside && WindowSystem().capture != w) return false;
 
   TMessage message{msg, KeyFlags(e), MAKELPARAM(pos.x(), pos.y()), 0};
   if (msg == WM_MOUSEMOVE && coalesce) {
@@ -263,10 +240,10 @@ bool Translate(HWND w, QEvent* e, double ratio, bool isWidget) {
       if (isWidget && w->widget && w->widget->isWindow()) TranslateDensityChange(w, true);
       return true;
     case QEvent::Leave:
-      if (g_capture == w) PointerLeftCaptureHolder(w);
+      if (WindowSystem().capture == w) PointerLeftCaptureHolder(w);
       return true;
     case QEvent::Enter:
-      if (SameTopLevel(w, g_leftCapture)) g_leftCapture = nullptr;
+      if (SameTopLevel(w, WindowSystem().leftCapture)) WindowSystem().leftCapture = nullptr;
       return true;
     case QEvent::Show:
       // The ratio the form was laid out for, unless a change of screen told it another.
@@ -305,8 +282,8 @@ class TPlainWidget final : public QWidget {
   // A window inside that holds the mouse capture loses it first: the compositor's grab
   // of the pointer goes with the native window, and the held button's input with it.
   void Renew() {
-    if (g_capture && Alive(g_capture) && g_capture->widget &&
-        (g_capture->widget == this || isAncestorOf(g_capture->widget))) {
+    if (WindowSystem().capture && Alive(WindowSystem().capture) && WindowSystem().capture->widget &&
+        (WindowSystem().capture->widget == this || isAncestorOf(WindowSystem().capture->widget))) {
       FlushMove();
       ReleaseCapture();
     }
@@ -443,8 +420,7 @@ void RenewNativeWindow(QWidget* top) {
 // Watches every screen's signals that come with a change of its scale, and screens
 // plugged in.
 void WatchScreens() {
-  static bool watching = false;
-  if (std::exchange(watching, true)) return;
+  if (std::exchange(WindowSystem().watchingScreens, true)) return;
   const auto follow = [] {
     // After Qt's handling of the change, which may still be under way.
     QMetaObject::invokeMethod(
@@ -486,10 +462,10 @@ void SurfaceScaleChanged(HWND window) {
 }
 
 void ForgetInput(HWND window) {
-  if (g_move.window == window) g_move.window = nullptr;
-  if (g_capture == window) g_capture = nullptr;
-  if (g_leftCapture == window) g_leftCapture = nullptr;
-  if (g_lastPress.window == window) g_lastPress = LastPress{};
+  if (WindowSystem().move.window == window) WindowSystem().move.window = nullptr;
+  if (WindowSystem().capture == window) WindowSystem().capture = nullptr;
+  if (WindowSystem().leftCapture == window) WindowSystem().leftCapture = nullptr;
+  if (WindowSystem().lastPress.window == window) WindowSystem().lastPress = TLastPress{};
 }
 
 }  // namespace WindowTable
@@ -498,7 +474,7 @@ namespace {
 
 // Tells the window that held the capture that it has lost it, as the window system does.
 HWND ChangeCapture(HWND to) {
-  const HWND from = std::exchange(g_capture, to);
+  const HWND from = std::exchange(WindowSystem().capture, to);
   if (from && from != to && Alive(from)) {
     TMessage message{WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(to), 0};
     Dispatch(from, message);
@@ -515,4 +491,4 @@ BOOL ReleaseCapture() {
   return TRUE;
 }
 
-HWND GetCapture() { return g_capture; }
+HWND GetCapture() { return WindowSystem().capture; }

@@ -1,9 +1,14 @@
-// Inside the window system only: what the stand-in keeps for each window handle, and
-// the helpers its three parts share (NativeWindow.cpp: the windows themselves;
-// WindowEvents.cpp: Qt events into messages; Painting.cpp: the paint protocol).
+// Inside the window system only: what the stand-in keeps for each window handle (one
+// record per window, TNativeWindow) and for the whole process (one object,
+// TWindowSystem), and the helpers its parts share (WindowTable.cpp: the windows
+// themselves and their dispatch; WindowEvents.cpp: Qt events into messages;
+// Painting.cpp: the paint protocol).
 #pragma once
 
+#include <exception>
+#include <functional>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "FractionalSurface.h"
@@ -32,10 +37,55 @@ struct TNativeWindow {
   double heardRatio = 0;           // a top-level window's pixel ratio as its procedure last heard it
 };
 
+// The last button press, to turn a second quick press into a double click the way
+// the window system does. Position in client device pixels, time Qt's in ms.
+struct TLastPress {
+  HWND window = nullptr;
+  unsigned button = 0;  // Qt::MouseButton
+  unsigned long long time = 0;
+  int x = 0;
+  int y = 0;
+};
+
+// The one mouse move not yet handed to its window. The window system never queues
+// more than one: a move message is made from the latest position when the queue is
+// read. So a frame that takes longer than the pointer's moves leaves no backlog
+// behind it; the next move goes from where the pointer is by then.
+struct TPendingMove {
+  HWND window = nullptr;
+  TMessage message{};
+  bool posted = false;  // a call to hand it over waits in the event queue
+};
+
+// Everything the window system keeps for the process, on the GUI thread only.
+struct TWindowSystem {
+  std::unordered_set<HWND> windows;                          // every window not destroyed
+  HWND dispatching = nullptr;                                // the window whose procedure has the message in dispatch
+  std::function<void(std::exception_ptr)> exceptionHandler;  // where a procedure's exceptions go
+  HWND capture = nullptr;                                    // the window holding the mouse capture
+  // The window holding the capture that the pointer has just left, until it is known
+  // whether the pointer went into another window of the same top-level window.
+  HWND leftCapture = nullptr;
+  TLastPress lastPress;
+  TPendingMove move;
+  bool watchingScreens = false;  // the screens' signals are connected (WindowEvents.cpp)
+};
+
+// The one window system of the process, made on first use.
+TWindowSystem& WindowSystem();
+
 namespace WindowTable {
 
 // Whether the handle names a window that has not been destroyed.
 bool Alive(HWND window);
+
+// Makes the record of a window that routes its messages into `proc`; its widget is
+// set by Track.
+HWND Register(Native::TWindowProc proc);
+
+// Sets the window's widget or container slot, and clears it when Qt destroys the widget
+// (with its parent, say).
+void Track(HWND window, QWidget* widget, QWidget* TNativeWindow::*slot);
 
 // Hands one message to the window's procedure; returns whether it reached the default
 // processing. Exceptions go to the application's handler, never to Qt.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "GLRenderTarget.h"
+#include "NativeWindow.h"
 #include "QtWindows.h"
 #include "Screen.h"
 #include "TBitmap.h"

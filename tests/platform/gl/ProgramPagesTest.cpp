@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "ProgramPages.h"
+#include "ResourcePages.h"
 #include "Resources.h"
 
 namespace {

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "NativeWindow.h"
 #include "QtWindows.h"
 #include "StandardControls.h"
 #include "TForm.h"

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "NativeWindow.h"
 #include "QtWindows.h"
 #include "StandardControls.h"
 #include "StdTestForm.h"

@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <cmath>
 
+#include "NativeWindow.h"
 #include "QtWindows.h"
 
 namespace {

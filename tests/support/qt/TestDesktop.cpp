@@ -14,6 +14,7 @@
 #include <QWindow>
 #include <cmath>
 
+#include "NativeWindow.h"
 #include "QtWindows.h"
 #include "Screen.h"
 #include "TestApplication.h"

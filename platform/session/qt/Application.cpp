@@ -1,0 +1,89 @@
+// The process's Qt application object: its command line, and what Qt says while it starts.
+#include "Application.h"
+
+#include <QApplication>
+#include <QString>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "DisplayConnection.h"
+
+namespace {
+
+// What the application object's start keeps: the command line, which Qt keeps
+// references to, and what Qt says until it is known whether it starts at all.
+struct TApplicationStart {
+  char programName[5] = {'p', 'r', 'y', 'n', '\0'};
+  char* defaultArgv[2] = {programName, nullptr};
+  int argc = 1;
+  char** argv = defaultArgv;
+  std::vector<std::pair<QtMsgType, QString>> messages;
+};
+
+TApplicationStart& ApplicationStart() {
+  static TApplicationStart start;
+  return start;
+}
+
+// Qt's own messages while the application object is made. A platform plugin that
+// cannot start (no display) is a fatal error, which Qt would follow with an abort
+// and a core dump, after several lines about plugins. The user gets one line instead.
+void StartMessage(QtMsgType type, const QMessageLogContext&, const QString& text) {
+  // Qt says this when the connection it is setting up breaks, and then ends the process
+  // (on X11 from Xlib's I/O error handler, after which Xlib would add two lines of its
+  // own). The user gets Qt's line, and the exit code Qt uses for a broken connection.
+  if (Native::SaysConnectionLost(text)) {
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    std::fflush(stderr);
+    std::_Exit(1);
+  }
+  if (type != QtFatalMsg) {
+    ApplicationStart().messages.emplace_back(type, text);
+    return;
+  }
+  // The first warning names the cause (e.g. "could not connect to display :5").
+  QString cause;
+  for (const auto& [kind, message] : ApplicationStart().messages)
+    if (kind == QtWarningMsg || kind == QtCriticalMsg) {
+      cause = message;
+      break;
+    }
+  std::string line = "Could not open a display";
+  line += cause.isEmpty() ? std::string(": no window system could be reached") : ": " + cause.trimmed().toStdString();
+  std::fprintf(stderr, "%s\n", line.c_str());
+  std::fflush(stderr);
+  std::_Exit(0);
+}
+
+}  // namespace
+
+namespace Native {
+
+void SetCommandLine(int argc, char** argv) {
+  if (argc < 1 || !argv || !argv[0]) return;
+  ApplicationStart().argc = argc;
+  ApplicationStart().argv = argv;
+}
+
+void EnsureApplication() {
+  if (QCoreApplication::instance()) return;
+  TApplicationStart& start = ApplicationStart();
+  const QtMessageHandler previous = qInstallMessageHandler(StartMessage);
+  WatchQtStart();
+  new QApplication(start.argc, start.argv);
+  qInstallMessageHandler(previous);
+  WatchDisplayConnection();
+  // It started: what Qt said on the way is said as usual.
+  for (const auto& [type, message] : std::exchange(start.messages, {}))
+    qt_message_output(type, QMessageLogContext(), message);
+  // Names the installed menu entry, pryn.desktop. On Wayland this becomes the windows'
+  // application id, by which the desktop finds the entry and its icon for the task bar
+  // (a Wayland window carries no icon of its own); without it the id would be the
+  // executable's file name, which a renamed copy or a test build does not share.
+  QGuiApplication::setDesktopFileName(QStringLiteral("pryn"));
+}
+
+}  // namespace Native
