@@ -30,10 +30,18 @@ struct TLoader {
   std::vector<std::function<void()>> whenDone;  // GUI thread only
 };
 
-// Made once and never destroyed: a context must not go after Qt's application
-// object, which lives until the process ends.
-TLoader* g_loader = nullptr;
-bool g_enabled = false;
+// The loader of the process, on the GUI thread. Its state is made at the first start,
+// once, and never destroyed: a context must not go after Qt's application object,
+// which lives until the process ends.
+struct TLoading {
+  TLoader* loader = nullptr;  // null until the first start
+  bool enabled = false;       // Enable was called
+};
+
+TLoading& Loading() {
+  static TLoading loading;
+  return loading;
+}
 
 // On the start-up thread. `parts` brings the offscreen surface's object when the
 // program is to be made here; whatever happens, everything made goes back to the GUI
@@ -76,10 +84,10 @@ void Make(TLoader* loader, int start, const QSurfaceFormat& surfaceFormat, GLDev
 
 namespace GLContextLoader {
 
-void Enable() { g_enabled = true; }
+void Enable() { Loading().enabled = true; }
 
 void Start() {
-  if (!g_enabled || Waiting() || !QCoreApplication::instance()) return;
+  if (!Loading().enabled || Waiting() || !QCoreApplication::instance()) return;
   const QString platform = QGuiApplication::platformName();
   const bool x11 = platform == QLatin1String("xcb");
   if (!x11 && !platform.startsWith(QLatin1String("wayland"))) return;
@@ -87,8 +95,8 @@ void Start() {
   // Once the last context was taken (or none could be made), another start makes
   // another; a call from the last start still queued to the event loop does nothing.
   Finish();
-  if (!g_loader) g_loader = new TLoader;
-  TLoader& loader = *g_loader;
+  if (!Loading().loader) Loading().loader = new TLoader;
+  TLoader& loader = *Loading().loader;
   ++loader.start;
   loader.done = false;
   loader.taken = false;
@@ -100,7 +108,7 @@ void Start() {
   // made here.
   if (x11) parts.offscreen = std::make_unique<QOffscreenSurface>();
   try {
-    loader.thread = std::thread(Make, g_loader, loader.start, format, std::move(parts), QThread::currentThread(),
+    loader.thread = std::thread(Make, &loader, loader.start, format, std::move(parts), QThread::currentThread(),
                                 std::make_unique<Native::TDisplayUser>());
   } catch (const std::system_error&) {
     // No thread to be had: the first render target makes its context itself, as on
@@ -111,33 +119,40 @@ void Start() {
 
 bool Waiting() {
   // `made` is written before `done`, and read here only once `done` is seen.
-  return g_loader && !g_loader->taken && !(Done() && !g_loader->made);
+  const TLoader* loader = Loading().loader;
+  return loader && !loader->taken && !(Done() && !loader->made);
 }
 
-bool Done() { return g_loader && g_loader->done.load(std::memory_order_acquire); }
+bool Done() {
+  const TLoader* loader = Loading().loader;
+  return loader && loader->done.load(std::memory_order_acquire);
+}
 
 void WhenDone(std::function<void()> work) {
-  if (!g_loader) return;
-  if (Done() && g_loader->whenDone.empty())
+  TLoader* loader = Loading().loader;
+  if (!loader) return;
+  if (Done() && loader->whenDone.empty())
     work();
   else
-    g_loader->whenDone.push_back(std::move(work));
+    loader->whenDone.push_back(std::move(work));
 }
 
 bool Take(GLDevice::TParts* parts) {
-  if (!g_loader || g_loader->taken) return false;
-  g_loader->taken = true;
-  if (g_loader->thread.joinable()) g_loader->thread.join();
-  if (!g_loader->made) {
-    g_loader->parts = {};
+  TLoader* loader = Loading().loader;
+  if (!loader || loader->taken) return false;
+  loader->taken = true;
+  if (loader->thread.joinable()) loader->thread.join();
+  if (!loader->made) {
+    loader->parts = {};
     return false;
   }
-  *parts = std::move(g_loader->parts);
+  *parts = std::move(loader->parts);
   return true;
 }
 
 void Finish() {
-  if (g_loader && g_loader->thread.joinable()) g_loader->thread.join();
+  TLoader* loader = Loading().loader;
+  if (loader && loader->thread.joinable()) loader->thread.join();
 }
 
 }  // namespace GLContextLoader

@@ -13,7 +13,8 @@
 // makes there without a window (a pbuffer), compiles the program and reads the
 // device's limits; on Wayland the GUI thread does that part when it takes the context.
 // What the thread made belongs to the GUI thread from then on; it never draws. On
-// other platforms the first render target makes its context itself.
+// other platforms the first render target makes its context itself. The thread is in
+// the process's one list of threads (ProcessThreads.h).
 #pragma once
 
 #include <functional>

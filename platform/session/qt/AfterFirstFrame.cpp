@@ -8,13 +8,21 @@
 
 namespace {
 
-// Work waiting for the first frame, and whether that frame has been presented.
-std::vector<std::function<void()>> g_afterFirstFrame;
-bool g_framePresented = false;
+// Work waiting for the first frame, and whether that frame has been presented; GUI
+// thread only.
+struct TFirstFrame {
+  std::vector<std::function<void()>> waiting;
+  bool presented = false;
+};
+
+TFirstFrame& FirstFrame() {
+  static TFirstFrame frame;
+  return frame;
+}
 
 void RunAfterFirstFrame() {
   std::vector<std::function<void()>> work;
-  work.swap(g_afterFirstFrame);
+  work.swap(FirstFrame().waiting);
   for (auto& w : work) w();
 }
 
@@ -23,13 +31,13 @@ void RunAfterFirstFrame() {
 namespace Native {
 
 void AfterFirstFrame(std::function<void()> work) {
-  g_afterFirstFrame.push_back(std::move(work));
-  QTimer::singleShot(g_framePresented ? 0 : kLatestFrameWaitMs, QCoreApplication::instance(), RunAfterFirstFrame);
+  FirstFrame().waiting.push_back(std::move(work));
+  QTimer::singleShot(FirstFrame().presented ? 0 : kLatestFrameWaitMs, QCoreApplication::instance(), RunAfterFirstFrame);
 }
 
 void FirstFramePresented() {
-  g_framePresented = true;
-  if (!g_afterFirstFrame.empty() && QCoreApplication::instance())
+  FirstFrame().presented = true;
+  if (!FirstFrame().waiting.empty() && QCoreApplication::instance())
     QTimer::singleShot(0, QCoreApplication::instance(), RunAfterFirstFrame);
 }
 

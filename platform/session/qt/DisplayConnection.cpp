@@ -31,28 +31,57 @@
 
 namespace {
 
-std::atomic<int> g_displayUsers{0};
-std::atomic<bool> g_told{false};
-// Qt's X11 connection once it is up, read by any thread and the fault handler.
-std::atomic<xcb_connection_t*> g_connection{nullptr};
+// Qt's messages are held (see Hold below) as these.
+struct THeldMessage {
+  QtMsgType type;
+  const char* file;
+  int line;
+  const char* function;
+  const char* category;
+  QString text;
+};
+
+// What the handlers below keep, in one object at file scope: the fault handler and
+// Xlib's and Qt's handlers are plain functions that get no argument to reach it by,
+// and it is constant-initialised, so that it is there before any thread or handler
+// runs. Read by any thread and the fault handler, hence the atomics.
+struct TConnectionWatch {
+  std::atomic<int> displayUsers{0};  // threads other than the GUI thread using the display
+  std::atomic<bool> told{false};     // a thread claimed the line about the loss
+  std::atomic<bool> written{false};  // and wrote it
+  // Qt's X11 connection once it is up.
+  std::atomic<xcb_connection_t*> connection{nullptr};
+  // Qt's Wayland connection once it is up.
+  std::atomic<wl_display*> wayland{nullptr};
+  struct sigaction previousFault {};  // the SIGSEGV handler before ours
+  bool faultHandlerInstalled = false;
+  QtMessageHandler previousMessages = nullptr;  // the Qt message handler before ours
+  // While Qt sets up its X11 connection (inside the application object's constructor):
+  // then no open connection at all is a loss too (Xlib closes its socket when the
+  // server goes away while the display is being opened, and Qt 6.4 goes on reading the
+  // setup).
+  bool qtStartingOnX11 = false;
+  std::mutex heldLock;  // guards `held`
+  std::vector<THeldMessage> held;
+};
+
+constinit TConnectionWatch g_watch;
+
+// Whether this thread is the one making Qt's application object (see qtStartingOnX11).
+thread_local bool t_qtStarting = false;
 
 // Whether Qt's X11 connection is broken. Safe in a signal handler.
 bool XConnectionBroken() {
-  xcb_connection_t* connection = g_connection.load();
+  xcb_connection_t* connection = g_watch.connection.load();
   return connection && xcb_connection_has_error(connection);
 }
 
-struct sigaction g_previousFault {};
-
 constexpr char kLostLine[] = "The X11 connection broke. Did the X11 server die?\n";
-QtMessageHandler g_previousMessages = nullptr;
-
-std::atomic<bool> g_written{false};
 
 // Waits, a moment at most, until the thread that claimed the line has written it, so
 // that no thread ends the process before the line is out.
 void AwaitLine() {
-  for (int i = 0; i < 200 && !g_written.load(); ++i) {
+  for (int i = 0; i < 200 && !g_watch.written.load(); ++i) {
     timespec millisecond{0, 1000000};
     nanosleep(&millisecond, nullptr);
   }
@@ -61,21 +90,15 @@ void AwaitLine() {
 // Says once that the connection broke: the first thread here writes the line, the
 // others wait for it. Only calls that are safe in a signal handler.
 void TellOnce() {
-  if (g_told.exchange(true)) return AwaitLine();
+  if (g_watch.told.exchange(true)) return AwaitLine();
   (void)!write(STDERR_FILENO, kLostLine, sizeof kLostLine - 1);
-  g_written = true;
+  g_watch.written = true;
 }
 
 bool OnGuiThread() {
   const QCoreApplication* app = QCoreApplication::instance();
   return app && QThread::currentThread() == app->thread();
 }
-
-// While Qt sets up its X11 connection (inside the application object's constructor):
-// then no open connection at all is a loss too (Xlib closes its socket when the server
-// goes away while the display is being opened, and Qt 6.4 goes on reading the setup).
-bool g_qtStartingOnX11 = false;
-thread_local bool t_qtStarting = false;
 
 // Whether a socket of this process connected to a local X server (its socket at
 // /tmp/.X11-unix/X<n>, or the same name in Linux's abstract namespace) has been closed
@@ -108,23 +131,22 @@ bool XServerClosedOurSocket(bool noneIsClosed = false) {
 // previous handler, which the faulting instruction meets again.
 void OnFault(int /*signal*/, siginfo_t* /*info*/, void* /*context*/) {
   const int saved = errno;
-  const bool lost = XConnectionBroken() || XServerClosedOurSocket(t_qtStarting && g_qtStartingOnX11);
+  const bool lost = XConnectionBroken() || XServerClosedOurSocket(t_qtStarting && g_watch.qtStartingOnX11);
   errno = saved;
   if (lost) {
     TellOnce();
     _exit(1);
   }
-  sigaction(SIGSEGV, &g_previousFault, nullptr);
+  sigaction(SIGSEGV, &g_watch.previousFault, nullptr);
 }
 
 void InstallFaultHandler() {
-  static bool installed = false;
-  if (std::exchange(installed, true)) return;
+  if (std::exchange(g_watch.faultHandlerInstalled, true)) return;
   struct sigaction action {};
   action.sa_sigaction = OnFault;
   action.sa_flags = SA_SIGINFO;
   sigemptyset(&action.sa_mask);
-  sigaction(SIGSEGV, &action, &g_previousFault);
+  sigaction(SIGSEGV, &action, &g_watch.previousFault);
 }
 
 // Xlib's I/O error handler (process-wide): says so once, in the words of Qt's own
@@ -143,18 +165,6 @@ int OnIOError(Display* /*display*/) {
 // never stalls on them; said at exit at the latest.
 constexpr int kHoldMs = 2000;
 
-struct THeldMessage {
-  QtMsgType type;
-  const char* file;
-  int line;
-  const char* function;
-  const char* category;
-  QString text;
-};
-
-std::mutex g_heldLock;
-std::vector<THeldMessage> g_held;
-
 bool FromQtX11(const QMessageLogContext& context) {
   constexpr char kCategory[] = "qt.qpa.xcb";
   return context.category && std::strncmp(context.category, kCategory, sizeof kCategory - 1) == 0;
@@ -164,22 +174,22 @@ bool FromQtX11(const QMessageLogContext& context) {
 void SayHeld() {
   std::vector<THeldMessage> held;
   {
-    const std::lock_guard<std::mutex> lock(g_heldLock);
-    held.swap(g_held);
+    const std::lock_guard<std::mutex> lock(g_watch.heldLock);
+    held.swap(g_watch.held);
   }
   if (held.empty() || XConnectionBroken() || XServerClosedOurSocket()) return;
   for (const THeldMessage& m : held) {
     const QMessageLogContext context(m.file, m.line, m.function, m.category);
-    if (g_previousMessages) g_previousMessages(m.type, context, m.text);
+    if (g_watch.previousMessages) g_watch.previousMessages(m.type, context, m.text);
   }
 }
 
 void Hold(QtMsgType type, const QMessageLogContext& context, const QString& message) {
   bool first = false;
   {
-    const std::lock_guard<std::mutex> lock(g_heldLock);
-    first = g_held.empty();
-    g_held.push_back(THeldMessage{type, context.file, context.line, context.function, context.category, message});
+    const std::lock_guard<std::mutex> lock(g_watch.heldLock);
+    first = g_watch.held.empty();
+    g_watch.held.push_back(THeldMessage{type, context.file, context.line, context.function, context.category, message});
   }
   if (first && qApp)
     QMetaObject::invokeMethod(
@@ -196,26 +206,26 @@ void OnMessage(QtMsgType type, const QMessageLogContext& context, const QString&
   if (!XConnectionBroken()) {
     if (FromQtX11(context)) {
       Hold(type, context, message);
-    } else if (g_previousMessages) {
-      g_previousMessages(type, context, message);
+    } else if (g_watch.previousMessages) {
+      g_watch.previousMessages(type, context, message);
     }
     return;
   }
   if (!message.startsWith(QLatin1String("The X11 connection broke"))) return;
-  if (g_told.exchange(true)) {
+  if (g_watch.told.exchange(true)) {
     AwaitLine();
   } else {
-    if (g_previousMessages) g_previousMessages(type, context, message);
-    g_written = true;
+    if (g_watch.previousMessages) g_watch.previousMessages(type, context, message);
+    g_watch.written = true;
   }
-  if (g_displayUsers.load() > 0) _exit(1);
+  if (g_watch.displayUsers.load() > 0) _exit(1);
 }
 
 // Xlib's exit handler for Qt's display: the connection is gone and cannot come back.
 void OnConnectionLost(Display* /*display*/, void* /*data*/) {
   // Standard error is unbuffered, and nothing is written to standard output; _exit
   // leaves nothing unsaid.
-  if (!OnGuiThread() || g_displayUsers.load() > 0) _exit(1);
+  if (!OnGuiThread() || g_watch.displayUsers.load() > 0) _exit(1);
   std::exit(1);
 }
 
@@ -225,7 +235,7 @@ void OnConnectionLost(Display* /*display*/, void* /*data*/) {
 // process then, as a loss found anywhere else does; it ends itself once no other
 // thread uses the display.
 void WatchWhileShared() {
-  while (g_displayUsers.load() > 0) {
+  while (g_watch.displayUsers.load() > 0) {
     if (XConnectionBroken() || XServerClosedOurSocket()) {
       TellOnce();
       _exit(1);
@@ -238,12 +248,11 @@ void WatchWhileShared() {
 // error") and calls exit(1) on the thread that found it. Two threads may find it at
 // once, and exit() while another thread uses the display runs the exit handlers under
 // it; and what else fails for want of the connection says lines of its own.
-std::atomic<wl_display*> g_wayland{nullptr};
 
 // Whether Qt's Wayland connection is broken, or the compositor has hung up on it
 // (before libwayland noticed).
 bool WaylandConnectionLost() {
-  wl_display* display = g_wayland.load();
+  wl_display* display = g_watch.wayland.load();
   if (!display) return false;
   if (wl_display_get_error(display) != 0) return true;
   pollfd closed{wl_display_get_fd(display), POLLRDHUP, 0};
@@ -255,25 +264,25 @@ bool WaylandConnectionLost() {
 // nothing else is said.
 void OnWaylandMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
   if (Native::SaysConnectionLost(message)) {
-    if (g_told.exchange(true)) {
+    if (g_watch.told.exchange(true)) {
       // Said already, by another thread or before an exit() that is under way.
       AwaitLine();
       _exit(1);
     }
-    if (g_previousMessages) g_previousMessages(type, context, message);
-    g_written = true;
-    if (!OnGuiThread() || g_displayUsers.load() > 0) _exit(1);
+    if (g_watch.previousMessages) g_watch.previousMessages(type, context, message);
+    g_watch.written = true;
+    if (!OnGuiThread() || g_watch.displayUsers.load() > 0) _exit(1);
     return;  // Qt's exit(1) follows
   }
   if (WaylandConnectionLost()) return;
-  if (g_previousMessages) g_previousMessages(type, context, message);
+  if (g_watch.previousMessages) g_watch.previousMessages(type, context, message);
 }
 
 // Should the application object go, Qt's connection goes with it; the handlers above
 // stay, and no longer look at it.
 void ForgetConnection() {
-  g_wayland = nullptr;
-  g_connection = nullptr;
+  g_watch.wayland = nullptr;
+  g_watch.connection = nullptr;
 }
 
 }  // namespace
@@ -290,7 +299,8 @@ void WatchQtStart() {
   // Qt's choice: the platform asked for, else Wayland in a Wayland session, else X11.
   const char* session = std::getenv("XDG_SESSION_TYPE");
   const bool waylandSession = session && std::strcmp(session, "wayland") == 0;
-  g_qtStartingOnX11 = std::getenv("DISPLAY") && (platform ? std::strncmp(platform, "xcb", 3) == 0 : !waylandSession);
+  g_watch.qtStartingOnX11 =
+      std::getenv("DISPLAY") && (platform ? std::strncmp(platform, "xcb", 3) == 0 : !waylandSession);
   t_qtStarting = true;
   // A write to a connection the server has closed fails (EPIPE, which libxcb takes as
   // the connection's loss) instead of ending the process with SIGPIPE, whichever
@@ -307,8 +317,8 @@ void WatchDisplayConnection() {
   qAddPostRoutine(ForgetConnection);
   if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
     QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
-    g_wayland = native ? static_cast<wl_display*>(native->nativeResourceForIntegration("wl_display")) : nullptr;
-    if (g_wayland.load()) g_previousMessages = qInstallMessageHandler(OnWaylandMessage);
+    g_watch.wayland = native ? static_cast<wl_display*>(native->nativeResourceForIntegration("wl_display")) : nullptr;
+    if (g_watch.wayland.load()) g_watch.previousMessages = qInstallMessageHandler(OnWaylandMessage);
     return;
   }
   auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
@@ -316,14 +326,14 @@ void WatchDisplayConnection() {
   if (!display) return;
   XSetIOErrorHandler(OnIOError);
   XSetIOErrorExitHandler(display, OnConnectionLost, nullptr);
-  g_connection = x11->connection();
-  g_previousMessages = qInstallMessageHandler(OnMessage);
+  g_watch.connection = x11->connection();
+  g_watch.previousMessages = qInstallMessageHandler(OnMessage);
   std::atexit(SayHeld);
   InstallFaultHandler();
 }
 
 TDisplayUser::TDisplayUser() {
-  if (g_displayUsers++ > 0) return;
+  if (g_watch.displayUsers++ > 0) return;
   try {
     std::thread(WatchWhileShared).detach();
   } catch (const std::system_error&) {
@@ -331,6 +341,6 @@ TDisplayUser::TDisplayUser() {
   }
 }
 
-TDisplayUser::~TDisplayUser() { --g_displayUsers; }
+TDisplayUser::~TDisplayUser() { --g_watch.displayUsers; }
 
 }  // namespace Native

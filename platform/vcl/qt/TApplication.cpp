@@ -5,12 +5,9 @@
 #include <QIcon>
 #include <QPixmap>
 
-#include <fontconfig/fontconfig.h>
-
-#include <thread>
-
 #include "AfterFirstFrame.h"
 #include "GLContextLoader.h"
+#include "ProcessThreads.h"
 #include "QtWindows.h"
 #include "Resources.h"
 #include "Windows.h"
@@ -23,9 +20,8 @@ void TApplication::InitializeSystem() {
   QApplication::setApplicationName(QString::fromStdString(Title));
   // The form's first text measurement makes Qt read the font configuration (dozens of
   // XML files and the font caches), and the form waits for it; it is read meanwhile on
-  // another thread, and Qt then finds it ready. The thread is joined when the process
-  // ends.
-  static std::jthread fontConfiguration([] { FcInit(); });
+  // another thread, and Qt then finds it ready (ProcessThreads.h).
+  Native::ReadFontConfigurationAhead();
   // So are the GL driver and the first context: the window shows without them, its
   // first frames drawn on the processor (GLContextLoader.h).
   GLContextLoader::Start();

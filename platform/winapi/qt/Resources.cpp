@@ -33,7 +33,7 @@ struct TModule {};
 
 namespace {
 
-TModule gProgram;
+TModule g_program;
 
 const TResourceTable* ProgramResources() { return &pryn_resources; }
 
@@ -87,7 +87,7 @@ bool TypeMatches(const TResourceEntry& entry, const TResourceKey& type) {
 
 HRSRC Find(HINSTANCE module, LPCSTR type, LPCSTR name, int language) {
   const TResourceTable* table = ProgramResources();
-  if ((module != nullptr && module != &gProgram) || table == nullptr || name == nullptr || type == nullptr) {
+  if ((module != nullptr && module != &g_program) || table == nullptr || name == nullptr || type == nullptr) {
     return nullptr;
   }
   const TResourceKey nameKey = KeyOf(name);
@@ -103,7 +103,7 @@ HRSRC Find(HINSTANCE module, LPCSTR type, LPCSTR name, int language) {
 
 }  // namespace
 
-HINSTANCE HInstance = &gProgram;
+HINSTANCE HInstance = &g_program;
 
 HRSRC FindResource(HINSTANCE module, LPCSTR name, LPCSTR type) { return Find(module, type, name, -1); }
 
