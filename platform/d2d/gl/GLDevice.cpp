@@ -158,18 +158,6 @@ GLDevice::~GLDevice() {
   delete offscreen_;
 }
 
-void GLDevice::Lose() {
-  Connect();
-  // The old context frees its objects as it goes (FreeAll); the one in its place is
-  // never created, so it is not valid and the device stays lost.
-  frameOnWindow_ = false;  // a frame under way draws nothing more
-  fractional_ = nullptr;
-  clearPending_ = false;
-  delete context_;
-  context_ = new QOpenGLContext;
-  if (window_) QObject::connect(window_, &QObject::destroyed, context_, [this] { window_ = nullptr; });
-}
-
 QOpenGLFunctions* GLDevice::Functions() const { return context_->functions(); }
 
 bool GLDevice::MakeCurrent() {
@@ -264,11 +252,6 @@ bool GLDevice::Present() {
   frameOnWindow_ = false;
   fractional_ = nullptr;
   return context_->isValid();
-}
-
-void GLDevice::Limit(int maxTextureSize, unsigned long long memoryBytes) {
-  if (maxTextureSize > 0) maxTextureLimit_ = std::min(maxTextureLimit_, maxTextureSize);
-  if (memoryBytes > 0) memoryLimit_ = std::min(memoryLimit_, memoryBytes);
 }
 
 bool GLDevice::Reserve(unsigned long long bytes) {

@@ -78,10 +78,6 @@ class GLDevice {
   GLDevice(const GLDevice&) = delete;
   GLDevice& operator=(const GLDevice&) = delete;
 
-  // Throws the context away with everything made in it, as a reset of the graphics
-  // device does; from then on the device is lost. For tests of what follows a reset.
-  void Lose();
-
   // Whether the device has its context, or has given up on getting one (which counts
   // as lost); false while the context is still being made on the other thread.
   bool Connected() const { return connected_; }
@@ -155,15 +151,6 @@ class GLDevice {
   int MaxTextureSize() const;
   static constexpr int kPresumedMaxTextureSize = 1024;
 
-  // Makes the device act as a smaller one: its largest texture at most
-  // `maxTextureSize` texels and at most `memoryBytes` for bitmaps (0 leaves either as
-  // it is). For tests of the paths a smaller device takes.
-  void Limit(int maxTextureSize, unsigned long long memoryBytes);
-
-  // Makes the next `times` calls of MakeCurrent fail, as a driver may refuse for a
-  // moment; for tests of what follows such a failure.
-  void RefuseMakeCurrent(int times) { refusals_ = times; }
-
   // Sets `bytes` of the device's memory aside for a bitmap's textures; false, setting
   // nothing aside, when the device has not that much left.
   bool Reserve(unsigned long long bytes);
@@ -186,6 +173,9 @@ class GLDevice {
   void DeleteTexture(unsigned texture);
 
  private:
+  // Loses, limits and refuses the device for tests (GLDeviceFaults.h).
+  friend class GLDeviceFaults;
+
   GLDevice() = default;
   // Makes the device of `parts`, whose context is current.
   bool Adopt(TParts parts, std::string* error);
@@ -218,9 +208,9 @@ class GLDevice {
   FrameStatistics frame_;
   FrameStatistics lastFrame_;
   int maxTextureSize_ = 0;                  // what the device reports
-  int maxTextureLimit_ = 1 << 30;           // what Limit left of it
+  int maxTextureLimit_ = 1 << 30;           // what a limit for tests left of it
   unsigned long long memoryLimit_ = ~0ull;  // bytes; as much as the system gives, unless limited
   unsigned long long reserved_ = 0;
   bool supportsRowLength_ = false;
-  int refusals_ = 0;  // calls of MakeCurrent still to fail (RefuseMakeCurrent)
+  int refusals_ = 0;  // calls of MakeCurrent still to fail (GLDeviceFaults::RefuseMakeCurrent)
 };

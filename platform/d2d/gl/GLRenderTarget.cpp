@@ -14,6 +14,7 @@
 #include "GLBitmap.h"
 #include "GLContextLoader.h"
 #include "GLDevice.h"
+#include "GLDeviceFaults.h"
 #include "InterfacedObject.h"
 #include "ProcessorFrame.h"
 #include "QtWindows.h"
@@ -24,16 +25,10 @@ namespace {
 
 constexpr D2D1_MATRIX_3X2_F kIdentity{1, 0, 0, 1, 0, 0};
 
-// The limits LimitNewGLDevices sets for devices made later; 0 for none.
-UINT32 gNewDeviceMaxBitmapSize = 0;
-UINT64 gNewDeviceMemoryBytes = 0;
-
 bool WholeRatio(HWND window) {
   const double ratio = Native::PixelRatio(window);
   return ratio == std::floor(ratio);
 }
-
-int TextureSizeLimit(UINT32 maxBitmapSize) { return static_cast<int>(std::min<UINT32>(maxBitmapSize, 1u << 30)); }
 
 // Every command works in the target's device pixels; the transform maps the program's
 // world units onto them. Commands outside BeginDraw/EndDraw do nothing and make the
@@ -167,13 +162,13 @@ class GLRenderTarget final : public TInterfacedObject<IGLHwndRenderTarget> {
 
   void UseShortcuts(BOOL use) override { device_->SetShortcuts(use != 0); }
 
-  void RefuseContext(UINT32 times) override { device_->RefuseMakeCurrent(static_cast<int>(times)); }
+  void RefuseContext(UINT32 times) override { GLDeviceFaults::RefuseMakeCurrent(*device_, static_cast<int>(times)); }
 
   void LimitDevice(UINT32 maxBitmapSize, UINT64 memoryBytes) override {
-    device_->Limit(TextureSizeLimit(maxBitmapSize), memoryBytes);
+    GLDeviceFaults::Limit(*device_, GLDeviceFaults::TextureSizeLimit(maxBitmapSize), memoryBytes);
   }
 
-  void LoseDevice() override { device_->Lose(); }
+  void LoseDevice() override { GLDeviceFaults::Lose(*device_); }
 
   D2D1_SIZE_U GetPixelSize() const override { return size_; }
 
@@ -242,8 +237,7 @@ class GLRenderTarget final : public TInterfacedObject<IGLHwndRenderTarget> {
 }  // namespace
 
 void LimitNewGLDevices(UINT32 maxBitmapSize, UINT64 memoryBytes) {
-  gNewDeviceMaxBitmapSize = maxBitmapSize;
-  gNewDeviceMemoryBytes = memoryBytes;
+  GLDeviceFaults::LimitNewDevices(maxBitmapSize, memoryBytes);
 }
 
 HRESULT CreateGLHwndRenderTarget(QWindow* window, D2D1_SIZE_U pixelSize, ID2D1HwndRenderTarget** target,
@@ -277,7 +271,7 @@ HRESULT CreateGLHwndRenderTarget(QWindow* window, D2D1_SIZE_U pixelSize, ID2D1Hw
   }
   std::shared_ptr<GLDevice> device = GLDevice::Create(window, &why);
   if (!device) return E_FAIL;
-  device->Limit(TextureSizeLimit(gNewDeviceMaxBitmapSize), gNewDeviceMemoryBytes);
+  GLDeviceFaults::ApplyNewDeviceLimits(*device);
   *target = new GLRenderTarget(std::move(device), pixelSize);
   return S_OK;
 }
@@ -298,7 +292,7 @@ HRESULT CreateGLWindowRenderTarget(HWND window, D2D1_SIZE_U pixelSize, ID2D1Hwnd
   if (!GLContextLoader::Waiting() || !WholeRatio(window))
     return CreateGLHwndRenderTarget(Native::GpuSurfaceOf(window), pixelSize, target, cause);
   std::shared_ptr<GLDevice> device = GLDevice::CreateForWindow(window);
-  device->Limit(TextureSizeLimit(gNewDeviceMaxBitmapSize), gNewDeviceMemoryBytes);
+  GLDeviceFaults::ApplyNewDeviceLimits(*device);
   *target = new GLRenderTarget(std::move(device), pixelSize);
   return S_OK;
 }
