@@ -234,81 +234,102 @@ bool GLBitmap::Upload(GLDevice& device, int index, int maxRows) {
   return !tile.failed;
 }
 
+GLBitmap::TDrawGeometry GLBitmap::GeometryOf(const GLDevice& device, const D2D1_RECT_F& destination,
+                                             const D2D1_RECT_F& source, const D2D1_MATRIX_3X2_F& transform,
+                                             D2D1_SIZE_U target) const {
+  TDrawGeometry g{destination, source, transform, target};
+  // Bitmap units to pixels, and source units to world units.
+  g.pxX = static_cast<FLOAT>(pixelSize_.width) / size_.width;
+  g.pxY = static_cast<FLOAT>(pixelSize_.height) / size_.height;
+  g.toWorldX = (destination.right - destination.left) / (source.right - source.left);
+  g.toWorldY = (destination.bottom - destination.top) / (source.bottom - source.top);
+  // One texel per device pixel, without rotation or mirroring.
+  g.oneToOne = device.Shortcuts() && transform._12 == 0 && transform._21 == 0 &&
+               transform._11 * g.toWorldX / g.pxX == 1.0f && transform._22 * g.toWorldY / g.pxY == 1.0f;
+  // The lowest world y the target shows: only an upright transform (no rotation, no
+  // mirroring) lets rows below it go unseen.
+  g.visibleBottom = transform._12 == 0 && transform._21 == 0 && transform._22 > 0
+                        ? (static_cast<FLOAT>(target.height) - transform._32) / transform._22
+                        : std::numeric_limits<FLOAT>::infinity();
+  return g;
+}
+
+bool GLBitmap::QuadOf(const TDrawGeometry& g, int index, D2D1_RECT_F* part, D2D1_RECT_F* to) const {
+  const TPixelRect owned = grid_.Owned(index);
+  *part = Intersect(g.source, {owned.left / g.pxX, owned.top / g.pxY, owned.right / g.pxX, owned.bottom / g.pxY});
+  if (part->right <= part->left || part->bottom <= part->top) return false;
+  // Shared edges of neighbouring tiles come out of the same arithmetic, so their
+  // quads meet without a gap or an overlap at any transform.
+  *to = D2D1_RECT_F{g.destination.left + (part->left - g.source.left) * g.toWorldX,
+                    g.destination.top + (part->top - g.source.top) * g.toWorldY,
+                    g.destination.left + (part->right - g.source.left) * g.toWorldX,
+                    g.destination.top + (part->bottom - g.source.top) * g.toWorldY};
+  return QuadCoversTarget(*to, g.transform, g.target);
+}
+
+bool GLBitmap::UploadShown(GLDevice& device, const TDrawGeometry& g, int index, const D2D1_RECT_F& part) {
+  // The rows this quad samples, from the tile's top: down to the lowest it shows and
+  // one more, which linear filtering reads there. The others go up between events.
+  const FLOAT shownBottom = std::min(part.bottom, (g.visibleBottom - g.destination.top) / g.toWorldY + g.source.top);
+  const int rowsNeeded = std::min(grid_.Texels(index).Height(),
+                                  static_cast<int>(std::ceil(shownBottom * g.pxY)) - grid_.Texels(index).top + 1);
+  const Tile& wanted = tiles_[static_cast<std::size_t>(index)];
+  return Upload(device, index, std::max(0, rowsNeeded - wanted.rowsUp)) && wanted.texture != 0;
+}
+
+void GLBitmap::DrawQuad(GLDevice& device, const TDrawGeometry& g, int index, const D2D1_RECT_F& part,
+                        const D2D1_RECT_F& to, D2D1_BITMAP_INTERPOLATION_MODE mode, FLOAT opacity) {
+  const D2D1_MATRIX_3X2_F& transform = g.transform;
+  // Where texels land one to one on device pixels, edges on edges, every pixel centre
+  // is a texel centre: linear filtering returns that texel exactly, and sampling the
+  // nearest texel gives the same pixels for less work.
+  const bool aligned = g.oneToOne && IsWhole(part.left * g.pxX) && IsWhole(part.top * g.pxY) &&
+                       IsWhole(to.left * transform._11 + transform._31) &&
+                       IsWhole(to.top * transform._22 + transform._32);
+  const D2D1_BITMAP_INTERPOLATION_MODE filter = aligned ? D2D1_BITMAP_INTERPOLATION_MODE_NEAREST_NEIGHBOR : mode;
+  Tile& tile = tiles_[static_cast<std::size_t>(index)];
+  if (tile.filter != filter) {  // the quad program binds the texture for drawing
+    QOpenGLFunctions* gl = device.Functions();
+    gl->glBindTexture(GL_TEXTURE_2D, tile.texture);
+    SetFilter(gl, filter);
+    tile.filter = filter;
+  }
+  const TPixelRect texels = grid_.Texels(index);
+  const FLOAT w = static_cast<FLOAT>(texels.Width());
+  const FLOAT h = static_cast<FLOAT>(texels.Height());
+  const FLOAT s0 = (part.left * g.pxX - texels.left) / w;
+  const FLOAT s1 = (part.right * g.pxX - texels.left) / w;
+  FLOAT t0 = (part.top * g.pxY - texels.top) / h;
+  FLOAT t1 = (part.bottom * g.pxY - texels.top) / h;
+  if (bottomUp_) {
+    t0 = 1.0f - t0;
+    t1 = 1.0f - t1;
+  }
+  device.Draw({tile.texture,
+               to,
+               {s0, t0, s1, t1},
+               transform,
+               opacity,
+               filter == D2D1_BITMAP_INTERPOLATION_MODE_NEAREST_NEIGHBOR});
+}
+
 void GLBitmap::Draw(GLDevice& device, const D2D1_RECT_F& destination, const D2D1_RECT_F& source,
                     const D2D1_MATRIX_3X2_F& transform, D2D1_SIZE_U target, D2D1_BITMAP_INTERPOLATION_MODE mode,
                     FLOAT opacity) {
-  QOpenGLFunctions* gl = device.Functions();
-  // Bitmap units to pixels, and source units to world units.
-  const FLOAT pxX = static_cast<FLOAT>(pixelSize_.width) / size_.width;
-  const FLOAT pxY = static_cast<FLOAT>(pixelSize_.height) / size_.height;
-  const FLOAT toWorldX = (destination.right - destination.left) / (source.right - source.left);
-  const FLOAT toWorldY = (destination.bottom - destination.top) / (source.bottom - source.top);
-  // One texel per device pixel, without rotation or mirroring.
-  const bool oneToOne = device.Shortcuts() && transform._12 == 0 && transform._21 == 0 &&
-                        transform._11 * toWorldX / pxX == 1.0f && transform._22 * toWorldY / pxY == 1.0f;
-  bool nearSet = false;
-  // The lowest world y the target shows: only an upright transform (no rotation, no
-  // mirroring) lets rows below it go unseen.
-  const FLOAT visibleBottom = transform._12 == 0 && transform._21 == 0 && transform._22 > 0
-                                  ? (static_cast<FLOAT>(target.height) - transform._32) / transform._22
-                                  : std::numeric_limits<FLOAT>::infinity();
+  const TDrawGeometry g = GeometryOf(device, destination, source, transform, target);
   lastFrame_ = std::chrono::steady_clock::now();
-
+  bool nearSet = false;
   for (int i = 0; i < grid_.Count(); ++i) {
-    const TPixelRect owned = grid_.Owned(i);
-    const D2D1_RECT_F part =
-        Intersect(source, {owned.left / pxX, owned.top / pxY, owned.right / pxX, owned.bottom / pxY});
-    if (part.right <= part.left || part.bottom <= part.top) continue;
-    // Shared edges of neighbouring tiles come out of the same arithmetic, so their
-    // quads meet without a gap or an overlap at any transform.
-    const D2D1_RECT_F to{destination.left + (part.left - source.left) * toWorldX,
-                         destination.top + (part.top - source.top) * toWorldY,
-                         destination.left + (part.right - source.left) * toWorldX,
-                         destination.top + (part.bottom - source.top) * toWorldY};
-    if (!QuadCoversTarget(to, transform, target)) continue;
+    D2D1_RECT_F part{};
+    D2D1_RECT_F to{};
+    if (!QuadOf(g, i, &part, &to)) continue;
     if (!nearSet) {
       nearColumn_ = i % grid_.Columns();
       nearRow_ = i / grid_.Columns();
       nearSet = true;
     }
-    // The rows this quad samples, from the tile's top: down to the lowest it shows and
-    // one more, which linear filtering reads there. The others go up between events.
-    const FLOAT shownBottom = std::min(part.bottom, (visibleBottom - destination.top) / toWorldY + source.top);
-    const int rowsNeeded =
-        std::min(grid_.Texels(i).Height(), static_cast<int>(std::ceil(shownBottom * pxY)) - grid_.Texels(i).top + 1);
-    const Tile& wanted = tiles_[static_cast<std::size_t>(i)];
-    if (!Upload(device, i, std::max(0, rowsNeeded - wanted.rowsUp)) || wanted.texture == 0) continue;
-
-    // Where texels land one to one on device pixels, edges on edges, every pixel centre
-    // is a texel centre: linear filtering returns that texel exactly, and sampling the
-    // nearest texel gives the same pixels for less work.
-    const bool aligned = oneToOne && IsWhole(part.left * pxX) && IsWhole(part.top * pxY) &&
-                         IsWhole(to.left * transform._11 + transform._31) &&
-                         IsWhole(to.top * transform._22 + transform._32);
-    const D2D1_BITMAP_INTERPOLATION_MODE filter = aligned ? D2D1_BITMAP_INTERPOLATION_MODE_NEAREST_NEIGHBOR : mode;
-    Tile& tile = tiles_[static_cast<std::size_t>(i)];
-    if (tile.filter != filter) {  // the quad program binds the texture for drawing
-      gl->glBindTexture(GL_TEXTURE_2D, tile.texture);
-      SetFilter(gl, filter);
-      tile.filter = filter;
-    }
-    const TPixelRect texels = grid_.Texels(i);
-    const FLOAT w = static_cast<FLOAT>(texels.Width());
-    const FLOAT h = static_cast<FLOAT>(texels.Height());
-    const FLOAT s0 = (part.left * pxX - texels.left) / w;
-    const FLOAT s1 = (part.right * pxX - texels.left) / w;
-    FLOAT t0 = (part.top * pxY - texels.top) / h;
-    FLOAT t1 = (part.bottom * pxY - texels.top) / h;
-    if (bottomUp_) {
-      t0 = 1.0f - t0;
-      t1 = 1.0f - t1;
-    }
-    device.Draw({tile.texture,
-                 to,
-                 {s0, t0, s1, t1},
-                 transform,
-                 opacity,
-                 filter == D2D1_BITMAP_INTERPOLATION_MODE_NEAREST_NEIGHBOR});
+    if (!UploadShown(device, g, i, part)) continue;
+    DrawQuad(device, g, i, part, to, mode, opacity);
   }
   Startup::Reached(Startup::TPhase::Tiles);
   if (pending_ > 0 || releaseAfterFrame_) ScheduleRest();

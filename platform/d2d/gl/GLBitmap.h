@@ -81,8 +81,30 @@ class GLBitmap final : public TInterfacedObject<IGLBitmap> {
     D2D1_BITMAP_INTERPOLATION_MODE filter = D2D1_BITMAP_INTERPOLATION_MODE_LINEAR;
   };
 
+  // How one Draw maps the bitmap onto the target, worked out once for all its tiles.
+  struct TDrawGeometry {
+    D2D1_RECT_F destination;  // world units
+    D2D1_RECT_F source;       // the bitmap's own units, y down
+    D2D1_MATRIX_3X2_F transform;
+    D2D1_SIZE_U target;                // pixels
+    FLOAT pxX = 1, pxY = 1;            // pixels per bitmap unit
+    FLOAT toWorldX = 1, toWorldY = 1;  // world units per source unit
+    bool oneToOne = false;             // one texel per device pixel, upright
+    FLOAT visibleBottom = 0;           // the lowest world y the target shows
+  };
+
   GLBitmap() = default;
   ~GLBitmap() override;
+
+  // The parts of Draw: the mapping of this call, the quad of tile `index` (false when
+  // it shows nothing of the target), the upload of the rows it shows (false when the
+  // tile cannot be drawn), and the quad's drawing.
+  TDrawGeometry GeometryOf(const GLDevice& device, const D2D1_RECT_F& destination, const D2D1_RECT_F& source,
+                           const D2D1_MATRIX_3X2_F& transform, D2D1_SIZE_U target) const;
+  bool QuadOf(const TDrawGeometry& g, int index, D2D1_RECT_F* part, D2D1_RECT_F* to) const;
+  bool UploadShown(GLDevice& device, const TDrawGeometry& g, int index, const D2D1_RECT_F& part);
+  void DrawQuad(GLDevice& device, const TDrawGeometry& g, int index, const D2D1_RECT_F& part, const D2D1_RECT_F& to,
+                D2D1_BITMAP_INTERPOLATION_MODE mode, FLOAT opacity);
 
   // Puts up to `maxRows` more rows of tile `index` on the device (the context must be
   // current); false if the device refused it.

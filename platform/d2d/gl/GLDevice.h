@@ -24,6 +24,9 @@
 // (Mesa's software rasteriser on X11) learn a window's size when the context is first
 // bound to it and again only after a swap; binding a hidden window of another size
 // would make the first visible frame draw into a framebuffer of that old size.
+//
+// One class, three files: GLDevice.cpp the context, GLDeviceFrame.cpp the frames,
+// GLDeviceMemory.cpp the memory budget; its test hooks are GLDeviceFaults.h.
 #pragma once
 
 #include <memory>
