@@ -1,10 +1,21 @@
 #include "ProcessorFrame.h"
 
+#include <QImage>
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+
+struct TProcessorFrame::TPixels {
+  QImage image;
+};
+
+TProcessorFrame::TProcessorFrame() : pixels_(std::make_unique<TPixels>()) {}
+
+TProcessorFrame::~TProcessorFrame() = default;
+
+void TProcessorFrame::Release() { pixels_->image = QImage(); }
 
 namespace {
 
@@ -17,8 +28,8 @@ int Channel(FLOAT value) { return static_cast<int>(std::lround(std::clamp(value,
 
 void TProcessorFrame::Begin(D2D1_SIZE_U size) {
   const QSize wanted(static_cast<int>(size.width), static_cast<int>(size.height));
-  if (image_.size() != wanted) image_ = QImage(wanted, QImage::Format_RGB32);
-  exact_ = !image_.isNull() || wanted.isEmpty();
+  if (pixels_->image.size() != wanted) pixels_->image = QImage(wanted, QImage::Format_RGB32);
+  exact_ = !pixels_->image.isNull() || wanted.isEmpty();
   clearPending_ = false;
   statistics_ = {};
 }
@@ -31,7 +42,7 @@ void TProcessorFrame::Clear(const D2D1_COLOR_F& color) {
 void TProcessorFrame::FlushClear() {
   if (!clearPending_) return;
   clearPending_ = false;
-  image_.fill(clearColor_);
+  pixels_->image.fill(clearColor_);
   ++statistics_.clears;
 }
 
@@ -64,12 +75,13 @@ TPixelRect TProcessorFrame::Draw(const TBitmapRows& rows, D2D1_SIZE_F size, cons
   const std::int64_t shiftX = toInt(x) - toInt(left), shiftY = toInt(y) - toInt(top);  // frame pixel - bitmap pixel
   sx0 = std::max<std::int64_t>(sx0, -shiftX);
   sy0 = std::max<std::int64_t>(sy0, -shiftY);
-  sx1 = std::min<std::int64_t>(sx1, image_.width() - shiftX);
-  sy1 = std::min<std::int64_t>(sy1, image_.height() - shiftY);
+  sx1 = std::min<std::int64_t>(sx1, pixels_->image.width() - shiftX);
+  sy1 = std::min<std::int64_t>(sy1, pixels_->image.height() - shiftY);
   if (sx1 <= sx0 || sy1 <= sy0) return nothing;
 
   // A draw over every pixel leaves nothing of a clear.
-  if (sx0 + shiftX == 0 && sy0 + shiftY == 0 && sx1 + shiftX == image_.width() && sy1 + shiftY == image_.height())
+  if (sx0 + shiftX == 0 && sy0 + shiftY == 0 && sx1 + shiftX == pixels_->image.width() &&
+      sy1 + shiftY == pixels_->image.height())
     clearPending_ = false;
   FlushClear();
   const int width = static_cast<int>(sx1 - sx0);
@@ -77,7 +89,7 @@ TPixelRect TProcessorFrame::Draw(const TBitmapRows& rows, D2D1_SIZE_F size, cons
   for (std::int64_t sy = sy0; sy < sy1; ++sy) {
     const BYTE* from =
         rows.topRow + static_cast<std::ptrdiff_t>(sy) * rows.stride + static_cast<std::ptrdiff_t>(sx0) * bpp;
-    auto* to = reinterpret_cast<QRgb*>(image_.scanLine(static_cast<int>(sy + shiftY))) + (sx0 + shiftX);
+    auto* to = reinterpret_cast<QRgb*>(pixels_->image.scanLine(static_cast<int>(sy + shiftY))) + (sx0 + shiftX);
     for (int i = 0; i < width; ++i, from += bpp) to[i] = qRgb(from[2], from[1], from[0]);
   }
   ++statistics_.draws;
@@ -92,7 +104,7 @@ void TProcessorFrame::PaintWith(QPainter& painter, double ratio) {
   // device pixel, copied as it is.
   painter.resetTransform();
   painter.setCompositionMode(QPainter::CompositionMode_Source);
-  image_.setDevicePixelRatio(ratio);
-  painter.drawImage(QPointF(0, 0), image_);
+  pixels_->image.setDevicePixelRatio(ratio);
+  painter.drawImage(QPointF(0, 0), pixels_->image);
   painter.restore();
 }

@@ -8,7 +8,7 @@
 // draws it instead.
 #pragma once
 
-#include <QImage>
+#include <memory>
 
 #include "BitmapRows.h"
 #include "D2D1.h"
@@ -19,6 +19,11 @@ class QPainter;
 
 class TProcessorFrame {
  public:
+  TProcessorFrame();
+  ~TProcessorFrame();
+  TProcessorFrame(const TProcessorFrame&) = delete;
+  TProcessorFrame& operator=(const TProcessorFrame&) = delete;
+
   // Starts a frame of `size` device pixels.
   void Begin(D2D1_SIZE_U size);
 
@@ -42,7 +47,7 @@ class TProcessorFrame {
   void PaintWith(QPainter& painter, double ratio);
 
   // Lets go of the frame's pixels, once frames are drawn elsewhere.
-  void Release() { image_ = QImage(); }
+  void Release();
 
   // What the frame cost, counted as the device counts its frames.
   const GLDevice::FrameStatistics& Statistics() const { return statistics_; }
@@ -50,9 +55,10 @@ class TProcessorFrame {
  private:
   void FlushClear();
 
-  QImage image_;  // 32-bit, x-red-green-blue
+  struct TPixels;                    // the frame's pixels, a Qt image
+  std::unique_ptr<TPixels> pixels_;  // 32-bit, x-red-green-blue
   bool exact_ = true;
   bool clearPending_ = false;
-  QRgb clearColor_ = 0;
+  unsigned clearColor_ = 0;  // a QRgb
   GLDevice::FrameStatistics statistics_;
 };
