@@ -17,7 +17,8 @@
 
 class QWindow;
 
-// The OpenGL render target's own operations, reached with QueryInterface.
+// The OpenGL render target's own operations, reached with QueryInterface. Its
+// interface id and holder keep the drawing API's names (IID_I..., _di_I...).
 struct IGLHwndRenderTarget : ID2D1HwndRenderTarget {
   // Creates a device bitmap from a decoded bitmap's rows (24-bit or 32-bit, either row
   // order), read where they lie, a tile at a time while they outlive this call
@@ -48,8 +49,10 @@ struct IGLHwndRenderTarget : ID2D1HwndRenderTarget {
   virtual void RefuseContext(UINT32 times) = 0;
 };
 
+// NOLINTNEXTLINE(readability-identifier-naming)
 constexpr IID IID_IGLHwndRenderTarget = {0x5072796E, 0x474C, 0x4854, {0x9A, 0x52, 0x65, 0x6E, 0x64, 0x65, 0x72, 0x54}};
 
+// NOLINTNEXTLINE(readability-identifier-naming)
 using _di_IGLHwndRenderTarget = DelphiInterface<IGLHwndRenderTarget>;
 
 // An OpenGL device bitmap's own operations, reached with QueryInterface.
@@ -63,8 +66,10 @@ struct IGLBitmap : ID2D1Bitmap {
   virtual UINT32 GetTileRowsUp(UINT32 index) const = 0;
 };
 
+// NOLINTNEXTLINE(readability-identifier-naming)
 constexpr IID IID_IGLBitmap = {0x5072796E, 0x474C, 0x4254, {0x9A, 0x52, 0x42, 0x69, 0x74, 0x6D, 0x61, 0x70}};
 
+// NOLINTNEXTLINE(readability-identifier-naming)
 using _di_IGLBitmap = DelphiInterface<IGLBitmap>;
 
 // Makes every render target created from now on act as a smaller device, as

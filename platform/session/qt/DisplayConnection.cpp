@@ -68,7 +68,7 @@ struct TConnectionWatch {
 constinit TConnectionWatch g_watch;
 
 // Whether this thread is the one making Qt's application object (see qtStartingOnX11).
-thread_local bool t_qtStarting = false;
+thread_local bool g_qtStartsOnThisThread = false;
 
 // Whether Qt's X11 connection is broken. Safe in a signal handler.
 bool XConnectionBroken() {
@@ -131,7 +131,7 @@ bool XServerClosedOurSocket(bool noneIsClosed = false) {
 // previous handler, which the faulting instruction meets again.
 void OnFault(int /*signal*/, siginfo_t* /*info*/, void* /*context*/) {
   const int saved = errno;
-  const bool lost = XConnectionBroken() || XServerClosedOurSocket(t_qtStarting && g_watch.qtStartingOnX11);
+  const bool lost = XConnectionBroken() || XServerClosedOurSocket(g_qtStartsOnThisThread && g_watch.qtStartingOnX11);
   errno = saved;
   if (lost) {
     TellOnce();
@@ -301,7 +301,7 @@ void WatchQtStart() {
   const bool waylandSession = session && std::strcmp(session, "wayland") == 0;
   g_watch.qtStartingOnX11 =
       std::getenv("DISPLAY") && (platform ? std::strncmp(platform, "xcb", 3) == 0 : !waylandSession);
-  t_qtStarting = true;
+  g_qtStartsOnThisThread = true;
   // A write to a connection the server has closed fails (EPIPE, which libxcb takes as
   // the connection's loss) instead of ending the process with SIGPIPE, whichever
   // thread writes. The program writes to no pipe or socket of its own.
@@ -313,7 +313,7 @@ void WatchQtStart() {
 }
 
 void WatchDisplayConnection() {
-  t_qtStarting = false;
+  g_qtStartsOnThisThread = false;
   qAddPostRoutine(ForgetConnection);
   if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
     QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();

@@ -72,7 +72,7 @@ struct TFractionalSurface::TWayland {
 
   int preferred = 0;  // the compositor's preferred scale for the surface, 120ths; 0 unknown
   int used = 0;       // the scale frames are drawn at here, 120ths; 0 while they go to Qt's surface
-  int left = 0, top_ = 0, width = 0, height = 0;  // last placed, logical pixels
+  int x = 0, y = 0, width = 0, height = 0;  // last placed, logical pixels
   bool placed = false;
 
   std::unique_ptr<QObject> watch;  // the top-level window's event filter
@@ -282,7 +282,7 @@ void TFractionalSurface::Place() {
   for (const QWindow* w = wl.gpu; w && w != wl.top; w = w->parent()) at += w->position();
   at += QPoint(wl.top->frameMargins().left(), wl.top->frameMargins().top());
   const int width = std::max(1, wl.gpu->width()), height = std::max(1, wl.gpu->height());
-  if (!wl.placed || at.x() != wl.left || at.y() != wl.top_) {
+  if (!wl.placed || at.x() != wl.x || at.y() != wl.y) {
     wl_subsurface_set_position(wl.subsurface, at.x(), at.y());
     // Over Qt's GPU surface, whatever Qt did with the stacking since.
     if (auto* gpu = static_cast<wl_surface*>(QtWaylandResource("surface", wl.gpu)))
@@ -290,11 +290,11 @@ void TFractionalSurface::Place() {
     if (wl.placed) wl_surface_commit(wl.parent);  // a position is the parent's state
   }
   if (!wl.placed || width != wl.width || height != wl.height) wp_viewport_set_destination(wl.viewport, width, height);
-  if (!wl.placed || at.x() != wl.left || at.y() != wl.top_ || width != wl.width || height != wl.height)
+  if (!wl.placed || at.x() != wl.x || at.y() != wl.y || width != wl.width || height != wl.height)
     qCDebug(lcSurface, "the GPU surface's place: %d, %d, %d x %d logical pixels, %d x %d device pixels", at.x(), at.y(),
             width, height, ToDevice(width), ToDevice(height));
-  wl.left = at.x();
-  wl.top_ = at.y();
+  wl.x = at.x();
+  wl.y = at.y();
   wl.width = width;
   wl.height = height;
   wl.placed = true;

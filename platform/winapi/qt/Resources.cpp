@@ -25,8 +25,9 @@ struct TResourceTable {
 };
 
 // Defined by the assembled table when the executable links one. The weak reference
-// lets every other executable link too: it then reads as null and finds nothing.
-extern "C" const TResourceTable pryn_resources __attribute__((weak));
+// lets every other executable link too: it then reads as null and finds nothing. Its
+// name is the assembled table's.
+extern "C" const TResourceTable pryn_resources __attribute__((weak));  // NOLINT(readability-identifier-naming)
 
 // The running program's module; it only identifies the program to the lookups.
 struct TModule {};
