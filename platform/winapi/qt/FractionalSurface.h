@@ -18,7 +18,7 @@
 // The surface speaks on Qt's connection to the compositor, with a registry and an event
 // queue of its own, so that Qt's dispatch never sees its events. It is made when the
 // top-level window's native window is there and unmade before that goes (Qt makes the
-// native window anew when the scale of its screen changes, see WindowEvents.cpp).
+// native window anew when the scale of its screen changes, see Density.cpp).
 //
 // Units: logical pixels are the compositor's (Qt's) surface coordinates; device pixels
 // are the output's.

@@ -17,7 +17,7 @@
 //
 // Units: every position and size here is in device pixels. Qt's widget geometry is
 // in logical pixels; the conversion happens only here and in the forms library's
-// NativeWindow.cpp (placing windows), and, for mouse positions, in WindowEvents.cpp. A
+// NativeWindow.cpp (placing windows), and, for mouse positions, in MouseInput.cpp. A
 // window whose GPU surface draws at a fractional scale of its own has its client size
 // and mouse positions in that surface's device pixels.
 //

@@ -164,7 +164,7 @@ QWindow* GpuSurfaceOf(HWND w) {
     Track(w, QWidget::createWindowContainer(w->surface, w->widget), &TNativeWindow::container);
     w->container->setGeometry(w->widget->rect());
     w->container->setMouseTracking(true);
-    // The surface never takes the keyboard (WindowEvents.cpp), and neither does its
+    // The surface never takes the keyboard (WindowWidgets.cpp), and neither does its
     // container. A Wayland compositor may still hand the keyboard focus to the surface
     // on a click; the container would then take the focus from whichever widget had
     // it, so it is not told. The surface hands keys on to its top-level window.

@@ -1,8 +1,8 @@
 // Inside the window system only: what the stand-in keeps for each window handle (one
 // record per window, TNativeWindow) and for the whole process (one object,
 // TWindowSystem), and the helpers its parts share (WindowTable.cpp: the windows
-// themselves and their dispatch; WindowEvents.cpp: Qt events into messages;
-// Painting.cpp: the paint protocol).
+// themselves and their dispatch; WindowEvents.cpp and the parts WindowEvents.h lists:
+// Qt events into messages; Painting.cpp: the paint protocol).
 #pragma once
 
 #include <exception>
@@ -68,7 +68,7 @@ struct TWindowSystem {
   HWND leftCapture = nullptr;
   TLastPress lastPress;
   TPendingMove move;
-  bool watchingScreens = false;  // the screens' signals are connected (WindowEvents.cpp)
+  bool watchingScreens = false;  // the screens' signals are connected (Density.cpp)
 };
 
 // The one window system of the process, made on first use.
