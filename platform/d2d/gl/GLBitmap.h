@@ -33,6 +33,7 @@
 #include "InterfacedObject.h"
 #include "TileGrid.h"
 
+class QOpenGLFunctions;
 class QTimer;
 
 class GLBitmap final : public TInterfacedObject<IGLBitmap> {
@@ -106,6 +107,8 @@ class GLBitmap final : public TInterfacedObject<IGLBitmap> {
   void DrawQuad(GLDevice& device, const TDrawGeometry& g, int index, const D2D1_RECT_F& part, const D2D1_RECT_F& to,
                 D2D1_BITMAP_INTERPOLATION_MODE mode, FLOAT opacity);
 
+  // Sets the bound texture's filter for `mode`.
+  static void SetFilter(QOpenGLFunctions* gl, D2D1_BITMAP_INTERPOLATION_MODE mode);
   // Puts up to `maxRows` more rows of tile `index` on the device (the context must be
   // current); false if the device refused it.
   bool Upload(GLDevice& device, int index, int maxRows = 1 << 30);
