@@ -1,12 +1,14 @@
-// The main form getting its picture back by itself after the graphics device is lost
-// in the middle of a drag, on real windows under the test's Xvfb with real input: the
-// OpenGL device's seam loses the context as a reset would.
+// The device-loss test's Linux fixture (DeviceLoss.h), on real windows under the
+// test's Xvfb with real input: the OpenGL device's seam loses the context as a reset
+// would. And a loss only this device has: a new device with too little memory.
 #include <gtest/gtest.h>
 
 #include <QWindow>
 #include <algorithm>
+#include <memory>
 #include <string>
 
+#include "DeviceLoss.h"
 #include "GLRenderTarget.h"
 #include "QtWindows.h"
 #include "ReferencePicture.h"
@@ -18,17 +20,6 @@
 #include "XInput.h"
 
 namespace {
-
-// The main form on screen, dragged with real mouse input while its graphics device is
-// lost as a reset would lose it: the OpenGL context and every texture go, and the
-// frame then drawing ends with D2DERR_RECREATE_TARGET.
-struct DeviceLossCase {
-  const char* name;
-  bool tilesPending;  // lost while tiles of the picture are still going up
-  int lossesInRow;    // each new device is lost again before its first frame
-};
-
-class DeviceLossTest : public ::testing::TestWithParam<DeviceLossCase> {};
 
 void LoseDevice(TPanel& panel) {
   _di_IGLHwndRenderTarget target;
@@ -54,77 +45,46 @@ TForm3* ShowMainForm() {
   return form;
 }
 
-TEST_P(DeviceLossTest, ThePictureComesBackAtTheSameOffsetAndTheDragGoesOn) {
-  const DeviceLossCase& c = GetParam();
-  TestApplication();
-  ErrorBoxWatcher boxes;
-  TForm3* form = ShowMainForm();
-  TPanel* panel = form->Panel1;
-  QWindow* surface = Native::GpuSurfaceOf(panel->Handle());
-  ASSERT_TRUE(surface);
-  ASSERT_TRUE(ProcessEventsUntil([&] { return surface->isExposed(); }));
-  const int w = panel->ClientWidth();
-  const int h = panel->ClientHeight();
-  const ReferencePicture picture(PRYN_PICTURE);
-  XScreen screen;
-  XInput input;
-  std::string first;
-  const auto shownAt = [&](int offsetX, int offsetY) {
-    int differences = -1;
-    ProcessEventsUntil([&] {
-      const RootPoint origin = screen.ClientOrigin(surface->winId());
-      differences =
-          CountDifferences(screen.GrabRoot(origin.x, origin.y, w, h), w, h, picture, offsetX, offsetY, &first);
-      return differences == 0;
-    });
-    return differences;
-  };
-  ASSERT_EQ(shownAt(0, 0), 0) << first;
-  if (!c.tilesPending) {
-    // Every tile up: the picture's pages went back to the system and must be read again.
-    ASSERT_TRUE(ProcessEventsUntil([&] { return PendingTiles(*panel) == 0; }));
+// The GPU surface of the panel's window: its pixels on the X server, and where
+// pointer input lands.
+QWindow* SurfaceOf(TPanel& panel) { return Native::GpuSurfaceOf(panel.Handle()); }
+
+class GLDeviceLossDesktop final : public DeviceLossDesktop {
+ public:
+  TForm3* ShowMainForm() override {
+    TestApplication();
+    TForm3* form = ::ShowMainForm();
+    QWindow* surface = SurfaceOf(*form->Panel1);
+    if (!surface || !ProcessEventsUntil([&] { return surface->isExposed(); })) {
+      ADD_FAILURE() << "the panel's surface is not on screen";
+      delete form;
+      return nullptr;
+    }
+    return form;
   }
-
-  // Each set-up after a loss is followed by another loss, until the last one.
-  int lossesLeft = c.lossesInRow - 1;
-  int setUps = 0;
-  Vcl::TNotifyEvent remake = panel->OnDeviceLost;
-  ASSERT_TRUE(remake) << "the form has the panel make its picture again";
-  panel->OnDeviceLost = [&](Vcl::TObject* sender) {
-    remake(sender);
-    ++setUps;
-    if (lossesLeft-- > 0) LoseDevice(*panel);
-  };
-
-  const RootPoint origin = screen.ClientOrigin(surface->winId());
-  const auto moveTo = [&](int x, int y) { input.MoveTo(origin.x + x, origin.y + y); };
-  moveTo(400, 300);
-  input.Press(1);
-  ASSERT_TRUE(ProcessEventsUntil([&] { return panel->FDragging; }));
-  moveTo(350, 260);
-  ASSERT_EQ(shownAt(-50, -40), 0) << first;
-
-  const _di_ID2D1Bitmap before = panel->FBitmap;
-  if (c.tilesPending) {
-    ASSERT_GT(PendingTiles(*panel), 0u) << "the picture must still be going up";
+  int PictureDifferences(TPanel& panel, int offsetX, int offsetY, std::string* first) override {
+    const RootPoint origin = screen_.ClientOrigin(SurfaceOf(panel)->winId());
+    const int w = panel.ClientWidth();
+    const int h = panel.ClientHeight();
+    return CountDifferences(screen_.GrabRoot(origin.x, origin.y, w, h), w, h, picture_, offsetX, offsetY, first);
   }
-  LoseDevice(*panel);
-  moveTo(330, 230);  // the next frame finds the device lost
-  EXPECT_EQ(shownAt(-70, -70), 0) << first;
-  EXPECT_EQ(setUps, c.lossesInRow);
-  EXPECT_TRUE(panel->FBitmap);
-  EXPECT_NE(static_cast<ID2D1Bitmap*>(panel->FBitmap), static_cast<ID2D1Bitmap*>(before));
+  void MoveTo(TPanel& panel, int x, int y) override {
+    const RootPoint origin = screen_.ClientOrigin(SurfaceOf(panel)->winId());
+    input_.MoveTo(origin.x + x, origin.y + y);
+  }
+  void Press() override { input_.Press(1); }
+  void Release() override { input_.Release(1); }
+  void LoseDevice(TPanel& panel) override { ::LoseDevice(panel); }
+  unsigned PendingTiles(const TPanel& panel) override { return ::PendingTiles(panel); }
+  // The context is lost at once: every loss made is one the panel's next frame meets,
+  // which the set-ups counted.
+  void ExpectLossesReported(int) override {}
 
-  // The drag goes on: the picture still follows the cursor exactly.
-  moveTo(420, 330);
-  EXPECT_EQ(shownAt(20, 30), 0) << first;
-  input.Release(1);
-  ASSERT_TRUE(ProcessEventsUntil([&] { return !panel->FDragging; }));
-  EXPECT_EQ(panel->FOffset.x, 20.0f);
-  EXPECT_EQ(panel->FOffset.y, 30.0f);
-  EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
-  delete form;
-}
+ private:
+  const ReferencePicture picture_{PRYN_PICTURE};
+  XScreen screen_;
+  XInput input_;
+};
 
 // The device made after the loss has too little memory for the picture: as at start-up
 // the panel stays white and the user is told once, however often the device is lost.
@@ -160,13 +120,14 @@ TEST(MainFormDeviceLoss, APictureTheNewDeviceRefusesLeavesThePanelWhiteAndTellsT
   delete form;
 }
 
+}  // namespace
+
+std::unique_ptr<DeviceLossDesktop> MakeDeviceLossDesktop() { return std::make_unique<GLDeviceLossDesktop>(); }
+
+// The device puts a picture up in tiles: lost before they are all up, too.
 INSTANTIATE_TEST_SUITE_P(Losses, DeviceLossTest,
                          ::testing::Values(DeviceLossCase{"Once", false, 1},
                                            DeviceLossCase{"WhileTilesArePending", true, 1},
                                            DeviceLossCase{"TwiceInARow", false, 2},
                                            DeviceLossCase{"ThriceInARowWhileTilesArePending", true, 3}),
-                         [](const ::testing::TestParamInfo<DeviceLossCase>& info) {
-                           return std::string(info.param.name);
-                         });
-
-}  // namespace
+                         DeviceLossCaseName);
