@@ -1,26 +1,13 @@
 // A render target that records the drawing commands it receives, for tests that
-// check what a frame draws without a window or a device. The same on both systems: the
-// backend's RecordingTargetBase.h (gl/, win32/) gives it the rest of its system's render
-// target interface.
+// check what a frame draws without a window or a device. The same on both systems: its
+// base, RecordingTargetBase.h, gives it the rest of its system's render target
+// interface.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "D2D1.h"
-
-struct RecordedCommand {
-  std::string name;  // "Clear", "SetTransform", "DrawBitmap", "Resize", "BeginDraw", "EndDraw"
-  D2D1_COLOR_F color{};
-  D2D1_MATRIX_3X2_F transform{};
-  ID2D1Bitmap* bitmap = nullptr;
-  bool hasDestination = false;
-  bool hasSource = false;
-  FLOAT opacity = 0.0f;
-  D2D1_BITMAP_INTERPOLATION_MODE interpolation = D2D1_BITMAP_INTERPOLATION_MODE_NEAREST_NEIGHBOR;
-  D2D1_SIZE_U size{};
-};
-
 #include "RecordingTargetBase.h"
 
 class RecordingRenderTarget : public RecordingTargetBase {

@@ -1,37 +1,14 @@
-// The rest of Direct2D's window render target for RecordingRenderTarget.h, on Windows:
-// IUnknown, and every command a frame must not issue, recorded as "Unexpected <name>"
-// so that a test comparing the names sees it.
+// Direct2D's part of the tests' window render target (RecordingTargetBase.h): the sizes,
+// and every other method Direct2D has, a command among them recorded through
+// Unexpected(name), as none belongs in a frame.
 #pragma once
-
-#include <vector>
 
 #include "D2D1.h"
 
-#define PRYN_UNEXPECTED(what) commands.push_back({.name = "Unexpected " #what})
+#define PRYN_UNEXPECTED(what) Unexpected(#what)
 
-class RecordingTargetBase : public ID2D1HwndRenderTarget {
+class Direct2DTargetRest : public ID2D1HwndRenderTarget {
  public:
-  std::vector<RecordedCommand> commands;
-
-  virtual ~RecordingTargetBase() = default;
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
-    if (riid == IID_IUnknown || riid == IID_ID2D1Resource || riid == IID_ID2D1RenderTarget ||
-        riid == IID_ID2D1HwndRenderTarget) {
-      *object = static_cast<ID2D1HwndRenderTarget*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
-  }
-
   // Everything else Direct2D has; none of it belongs in a frame.
   void STDMETHODCALLTYPE GetFactory(ID2D1Factory** factory) const override { *factory = nullptr; }
   HRESULT STDMETHODCALLTYPE CreateBitmapFromWicBitmap(IWICBitmapSource*, const D2D1_BITMAP_PROPERTIES*,
@@ -172,10 +149,11 @@ class RecordingTargetBase : public ID2D1HwndRenderTarget {
   HWND STDMETHODCALLTYPE GetHwnd() const override { return nullptr; }
 
  protected:
-  D2D1_SIZE_U size_{};
+  // Every Direct2D object is a resource too.
+  static bool AnswersAlsoFor(REFIID riid) { return riid == IID_ID2D1Resource; }
+  virtual void Unexpected(const char* name) = 0;
 
- private:
-  ULONG refs_ = 1;
+  D2D1_SIZE_U size_{};
 };
 
 #undef PRYN_UNEXPECTED

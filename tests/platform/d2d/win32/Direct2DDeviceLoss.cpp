@@ -1,10 +1,9 @@
-// The main form on Windows with the system's Direct2D, dragged with real mouse input
-// while its render target reports the device lost: the picture comes back exact, at
-// the offset the drag has reached, and the drag goes on following the cursor.
-//
-// The loss comes from a render target installed by the test around the real one: it
-// passes every command on and ends one frame with D2DERR_RECREATE_TARGET, as Direct2D
-// does after a driver reset.
+// The device-loss test's Windows fixture (DeviceLoss.h), with the system's Direct2D on
+// a real window and real mouse input: the loss comes from a render target installed by
+// the test around the real one, which passes every command on and ends one frame with
+// D2DERR_RECREATE_TARGET, as Direct2D does after a driver reset. And the losses only a
+// Direct2D target has: at a resize, while a bitmap goes up, and a target that cannot be
+// made again.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -15,6 +14,7 @@
 #include <string>
 #include <utility>
 
+#include "DeviceLoss.h"
 #include "MainFormShown.h"
 #include "PictureOnScreen.h"
 #include "RecordingRenderTarget.h"
@@ -70,63 +70,37 @@ void Button(DWORD flag) {
   SendInput(1, &input, sizeof input);
 }
 
-// How many frames in a row report the device lost: each surface made after a loss is
-// given a losing target again, until the last.
-class DeviceLoss : public ::testing::TestWithParam<int> {};
+class Direct2DDeviceLossDesktop final : public DeviceLossDesktop {
+ public:
+  TForm3* ShowMainForm() override { return ::ShowMainForm(); }
+  int PictureDifferences(TPanel& panel, int offsetX, int offsetY, std::string* first) override {
+    return ::PictureDifferences(panel.Handle(), picture_, offsetX, offsetY, first);
+  }
+  void MoveTo(TPanel& panel, int x, int y) override { MouseTo(panel.Handle(), x, y); }
+  void Press() override { Button(MOUSEEVENTF_LEFTDOWN); }
+  void Release() override { Button(MOUSEEVENTF_LEFTUP); }
+  // The frames go through a losing target around the panel's real one from here; each
+  // surface made after a loss is given one again.
+  void LoseDevice(TPanel& panel) override {
+    const LosingRenderTarget* losing = InstallLosingTarget(panel, losingTargets_);
+    if (losing) {
+      losing_.push_back(losing);
+    } else {
+      ADD_FAILURE() << "the panel has no render target to lose";
+    }
+  }
+  // Direct2D puts a bitmap up whole.
+  unsigned PendingTiles(const TPanel&) override { return 0; }
+  void ExpectLossesReported(int losses) override {
+    EXPECT_EQ(losing_.size(), static_cast<std::size_t>(losses));
+    for (const LosingRenderTarget* losing : losing_) EXPECT_EQ(losing->lossesLeft, 0) << "a loss never reached a frame";
+  }
 
-TEST_P(DeviceLoss, ThePictureComesBackAtTheSameOffsetAndTheDragGoesOn) {
-  const int lossesInRow = GetParam();
-  auto* form = ShowMainForm();
-  TPanel* panel = form->Panel1;
-  const HWND window = panel->Handle();
-  const EmbeddedPicture picture;
-  std::string first;
-  const auto shownAt = [&](int ox, int oy) {
-    int differences = -1;
-    PumpUntil([&] {
-      differences = PictureDifferences(window, picture, ox, oy, &first);
-      return differences == 0;
-    });
-    return differences;
-  };
-  ASSERT_EQ(shownAt(0, 0), 0) << first;
-
-  int setUps = 0;
-  std::vector<_di_ID2D1HwndRenderTarget> losingTargets;
-  Vcl::TNotifyEvent remake = panel->OnDeviceLost;
-  ASSERT_TRUE(remake) << "the form has the panel make its picture again";
-  panel->OnDeviceLost = [&](Vcl::TObject* sender) {
-    remake(sender);
-    if (++setUps < lossesInRow) InstallLosingTarget(*panel, losingTargets);
-  };
-
-  MouseTo(window, 400, 300);
-  Button(MOUSEEVENTF_LEFTDOWN);
-  ASSERT_TRUE(PumpUntil([&] { return panel->FDragging; }));
-  MouseTo(window, 350, 260);
-  ASSERT_EQ(shownAt(-50, -40), 0) << first;
-
-  // From here the frames go through the losing target, around the same real one.
-  const LosingRenderTarget* losing = InstallLosingTarget(*panel, losingTargets);
-  ASSERT_TRUE(losing);
-  const _di_ID2D1Bitmap before = panel->FBitmap;
-
-  MouseTo(window, 330, 230);  // this frame's EndDraw reports the device lost
-  EXPECT_EQ(shownAt(-70, -70), 0) << first;
-  EXPECT_EQ(setUps, lossesInRow);
-  EXPECT_EQ(losing->lossesLeft, 0);
-  EXPECT_EQ(losingTargets.size(), static_cast<std::size_t>(lossesInRow));
-  ASSERT_TRUE(panel->FBitmap);
-  EXPECT_NE(static_cast<ID2D1Bitmap*>(panel->FBitmap), static_cast<ID2D1Bitmap*>(before));
-
-  MouseTo(window, 420, 330);
-  EXPECT_EQ(shownAt(20, 30), 0) << first;
-  Button(MOUSEEVENTF_LEFTUP);
-  ASSERT_TRUE(PumpUntil([&] { return !panel->FDragging; }));
-  EXPECT_EQ(panel->FOffset.x, 20.0f);
-  EXPECT_EQ(panel->FOffset.y, 30.0f);
-  delete form;
-}
+ private:
+  const EmbeddedPicture picture_;
+  std::vector<_di_ID2D1HwndRenderTarget> losingTargets_;  // keeps them alive
+  std::vector<const LosingRenderTarget*> losing_;
+};
 
 // The real render target, whose device is lost once: at a Resize, or while a bitmap
 // goes up.
@@ -268,8 +242,11 @@ TEST(DeviceLossFailure, ARenderTargetThatCannotBeMadeIsShownOnce) {
   delete form;
 }
 
-INSTANTIATE_TEST_SUITE_P(Losses, DeviceLoss, ::testing::Values(1, 2, 3), [](const ::testing::TestParamInfo<int>& info) {
-  return std::to_string(info.param) + "InARow";
-});
-
 }  // namespace
+
+std::unique_ptr<DeviceLossDesktop> MakeDeviceLossDesktop() { return std::make_unique<Direct2DDeviceLossDesktop>(); }
+
+INSTANTIATE_TEST_SUITE_P(Losses, DeviceLossTest,
+                         ::testing::Values(DeviceLossCase{"Once", false, 1}, DeviceLossCase{"TwiceInARow", false, 2},
+                                           DeviceLossCase{"ThriceInARow", false, 3}),
+                         DeviceLossCaseName);

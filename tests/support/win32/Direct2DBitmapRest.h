@@ -1,28 +1,11 @@
-// A device bitmap of 64 x 32 pixels that holds no pixels, for tests that only pass a
-// bitmap around: Direct2D's bitmap interface, with copies refused.
+// Direct2D's part of the tests' device bitmap (TestBitmapBase.h): its size and pixel
+// format, and the rest of Direct2D's bitmap interface, with copies refused.
 #pragma once
 
 #include "D2D1.h"
 
-class TestBitmapBase : public ID2D1Bitmap {
+class Direct2DBitmapRest : public ID2D1Bitmap {
  public:
-  virtual ~TestBitmapBase() = default;
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
-    if (riid == IID_IUnknown || riid == IID_ID2D1Resource || riid == IID_ID2D1Bitmap) {
-      *object = static_cast<ID2D1Bitmap*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
-  }
   void STDMETHODCALLTYPE GetFactory(ID2D1Factory** factory) const override { *factory = nullptr; }
 #ifndef WIDL_EXPLICIT_AGGREGATE_RETURNS
   D2D1_SIZE_F STDMETHODCALLTYPE GetSize() const override { return {64, 32}; }
@@ -58,6 +41,7 @@ class TestBitmapBase : public ID2D1Bitmap {
   }
   HRESULT STDMETHODCALLTYPE CopyFromMemory(const D2D1_RECT_U*, const void*, UINT32) override { return E_NOTIMPL; }
 
- private:
-  ULONG refs_ = 1;
+ protected:
+  // Every Direct2D object is a resource too.
+  static bool AnswersAlsoFor(REFIID riid) { return riid == IID_ID2D1Resource; }
 };
