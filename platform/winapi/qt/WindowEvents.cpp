@@ -135,11 +135,29 @@ UINT ButtonMessage(Qt::MouseButton button, int kind /* 0 down, 1 up, 2 double */
   }
 }
 
+// Where a mouse event given to `widget` is, in its logical pixels, as exactly as the
+// native window's event had it. Qt rounds the position it hands a widget to whole
+// logical pixels (at scale 2 an odd device pixel becomes the next even one), while a
+// window's own events, the GPU surface's among them, keep the fraction; the position
+// in the native window the widget's event came through keeps it too, and the widget's
+// offset in that window is whole, so both input paths give the same device pixels.
+// An event Qt made up with no such position (one that disagrees by more than the
+// rounding) keeps Qt's.
+QPointF WidgetPosition(const QWidget* widget, const QMouseEvent* e) {
+  const QPointF rounded = e->position();
+  const QWidget* native = widget && widget->internalWinId() ? widget : widget ? widget->nativeParentWidget() : nullptr;
+  if (!native) return rounded;
+  const QPointF exact = e->scenePosition() - QPointF(widget->mapTo(native, QPoint(0, 0)));
+  const bool agrees = std::abs(exact.x() - rounded.x()) <= 1 && std::abs(exact.y() - rounded.y()) <= 1;
+  return agrees ? exact : rounded;
+}
+
 // Turns one Qt mouse event (its position in logical pixels of the client area) into a
 // message. Returns whether Qt should still handle the event itself. With `coalesce`,
 // moves wait as the pending move (see PendingMove) and Qt never handles them.
-bool TranslateMouse(HWND w, QMouseEvent* e, double ratio, bool coalesce) {
-  QPointF at = e->position();
+// `fromWidget`: the event came to the window's widget, not to its GPU surface.
+bool TranslateMouse(HWND w, QMouseEvent* e, double ratio, bool coalesce, bool fromWidget) {
+  QPointF at = fromWidget ? WidgetPosition(w->widget, e) : e->position();
   const HWND target = CaptureHolderFor(w, &at);
   const bool redirected = target != w;
   if (redirected) {
@@ -255,7 +273,7 @@ bool Translate(HWND w, QEvent* e, double ratio, bool isWidget) {
     case QEvent::MouseMove:
       // Moves over windows the stand-in draws are coalesced; a Qt control's moves are
       // handed over at once, as its own handling of each depends on the answer.
-      return TranslateMouse(w, static_cast<QMouseEvent*>(e), ratio, !isWidget || !w->adopted);
+      return TranslateMouse(w, static_cast<QMouseEvent*>(e), ratio, !isWidget || !w->adopted, isWidget);
     case QEvent::Resize:
       return TranslateResize(w);
     case QEvent::ScreenChangeInternal:
