@@ -17,8 +17,8 @@
 #include "QtWindows.h"
 #include "StandardControls.h"
 #include "TForm.h"
-#include "TempFolder.h"
 #include "TReader.h"
+#include "TempFolder.h"
 
 namespace {
 
