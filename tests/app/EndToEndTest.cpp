@@ -530,16 +530,25 @@ GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(WindowsProgramTest);
 class QtProgramTest : public ProgramTest {};
 
 // At a scale factor of 1.5 the form's sizes are not whole device pixels; the panel
-// still shows one picture pixel per device pixel, and drags follow the pointer.
+// still shows one picture pixel per device pixel, and drags follow the pointer. The
+// processor cannot draw the picture exactly at a fractional ratio, so the device
+// draws from the first frame on: there is no phase before it takes over.
 TEST_P(QtProgramTest, AtOneAndAHalfOnePicturePixelIsOneDevicePixel) {
-  ASSERT_NO_FATAL_FAILURE(Start(2400, 1600, 1.5));
+  ASSERT_NO_FATAL_FAILURE(Start(2400, 1600, 1.5, {"QT_LOGGING_RULES=pryn.startup.debug=true"}));
   // The panel is 667 x 552 units, 1000.5 x 828 device pixels: test the whole ones.
   ExpectPicture(0, 0, 1000, 828);
   Drag(1, 100, 100, 130, 90);
   ExpectPicture(30, -10, 1000, 828);
   Drag(1, 500, 500, 457, 531);
   ExpectPicture(-13, 21, 1000, 828);
+  Drag(1, 301, 201, 334, 178);
+  ExpectPicture(20, -2, 1000, 828);
   EXPECT_EQ(CloseAndWait(), 0);
+  std::vector<std::string> keys;
+  for (const StartupReport& report : ParseStartupReports(program_->StandardError())) keys.push_back(report.key);
+  const auto device = std::find(keys.begin(), keys.end(), "device"),
+             frame = std::find(keys.begin(), keys.end(), "frame");
+  EXPECT_TRUE(device != keys.end() && device < frame) << "the first frame came before the device";
 }
 
 TEST_P(QtProgramTest, TheWindowCarriesTheProgramsIcon) {
