@@ -8,6 +8,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,12 +21,14 @@
 #include <iostream>
 #include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "ProgramHarness.h"
 #include "ProgramSystem.h"
 #include "Screen.h"
+#include "TempFolder.h"
 #include "XInput.h"
 #include "Xvfb.h"
 
@@ -39,6 +42,15 @@ constexpr int kMemoTop = 24;
 constexpr int kMemoWidth = 237;
 constexpr int kMemoHeight = 524;
 constexpr int kTypedPixels = 60;
+
+// The two phases of the Qt program's start: its first frames drawn on the processor,
+// and the graphics device's frames once it has taken over (its first frame reports the
+// tiles under the panel up). A test holds the device back to choose the phase.
+enum class TPhase { BeforeTheDeviceTakesOver, AfterTheDeviceTookOver };
+
+const char* PhaseName(TPhase phase) {
+  return phase == TPhase::BeforeTheDeviceTakesOver ? "BeforeTheDeviceTakesOver" : "AfterTheDeviceTookOver";
+}
 
 // One program on its own X server, its main window showing.
 class ProgramTest : public ::testing::TestWithParam<const ProgramSystem*> {
@@ -56,6 +68,58 @@ class ProgramTest : public ::testing::TestWithParam<const ProgramSystem*> {
     input_.reset();
     screen_.reset();
     server_.reset();
+    hold_.clear();
+    state_.reset();
+  }
+
+  // The phases of start-up the program has: both where the device can be held back.
+  std::vector<TPhase> Phases() const {
+    if (System().holdsDevice) return {TPhase::BeforeTheDeviceTakesOver, TPhase::AfterTheDeviceTookOver};
+    return {TPhase::AfterTheDeviceTookOver};
+  }
+
+  // Starts the program in `phase`: before the device takes over, it is held back until
+  // ReleaseDevice; after, it has taken over before this returns (the picture shown at
+  // the start first), where it can be held back at all.
+  void StartIn(TPhase phase, int screenWidth = 1600, int screenHeight = 1200, double scale = 1.0, int panelWidth = 667,
+               int panelHeight = 552) {
+    if (!System().holdsDevice) {
+      ASSERT_NO_FATAL_FAILURE(Start(screenWidth, screenHeight, scale));
+      return;
+    }
+    state_ = std::make_unique<TTempFolder>("pryn-end-to-end");
+    hold_ = *state_ / "device-may-start";
+    ASSERT_NO_FATAL_FAILURE(Start(screenWidth, screenHeight, scale,
+                                  {"PRYN_TEST_HOLD_DEVICE=" + hold_, "QT_LOGGING_RULES=pryn.startup.debug=true"}));
+    ExpectPicture(0, 0, panelWidth, panelHeight);
+    if (phase == TPhase::AfterTheDeviceTookOver) {
+      ASSERT_TRUE(TakeOver()) << program_->StandardError();
+    } else {
+      ASSERT_FALSE(TookOver()) << "the device took over while held back";
+    }
+  }
+
+  // Whether the device has shown its first frame; only for a program started by StartIn.
+  bool TookOver() { return program_->StandardError().find("tiles:") != std::string::npos; }
+
+  // Lets a held device start; it takes over once the whole picture is up.
+  void ReleaseDevice() {
+    if (hold_.empty()) return;
+    std::ofstream(hold_).put('\n');
+  }
+
+  // Releases the device and waits for it to take over; false if it does not.
+  bool TakeOver() {
+    ReleaseDevice();
+    for (int waited = 0; waited < 20000 && !TookOver(); waited += 20) SleepMs(20);
+    return TookOver();
+  }
+
+  // Still in `phase`: a held device has not taken over, a released one has.
+  void ExpectStillIn(TPhase phase) {
+    if (System().holdsDevice) {
+      EXPECT_EQ(TookOver(), phase == TPhase::AfterTheDeviceTookOver) << PhaseName(phase);
+    }
   }
 
   void StartServer(int width = 1600, int height = 1200) {
@@ -93,18 +157,43 @@ class ProgramTest : public ::testing::TestWithParam<const ProgramSystem*> {
   // Waits for the panel (w x h at the client's top-left) to show the picture at the offset.
   void ExpectPicture(int offsetX, int offsetY, int w = 667, int h = 552) {
     std::string first;
+    std::vector<std::uint32_t> grab;
     const int differences = WaitForPicture(*screen_, window_, 0, 0, w, h, System().Picture(), offsetX, offsetY,
-                                           System().frameTimeoutMs, &first);
-    EXPECT_EQ(differences, 0) << "picture at offset (" << offsetX << "," << offsetY << "): " << first;
+                                           System().frameTimeoutMs, &first, &grab);
+    EXPECT_EQ(differences, 0) << "picture at offset (" << offsetX << "," << offsetY << "): " << first
+                              << SaveFailed(grab, w, h);
   }
 
   // The first frame the panel (w x h at the client's top-left) presents shows the
   // picture at the offset: a frame that is wrong first and right later fails.
   void ExpectFirstFrame(int offsetX, int offsetY, int w = 667, int h = 552) {
     std::string first;
+    std::vector<std::uint32_t> grab;
     const int differences = WaitForFirstFrame(*screen_, window_, 0, 0, w, h, System().Picture(), offsetX, offsetY,
-                                              System().frameTimeoutMs, &first);
-    EXPECT_EQ(differences, 0) << "first frame, picture at offset (" << offsetX << "," << offsetY << "): " << first;
+                                              System().frameTimeoutMs, &first, &grab);
+    EXPECT_EQ(differences, 0) << "first frame, picture at offset (" << offsetX << "," << offsetY << "): " << first
+                              << SaveFailed(grab, w, h);
+  }
+
+  // Every event sent so far has been handled, the last frame shown: a drag of one
+  // pixel to the right, the picture then shown at (offsetX + 1, offsetY). A check that
+  // nothing changed follows it, so that it sees what the earlier events did.
+  void DragOnePixelAndExpect(int offsetX, int offsetY, int w = 667, int h = 552) {
+    Drag(1, 400, 200, 401, 200);
+    ExpectPicture(offsetX + 1, offsetY, w, h);
+  }
+
+  // Saves a grab that failed a check beside the test's output; says where, to follow
+  // the check's message.
+  std::string SaveFailed(const std::vector<std::uint32_t>& grab, int w, int h) {
+    if (grab.size() != static_cast<std::size_t>(w) * static_cast<std::size_t>(h)) return "";
+    std::ostringstream name;
+    for (const char* c = ::testing::UnitTest::GetInstance()->current_test_info()->name(); *c; ++c)
+      name << (*c == '/' ? '-' : *c);
+    name << "-" << ++failedShots_;
+    const std::string path = Shot("failed-" + name.str());
+    SavePng(grab, w, h, path);
+    return " (the panel as seen: " + path + ")";
   }
 
   // Pointer at client position (x, y) of the main window.
@@ -141,6 +230,7 @@ class ProgramTest : public ::testing::TestWithParam<const ProgramSystem*> {
   }
 
   int CloseAndWait() {
+    ReleaseDevice();  // a held device would keep the program from ending
     RequestClose(*screen_, window_);
     return program_->WaitForExit(20000);
   }
@@ -153,6 +243,9 @@ class ProgramTest : public ::testing::TestWithParam<const ProgramSystem*> {
   std::unique_ptr<RunningProgram> program_;
   std::chrono::steady_clock::time_point launched_;
   unsigned long window_ = 0;
+  std::unique_ptr<TTempFolder> state_;  // the program's files of this run
+  std::string hold_;                    // the file a held device waits for; empty if not held
+  int failedShots_ = 0;
 };
 
 std::string SystemName(const ::testing::TestParamInfo<const ProgramSystem*>& info) { return info.param->name; }
@@ -203,19 +296,17 @@ TEST_P(ProgramTest, DraggingMovesThePictureExactly) {
 
   MoveTo(300, 300);  // no button: nothing moves
   MoveTo(200, 400);
-  SleepMs(200);
-  ExpectPicture(30, -10);
+  DragOnePixelAndExpect(30, -10);
 
   Drag(3, 200, 200, 190, 230);  // the right button drags too
-  ExpectPicture(20, 20);
+  ExpectPicture(21, 20);
 
   MoveTo(300, 300);  // a double click begins a drag again without moving the picture
   for (int i = 0; i < 2; ++i) {
     input_->Press(1);
     input_->Release(1);
   }
-  SleepMs(200);
-  ExpectPicture(20, 20);
+  DragOnePixelAndExpect(21, 20);
 
   // With the left button the drag goes on outside the panel, at negative positions
   // too (as far left as the screen reaches), and a release out there ends it.
@@ -223,17 +314,19 @@ TEST_P(ProgramTest, DraggingMovesThePictureExactly) {
   MoveTo(10, 10);
   input_->Press(1);
   MoveTo(left, 5);
-  ExpectPicture(20 + left - 10, 15);
+  ExpectPicture(22 + left - 10, 15);
   MoveTo(700, 5);
-  ExpectPicture(710, 15);
+  ExpectPicture(712, 15);
   input_->Release(1);
   MoveTo(100, 100);
-  SleepMs(200);
-  ExpectPicture(710, 15);  // entirely out of view: the panel is white
+  // Out of view every offset looks alike: a drag back into view shows where it is, and
+  // that the bare move after the release moved nothing.
+  Drag(1, 400, 200, 90, 200);
+  ExpectPicture(402, 15);
 
   Drag(1, 600, 300, 0, 300);
   Drag(1, 100, 300, 5, 285);
-  ExpectPicture(15, 0);
+  ExpectPicture(-293, 0);
   EXPECT_EQ(CloseAndWait(), 0);
 }
 
@@ -255,8 +348,8 @@ TEST_P(ProgramTest, ADragReleasedOutsideTheWindowEnds) {
     input_->Release(button);
     MoveTo(300, 300);  // back over the panel, no button held
     MoveTo(200, 100);
-    SleepMs(200);
-    ExpectPicture(x, y);
+    DragOnePixelAndExpect(x, y);
+    x += 1;
     Drag(1, 300, 400, 300, 50);  // the next drag starts afresh
     y -= 350;
     ExpectPicture(x, y);
@@ -358,16 +451,23 @@ TEST_P(ProgramTest, ResizingTheWindowShowsAsMuchOfThePictureAsThePanelHolds) {
 // form and its controls scale by two, and one picture pixel is still one device pixel,
 // so a drag follows the cursor exactly.
 TEST_P(ProgramTest, AtTwiceTheDensityOnePicturePixelIsOneDevicePixel) {
-  ASSERT_NO_FATAL_FAILURE(Start(2400, 1600, 2.0));
-  const RootSize client = screen_->ClientSize(window_);
-  EXPECT_EQ(client.width, 1824);
-  EXPECT_EQ(client.height, 1142);
-  ExpectPicture(0, 0, 1334, 1104);
-  Drag(1, 100, 100, 130, 90);
-  ExpectPicture(30, -10, 1334, 1104);
-  Drag(1, 500, 500, 457, 531);
-  ExpectPicture(-13, 21, 1334, 1104);
-  EXPECT_EQ(CloseAndWait(), 0);
+  for (const TPhase phase : Phases()) {
+    SCOPED_TRACE(PhaseName(phase));
+    Stop();
+    ASSERT_NO_FATAL_FAILURE(StartIn(phase, 2400, 1600, 2.0, 1334, 1104));
+    const RootSize client = screen_->ClientSize(window_);
+    EXPECT_EQ(client.width, 1824);
+    EXPECT_EQ(client.height, 1142);
+    ExpectPicture(0, 0, 1334, 1104);
+    Drag(1, 100, 100, 130, 90);
+    ExpectPicture(30, -10, 1334, 1104);
+    Drag(1, 500, 500, 457, 531);  // odd positions: half of a unit at this density
+    ExpectPicture(-13, 21, 1334, 1104);
+    Drag(1, 301, 201, 334, 178);
+    ExpectPicture(20, -2, 1334, 1104);
+    ExpectStillIn(phase);
+    EXPECT_EQ(CloseAndWait(), 0);
+  }
 }
 
 // Typing into the memo, then dragging the picture with each button: the keyboard
@@ -430,16 +530,25 @@ GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(WindowsProgramTest);
 class QtProgramTest : public ProgramTest {};
 
 // At a scale factor of 1.5 the form's sizes are not whole device pixels; the panel
-// still shows one picture pixel per device pixel, and drags follow the pointer.
+// still shows one picture pixel per device pixel, and drags follow the pointer. The
+// processor cannot draw the picture exactly at a fractional ratio, so the device
+// draws from the first frame on: there is no phase before it takes over.
 TEST_P(QtProgramTest, AtOneAndAHalfOnePicturePixelIsOneDevicePixel) {
-  ASSERT_NO_FATAL_FAILURE(Start(2400, 1600, 1.5));
+  ASSERT_NO_FATAL_FAILURE(Start(2400, 1600, 1.5, {"QT_LOGGING_RULES=pryn.startup.debug=true"}));
   // The panel is 667 x 552 units, 1000.5 x 828 device pixels: test the whole ones.
   ExpectPicture(0, 0, 1000, 828);
   Drag(1, 100, 100, 130, 90);
   ExpectPicture(30, -10, 1000, 828);
   Drag(1, 500, 500, 457, 531);
   ExpectPicture(-13, 21, 1000, 828);
+  Drag(1, 301, 201, 334, 178);
+  ExpectPicture(20, -2, 1000, 828);
   EXPECT_EQ(CloseAndWait(), 0);
+  std::vector<std::string> keys;
+  for (const StartupReport& report : ParseStartupReports(program_->StandardError())) keys.push_back(report.key);
+  const auto device = std::find(keys.begin(), keys.end(), "device"),
+             frame = std::find(keys.begin(), keys.end(), "frame");
+  EXPECT_TRUE(device != keys.end() && device < frame) << "the first frame came before the device";
 }
 
 TEST_P(QtProgramTest, TheWindowCarriesTheProgramsIcon) {
@@ -637,26 +746,22 @@ TEST_P(QtProgramTest, ThePicturesPagesGoBackToTheSystemOnceAllTilesAreUp) {
 // The first frames are drawn on the processor and the graphics device takes over once
 // the whole picture is up (its first frame reports the tiles under the panel up): a
 // drag begun before and held still until the device has taken over goes on exactly,
-// and so do the next.
+// and so do the next. The device is held back until the drag has begun.
 TEST_P(QtProgramTest, ADragHeldWhileTheDeviceTakesOverGoesOnExactly) {
-  ASSERT_NO_FATAL_FAILURE(Start(1600, 1200, 1.0, {"QT_LOGGING_RULES=pryn.startup.debug=true"}));
-  const auto tookOver = [this] { return program_->StandardError().find("tiles:") != std::string::npos; };
+  ASSERT_NO_FATAL_FAILURE(StartIn(TPhase::BeforeTheDeviceTakesOver));
   MoveTo(300, 300);
   input_->Press(1);
   MoveTo(290, 295);
   ExpectPicture(-10, -5);
-  // A machine that stalled for the best part of a second may have finished first.
-  if (tookOver()) GTEST_SKIP() << "the device took over before the drag began";
-  for (int waited = 0; waited < 10000 && !tookOver(); waited += 50) SleepMs(50);
-  ASSERT_TRUE(tookOver()) << program_->StandardError();
+  ASSERT_FALSE(TookOver()) << "the device took over before the drag began";
+  ASSERT_TRUE(TakeOver()) << program_->StandardError();
   MoveTo(250, 270);
   ExpectPicture(-50, -30);
   input_->Release(1);
   MoveTo(100, 100);
-  SleepMs(200);
-  ExpectPicture(-50, -30);
+  DragOnePixelAndExpect(-50, -30);
   Drag(1, 100, 100, 130, 140);
-  ExpectPicture(-20, 10);
+  ExpectPicture(-19, 10);
   EXPECT_EQ(CloseAndWait(), 0);
 }
 
@@ -705,15 +810,56 @@ INSTANTIATE_TEST_SUITE_P(Program, StartupErrors, ::testing::ValuesIn(StartupErro
 // that says so and the exit code of its other start-up errors, and no core dump.
 struct NoDisplayCase {
   const char* name;
-  const char* display;  // DISPLAY; empty for none
+  const char* display;  // DISPLAY; empty for none, null for a display number no server has
 };
 
 void PrintTo(const NoDisplayCase& c, std::ostream* os) { *os << c.name; }
 
+// A display number no X server has, nor takes while this lives: the test holds its
+// lock file as an X server would (/tmp/.X<n>-lock, holding the holder's process id),
+// with no socket behind it.
+class TUnansweredDisplay {
+ public:
+  TUnansweredDisplay() {
+    for (int n = 64999; n > 1000 && lock_.empty(); --n) {
+      const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
+      const int fd = open(lock.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0444);
+      if (fd < 0) continue;  // a server's, or one left behind: not ours to use
+      char pid[16];
+      const int length = std::snprintf(pid, sizeof pid, "%10d\n", static_cast<int>(getpid()));
+      const bool written = write(fd, pid, static_cast<std::size_t>(length)) == length;
+      close(fd);
+      if (!written || std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n))) {
+        unlink(lock.c_str());
+        continue;
+      }
+      lock_ = lock;
+      char display[16];
+      std::snprintf(display, sizeof display, ":%d", n);
+      display_ = display;
+    }
+  }
+  ~TUnansweredDisplay() {
+    if (!lock_.empty()) unlink(lock_.c_str());
+  }
+  TUnansweredDisplay(const TUnansweredDisplay&) = delete;
+  TUnansweredDisplay& operator=(const TUnansweredDisplay&) = delete;
+
+  // ":<n>"; empty when no number could be had.
+  const std::string& Display() const { return display_; }
+
+ private:
+  std::string lock_;
+  std::string display_;
+};
+
 class NoDisplay : public ::testing::TestWithParam<NoDisplayCase> {};
 
 TEST_P(NoDisplay, EndsTheProgramWithOneLineAndZero) {
-  RunningProgram program(PRYN_EXE, GetParam().display, {"WAYLAND_DISPLAY="});
+  TUnansweredDisplay unanswered;
+  const std::string display = GetParam().display ? GetParam().display : unanswered.Display();
+  ASSERT_TRUE(GetParam().display || !display.empty()) << "no display number to be had";
+  RunningProgram program(PRYN_EXE, display, {"WAYLAND_DISPLAY="});
   EXPECT_EQ(program.WaitForExit(10000), 0);
   const std::string said = program.StandardError();
   EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
@@ -722,7 +868,7 @@ TEST_P(NoDisplay, EndsTheProgramWithOneLineAndZero) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Program, NoDisplay,
-                         ::testing::Values(NoDisplayCase{"NoneSet", ""}, NoDisplayCase{"NoneAnswers", ":64999"}),
+                         ::testing::Values(NoDisplayCase{"NoneSet", ""}, NoDisplayCase{"NoneAnswers", nullptr}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Qt's own command-line options reach it: with no DISPLAY set, -display names the server.

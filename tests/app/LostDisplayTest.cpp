@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ProgramHarness.h"
+#include "TempFolder.h"
 #include "Weston.h"
 #include "Xvfb.h"
 
@@ -60,16 +61,15 @@ class LostDisplay : public ::testing::TestWithParam<Moments> {};
 
 TEST_P(LostDisplay, EndsCleanlyWhenTheServerEndsAtAnyMomentOfStartUp) {
   const Moments& moments = GetParam();
-  // Qt's complaint about a missing runtime folder would be a line of its own.
-  const std::filesystem::path runtime = std::filesystem::temp_directory_path() / "pryn-lost-display";
-  std::filesystem::create_directories(runtime);
-  std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+  // Qt's complaint about a missing runtime folder would be a line of its own; this
+  // run's own (mkdtemp makes it the owner's alone, as a runtime folder must be).
+  const TTempFolder runtime("pryn-lost-display");
   for (int i = 0; i < moments.tries; ++i) {
     const int waitMs = moments.beginMs + (i * moments.stepMs) % moments.spreadMs;
     std::unique_ptr<XvfbServer> xServer;
     std::unique_ptr<WestonServer> compositor;
     std::string display;
-    std::vector<std::string> environment{"XDG_RUNTIME_DIR=" + runtime.string()};
+    std::vector<std::string> environment{"XDG_RUNTIME_DIR=" + runtime.Path().string()};
     if (moments.wayland) {
       compositor = std::make_unique<WestonServer>(WestonServer::Options{});
       environment = compositor->ClientEnvironment();

@@ -22,6 +22,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 extern char** environ;
 
@@ -129,13 +130,14 @@ unsigned long WaitForWindow(const XScreen& screen, const std::string& title, int
 
 int WaitForPicture(const XScreen& screen, unsigned long window, int x, int y, int w, int h,
                    const ReferencePicture& picture, int offsetX, int offsetY, int timeoutMs,
-                   std::string* firstDifference) {
+                   std::string* firstDifference, std::vector<std::uint32_t>* lastGrab) {
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
   int differences = 0;
   do {
     const RootPoint origin = screen.ClientOrigin(window);
-    const auto grab = screen.GrabRoot(origin.x + x, origin.y + y, w, h);
+    auto grab = screen.GrabRoot(origin.x + x, origin.y + y, w, h);
     differences = CountDifferences(grab, w, h, picture, offsetX, offsetY, firstDifference);
+    if (lastGrab) *lastGrab = std::move(grab);
     if (differences == 0) break;
     SleepMs(30);
   } while (Clock::now() < deadline);
@@ -144,13 +146,17 @@ int WaitForPicture(const XScreen& screen, unsigned long window, int x, int y, in
 
 int WaitForFirstFrame(const XScreen& screen, unsigned long window, int x, int y, int w, int h,
                       const ReferencePicture& picture, int offsetX, int offsetY, int timeoutMs,
-                      std::string* firstDifference) {
+                      std::string* firstDifference, std::vector<std::uint32_t>* lastGrab) {
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
   do {
     const RootPoint origin = screen.ClientOrigin(window);
-    const auto grab = screen.GrabRoot(origin.x + x, origin.y + y, w, h);
+    auto grab = screen.GrabRoot(origin.x + x, origin.y + y, w, h);
     const bool plain = std::all_of(grab.begin(), grab.end(), [&](std::uint32_t p) { return p == grab.front(); });
-    if (!plain) return CountDifferences(grab, w, h, picture, offsetX, offsetY, firstDifference);
+    if (!plain) {
+      const int differences = CountDifferences(grab, w, h, picture, offsetX, offsetY, firstDifference);
+      if (lastGrab) *lastGrab = std::move(grab);
+      return differences;
+    }
     SleepMs(5);
   } while (Clock::now() < deadline);
   if (firstDifference) *firstDifference = "nothing but one colour was shown";

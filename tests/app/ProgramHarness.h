@@ -42,19 +42,20 @@ class RunningProgram {
 unsigned long WaitForWindow(const XScreen& screen, const std::string& title, int timeoutMs);
 
 // Waits until the w x h area at the client-area position (x, y) of `window` shows the
-// picture at the offset; returns the number of differing pixels last seen (0 = shown).
+// picture at the offset; returns the number of differing pixels last seen (0 = shown),
+// and that grab in `lastGrab` when given.
 int WaitForPicture(const XScreen& screen, unsigned long window, int x, int y, int w, int h,
                    const ReferencePicture& picture, int offsetX, int offsetY, int timeoutMs,
-                   std::string* firstDifference = nullptr);
+                   std::string* firstDifference = nullptr, std::vector<std::uint32_t>* lastGrab = nullptr);
 
 // Waits until the w x h area at the client-area position (x, y) of `window` shows
 // something other than one plain colour (what an area shows before its first frame),
 // and returns the number of its pixels that differ from the picture at the offset in
-// that first grab, without waiting for a later frame to put them right; the number of
-// pixels if nothing shows within `timeoutMs`.
+// that first grab (kept in `lastGrab` when given), without waiting for a later frame to
+// put them right; the number of pixels if nothing shows within `timeoutMs`.
 int WaitForFirstFrame(const XScreen& screen, unsigned long window, int x, int y, int w, int h,
                       const ReferencePicture& picture, int offsetX, int offsetY, int timeoutMs,
-                      std::string* firstDifference = nullptr);
+                      std::string* firstDifference = nullptr, std::vector<std::uint32_t>* lastGrab = nullptr);
 
 // One start-up phase as the program reports it on standard error when Qt's logging
 // rules turn its "pryn.startup" category on: the phase's one-word key and when it

@@ -12,6 +12,7 @@ struct LinuxSystem : ProgramSystem {
     program = PRYN_EXE;
     programWithoutPicture = PRYN_EXE_WITHOUT_PICTURE;
     pictureFile = PRYN_PICTURE;
+    holdsDevice = true;
   }
 
   std::unique_ptr<RunningProgram> Launch(const std::string& executable, const std::string& display, double scale,

@@ -35,6 +35,10 @@ struct ProgramSystem {
   int leftmostX = -5;
   // How a line of standard error ends: the Windows C runtime writes text mode.
   std::string lineEnd = "\n";
+  // Whether a test can hold the graphics device back (PRYN_TEST_HOLD_DEVICE), so that
+  // the program's first frames are drawn on the processor until the test lets the
+  // device take over: the Qt program's; Direct2D's device is there from the start.
+  bool holdsDevice = false;
   // A d2d1.dll that leaves a mark beside itself if a program loads it; empty where the
   // system has no such library.
   std::string plantedD2D1;

@@ -464,11 +464,14 @@ TEST_P(WaylandInput, AFloodOfMovesEndsWithThePictureWhereThePointerStopped) {
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(shown - lastMove).count();
   RecordProperty("final_frame_ms", std::to_string(ms));
   std::printf("final frame %lld ms after the last move\n", static_cast<long long>(ms));
-  // No backlog left behind: the picture stays where it is. (How long one look at a
-  // picture already shown takes is recorded too, to read the figure above against.)
-  SleepMs(300);
+  // No backlog left behind: once a drag of one pixel after the release shows, every
+  // earlier move has been handled, and the picture stayed where it was. (How long one
+  // look at a picture already shown takes is recorded too, to read the figure above
+  // against.)
+  Drag(1, 200, 200, 201, 200);
+  ExpectPicture(-149, 0);
   const auto look = Clock::now();
-  ExpectPicture(-150, 0);
+  ExpectPicture(-149, 0);
   const auto lookMs = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - look).count();
   RecordProperty("one_look_ms", std::to_string(lookMs));
   std::printf("one look at the output takes %lld ms\n", static_cast<long long>(lookMs));

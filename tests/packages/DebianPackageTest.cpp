@@ -5,6 +5,11 @@
 // machine running these tests is one that may have packages installed and removed.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -284,20 +289,37 @@ INSTANTIATE_TEST_SUITE_P(
                       Checker{"desktop_file_validate", "desktop-file-validate %ROOT%/" + kDesktopEntry}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The package installed with dpkg: purged when a test ends, whatever happened.
+// The package installed with dpkg, and purged when the test ends, whatever happened;
+// only a copy the test installed itself. The package is the machine's, not the run's:
+// runs on one machine take turns at it (a lock every run takes), and a `pryn` that is
+// there already, a user's or another program's, is left alone and fails the test.
 class DebianPackageInstalled : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (Installed()) {
-      ASSERT_EQ(Purge().exitCode, 0) << "a copy left installed could not be purged";
-    }
+    lock_ = open(kLockFile, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (lock_ < 0) lock_ = open(kLockFile, O_RDONLY | O_CLOEXEC);  // made by another user
+    ASSERT_GE(lock_, 0) << "cannot open " << kLockFile;
+    fchmod(lock_, 0666);  // so that runs as other users can take it too; fails on theirs
+    ASSERT_EQ(flock(lock_, LOCK_EX), 0) << "cannot lock " << kLockFile;
+    const std::string status = Status();
+    ASSERT_TRUE(status.empty() || status.find("not-installed") != std::string::npos)
+        << "a pryn package is on this machine already (dpkg: \"" << status
+        << "\"); the test installs and purges its own, so it leaves that one alone and fails: remove it "
+           "(apt-get purge pryn) to run this test";
   }
   void TearDown() override {
-    if (Installed()) Purge();
+    if (installedHere_ && Installed()) Purge();
+    if (lock_ >= 0) close(lock_);  // lets the next run have its turn
   }
 
-  static bool Installed() { return RunCommand("dpkg-query -W -f='${Status}' pryn").output == "install ok installed"; }
-  static CommandResult Install() {
+  // What dpkg knows of the package; empty when it knows nothing of it.
+  static std::string Status() {
+    const CommandResult status = RunCommand("dpkg-query -W -f='${Status}' pryn 2>/dev/null");
+    return status.exitCode == 0 ? status.output : "";
+  }
+  static bool Installed() { return Status() == "install ok installed"; }
+  CommandResult Install() {
+    installedHere_ = true;
     return RunCommand(
         AsRoot("env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y "
                "--no-install-recommends " +
@@ -306,6 +328,12 @@ class DebianPackageInstalled : public ::testing::Test {
   static CommandResult Purge() {
     return RunCommand(AsRoot("env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 purge -y pryn"));
   }
+
+ private:
+  // Every run on the machine takes it, whoever runs it and from whichever checkout.
+  static constexpr const char* kLockFile = "/tmp/pryn-debian-package-test.lock";
+  int lock_ = -1;
+  bool installedHere_ = false;
 };
 
 TEST_F(DebianPackageInstalled, StartsWithTheExactPictureAndPurgesWithoutATrace) {

@@ -6,7 +6,11 @@
 #include <QOpenGLContext>
 #include <QThread>
 
+#include <unistd.h>
+
 #include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -43,6 +47,14 @@ TLoading& Loading() {
   return loading;
 }
 
+// Tests hold the graphics device back with PRYN_TEST_HOLD_DEVICE naming a file: the
+// context is made only once that file exists, so the frames are the processor's (and
+// the device takes over) exactly when the test says. Empty when not held.
+std::string HeldUntil() {
+  const char* file = std::getenv("PRYN_TEST_HOLD_DEVICE");
+  return file ? file : "";
+}
+
 // On the start-up thread. `parts` brings the offscreen surface's object when the
 // program is to be made here; whatever happens, everything made goes back to the GUI
 // thread in `loader->parts`, which deletes what it does not use: a QOffscreenSurface
@@ -54,7 +66,9 @@ TLoading& Loading() {
 // that the process then ends without running its exit handlers, and ends it too should
 // the driver fault on the broken connection (DisplayConnection.h).
 void Make(TLoader* loader, int start, const QSurfaceFormat& surfaceFormat, GLDevice::TParts parts, QThread* gui,
-          std::unique_ptr<Native::TDisplayUser> user) {
+          std::unique_ptr<Native::TDisplayUser> user, const std::string& heldUntil) {
+  while (!heldUntil.empty() && access(heldUntil.c_str(), F_OK) != 0)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
   std::string error;
   if (GLDevice::MakeContext(surfaceFormat, &parts, &error)) {
     const bool programHere = parts.offscreen != nullptr;
@@ -109,7 +123,7 @@ void Start() {
   if (x11) parts.offscreen = std::make_unique<QOffscreenSurface>();
   try {
     loader.thread = std::thread(Make, &loader, loader.start, format, std::move(parts), QThread::currentThread(),
-                                std::make_unique<Native::TDisplayUser>());
+                                std::make_unique<Native::TDisplayUser>(), HeldUntil());
   } catch (const std::system_error&) {
     // No thread to be had: the first render target makes its context itself, as on
     // other platforms.

@@ -15,6 +15,10 @@
 // What the thread made belongs to the GUI thread from then on; it never draws. On
 // other platforms the first render target makes its context itself. The thread is in
 // the process's one list of threads (ProcessThreads.h).
+//
+// A test holds the device back by naming a file in PRYN_TEST_HOLD_DEVICE: the thread
+// makes the context only once that file exists, so the frames stay the processor's
+// until the test says (at whole pixel ratios; anything that needs the device waits).
 #pragma once
 
 #include <functional>

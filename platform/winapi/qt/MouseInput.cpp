@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QStyleHints>
 #include <QWidget>
+#include <cmath>
 #include <utility>
 
 #include "WindowEvents.h"
@@ -114,12 +115,29 @@ HWND ChangeCapture(HWND to) {
   return from;
 }
 
+// Where a mouse event given to `widget` is, in its logical pixels, as exactly as the
+// native window's event had it. Qt rounds the position it hands a widget to whole
+// logical pixels (at scale 2 an odd device pixel becomes the next even one), while a
+// window's own events, the GPU surface's among them, keep the fraction; the position
+// in the native window the widget's event came through keeps it too, and the widget's
+// offset in that window is whole, so both input paths give the same device pixels.
+// An event Qt made up with no such position (one that disagrees by more than the
+// rounding) keeps Qt's.
+QPointF WidgetPosition(const QWidget* widget, const QMouseEvent* e) {
+  const QPointF rounded = e->position();
+  const QWidget* native = widget && widget->internalWinId() ? widget : widget ? widget->nativeParentWidget() : nullptr;
+  if (!native) return rounded;
+  const QPointF exact = e->scenePosition() - QPointF(widget->mapTo(native, QPoint(0, 0)));
+  const bool agrees = std::abs(exact.x() - rounded.x()) <= 1 && std::abs(exact.y() - rounded.y()) <= 1;
+  return agrees ? exact : rounded;
+}
+
 }  // namespace
 
 namespace WindowTable {
 
-bool TranslateMouse(HWND w, QMouseEvent* e, double ratio, bool coalesce) {
-  QPointF at = e->position();
+bool TranslateMouse(HWND w, QMouseEvent* e, double ratio, bool coalesce, bool fromWidget) {
+  QPointF at = fromWidget ? WidgetPosition(w->widget, e) : e->position();
   const HWND target = CaptureHolderFor(w, &at);
   const bool redirected = target != w;
   if (redirected) {

@@ -27,7 +27,7 @@ bool Translate(HWND w, QEvent* e, double ratio, bool isWidget) {
     case QEvent::MouseMove:
       // Moves over windows the stand-in draws are coalesced; a Qt control's moves are
       // handed over at once, as its own handling of each depends on the answer.
-      return TranslateMouse(w, static_cast<QMouseEvent*>(e), ratio, !isWidget || !w->adopted);
+      return TranslateMouse(w, static_cast<QMouseEvent*>(e), ratio, !isWidget || !w->adopted, isWidget);
     case QEvent::Resize:
       return TranslateResize(w);
     case QEvent::ScreenChangeInternal:

@@ -24,7 +24,8 @@ bool TranslateResize(HWND window);
 // Turns one Qt mouse event (its position in logical pixels of the client area) into a
 // message. Returns whether Qt should still handle the event itself. With `coalesce`,
 // moves wait as the pending move (TPendingMove) and Qt never handles them.
-bool TranslateMouse(HWND window, QMouseEvent* e, double ratio, bool coalesce);
+// `fromWidget`: the event came to the window's widget, not to its GPU surface.
+bool TranslateMouse(HWND window, QMouseEvent* e, double ratio, bool coalesce, bool fromWidget);
 
 // The pointer left the window, or came into it: the capture's part in it.
 void PointerLeft(HWND window);

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,9 +47,9 @@ long ResidentKb(const void* address) {
 class MappedFile {
  public:
   MappedFile(int protection) : page_(static_cast<std::size_t>(sysconf(_SC_PAGESIZE))) {
-    char path[] = "/tmp/pryn-pages-XXXXXX";
-    fd_ = mkstemp(path);
-    unlink(path);
+    std::string path = (std::filesystem::temp_directory_path() / "pryn-pages-XXXXXX").string();
+    fd_ = mkstemp(path.data());
+    unlink(path.c_str());
     bytes_.resize(page_ * kPages);
     for (std::size_t i = 0; i < bytes_.size(); ++i) bytes_[i] = static_cast<char>(i * 7 + i / 4096);
     if (write(fd_, bytes_.data(), bytes_.size()) != static_cast<ssize_t>(bytes_.size())) std::abort();

@@ -19,6 +19,7 @@
 #include "StandardControls.h"
 #include "TForm.h"
 #include "TReader.h"
+#include "TempFolder.h"
 
 namespace {
 
@@ -32,7 +33,11 @@ class FormScreen : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     // The primary screen is the one at the origin, at scale 1; right of it, one at scale 2.
-    const std::string config = ::testing::TempDir() + "pryn-screens.json";
+    // In a folder of this run's own: Qt reads the file again as it makes its screens,
+    // and another run writing a file of the same name would cut it short under it.
+    // Kept until the process ends, after the application object.
+    static const TTempFolder folder("pryn-screens");
+    const std::string config = folder / "screens.json";
     std::FILE* file = std::fopen(config.c_str(), "w");
     ASSERT_NE(file, nullptr);
     std::fputs(R"({"screens": [

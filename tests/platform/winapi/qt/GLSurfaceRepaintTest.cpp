@@ -2,6 +2,9 @@
 // test's own Xvfb: Repaint paints at once, and only once.
 #include <gtest/gtest.h>
 
+#include <QEvent>
+#include <QObject>
+#include <QTimer>
 #include <QWindow>
 #include <string>
 #include <vector>
@@ -12,6 +15,34 @@
 #include "Windows.h"
 
 namespace {
+
+// Sees a window's update requests, which carry its paints on the window system.
+class UpdateRequestSeen : public QObject {
+ public:
+  bool seen = false;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::UpdateRequest) seen = true;
+    return false;
+  }
+};
+
+// Returns once everything `window` and the event loop had been asked to do before
+// has been done: a paint asked for comes with the window's next update request, and
+// Qt makes one request of all asked for until it is delivered; what was queued or
+// timed at once comes before a zero timer started after it. False if that does not
+// happen.
+bool PassEverythingAskedFor(QWindow* window) {
+  UpdateRequestSeen filter;
+  window->installEventFilter(&filter);
+  window->requestUpdate();
+  bool timed = false;
+  QTimer::singleShot(0, [&timed] { timed = true; });
+  const bool passed = PumpUntil([&] { return filter.seen && timed; });
+  window->removeEventFilter(&filter);
+  return passed;
+}
 
 // A panel that logs the paint and erase messages its WndProc sees.
 class LoggingPanel : public Vcl::TPanel {
@@ -42,7 +73,7 @@ TEST(GpuSurfaceWindow, RepaintOfAGpuSurfacePaintsOnceAndAtOnce) {
   child->log.clear();
   child->Repaint();
   EXPECT_EQ(child->log, (std::vector<std::string>{"paint", "erase"})) << "painted before Repaint returned";
-  PumpFor(200);
+  ASSERT_TRUE(PassEverythingAskedFor(Native::GpuSurfaceOf(child->Handle())));
   EXPECT_EQ(child->log.size(), 2u) << "and not once more later";
 }
 
@@ -84,7 +115,7 @@ TEST(GpuSurfaceWindow, AWindowInvalidatedAfterItPaintedIsPaintedAgainAndThenRest
   panel->again = 2;
   panel->Repaint();
   EXPECT_TRUE(PumpUntil([&] { return panel->paints == 3; })) << panel->paints;
-  PumpFor(200);
+  ASSERT_TRUE(PassEverythingAskedFor(Native::GpuSurfaceOf(panel->Handle())));
   EXPECT_EQ(panel->paints, 3) << "no paint is asked for after the last";
 }
 
