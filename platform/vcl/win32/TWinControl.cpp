@@ -25,7 +25,7 @@ TWinControl* TopLevelOf(TWinControl* control) {
 
 // Gives the focus back to the control of the top-level window that had it when the
 // window was last deactivated, or, the first time or when that one is gone or hidden,
-// to the first tab-stop control; false when there is none.
+// to the first control FirstFocusControl names; false when there is none.
 bool FocusKeptControl(TWinControl& form) {
   const HWND window = form.Handle();
   const HWND kept = Native::KeptFocus(window);
@@ -33,7 +33,7 @@ bool FocusKeptControl(TWinControl& form) {
     SetFocus(kept);
     return true;
   }
-  TWinControl* first = form.FindNextControl(nullptr, true);
+  TWinControl* first = form.FirstFocusControl();
   if (!first) return false;
   SetFocus(first->Handle());
   return true;
@@ -130,6 +130,9 @@ bool TWinControl::WMSystemMessage(TMessage& Message) {
       return false;
   }
 }
+
+// Tab walks the order as it is pressed (WM_KEYDOWN above): nothing to keep.
+void TWinControl::ApplyTabOrder(const std::vector<TWinControl*>&) {}
 
 void TWinControl::ApplyColorAndFont() {
   const auto has = [this](TFontStyle style) {
