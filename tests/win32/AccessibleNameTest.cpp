@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <oleacc.h>
+#include <servprov.h>
 
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "TestControls.h"
 #include "TestDesktop.h"
 #include "Unit1.h"
+#include "Win32Windows.h"
 
 namespace {
 
@@ -47,6 +49,14 @@ LONG RoleOf(IAccessible* object) {
   return role.lVal;
 }
 
+std::string AccessibleNameOfObject(IAccessible* object) {
+  BSTR name = nullptr;
+  if (FAILED(object->get_accName(Self(), &name)) || !name) return "(no name)";
+  const std::string text = Native::Utf8(std::wstring(name, SysStringLen(name)));
+  SysFreeString(name);
+  return text;
+}
+
 // The role the system's own proxy gives the window.
 LONG SystemRoleOf(HWND window) {
   IAccessible* proxy = nullptr;
@@ -57,6 +67,24 @@ LONG SystemRoleOf(HWND window) {
   const LONG role = RoleOf(proxy);
   proxy->Release();
   return role;
+}
+
+// The interfaces besides IAccessible that UI Automation and screen readers ask a
+// client object for.
+struct OtherInterface {
+  const char* name;
+  IID iid;
+};
+const std::vector<OtherInterface> kOtherInterfaces{{"IEnumVARIANT", __uuidof(IEnumVARIANT)},
+                                                   {"IOleWindow", __uuidof(IOleWindow)},
+                                                   {"IServiceProvider", __uuidof(IServiceProvider)},
+                                                   {"IAccIdentity", IID_IAccIdentity}};
+
+// The object's interface `iid` (an owned reference), or null.
+IUnknown* InterfaceOf(IUnknown* object, const IID& iid) {
+  void* found = nullptr;
+  if (FAILED(object->QueryInterface(iid, &found))) return nullptr;
+  return static_cast<IUnknown*>(found);
 }
 
 // Counts the WM_SETTEXT messages sent to any window of this thread while it lives:
@@ -121,6 +149,79 @@ TEST_F(AccessibleName, EachWindowIsNamedByItsCaptionOrItsNameAndKeepsTheSystemsR
   // The memo's text and the status bar's stay what they show; only the name is new.
   EXPECT_EQ(form_->Memo1->Lines().Count(), 3);
   EXPECT_EQ(GetWindowTextLengthW(form_->StatusBar1->Handle()), 0);
+}
+
+// Each window's client object answers every interface the system's proxy for the window
+// answers, and is one object to COM: each interface leads back to the same IUnknown and
+// to the same name. The memo's, the status bar's and the tab control's proxies answer
+// IEnumVARIANT, IOleWindow and IServiceProvider.
+TEST_F(AccessibleName, EachClientObjectAnswersTheInterfacesOfTheSystemsProxyAsOneObject) {
+  struct Case {
+    const char* what;
+    HWND window;
+    bool common;  // a common control, whose proxy has the interfaces screen readers use
+  };
+  const std::vector<Case> cases{
+      {"picture panel", form_->Panel1->Handle(), false},
+      {"notebook's page", form_->TabbedNotebook1->Pages(0)->Handle(), false},
+      {"notebook", form_->TabbedNotebook1->Handle(), true},
+      {"memo", form_->Memo1->Handle(), true},
+      {"status bar", form_->StatusBar1->Handle(), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    IAccessible* object = ClientObjectOf(c.window);
+    ASSERT_NE(object, nullptr);
+    IAccessible* proxy = nullptr;
+    ASSERT_HRESULT_SUCCEEDED(
+        CreateStdAccessibleObject(c.window, OBJID_CLIENT, __uuidof(IAccessible), reinterpret_cast<void**>(&proxy)));
+    IUnknown* identity = InterfaceOf(object, __uuidof(IUnknown));
+    ASSERT_NE(identity, nullptr);
+    for (const OtherInterface& other : kOtherInterfaces) {
+      SCOPED_TRACE(other.name);
+      IUnknown* theirs = InterfaceOf(proxy, other.iid);
+      IUnknown* ours = InterfaceOf(object, other.iid);
+      EXPECT_EQ(ours != nullptr, theirs != nullptr) << "the system's proxy answers it: " << (theirs != nullptr);
+      if (c.common && other.iid != IID_IAccIdentity) {
+        EXPECT_NE(ours, nullptr);
+      }
+      if (ours) {
+        IUnknown* back = InterfaceOf(ours, __uuidof(IUnknown));
+        EXPECT_EQ(back, identity) << "another object's IUnknown";
+        IUnknown* accessible = InterfaceOf(ours, __uuidof(IAccessible));
+        ASSERT_NE(accessible, nullptr);
+        EXPECT_EQ(AccessibleNameOfObject(static_cast<IAccessible*>(accessible)), AccessibleNameOf(c.window));
+        accessible->Release();
+        if (back) back->Release();
+      }
+      if (other.iid == __uuidof(IOleWindow) && ours) {
+        HWND window = nullptr;
+        EXPECT_HRESULT_SUCCEEDED(static_cast<IOleWindow*>(ours)->GetWindow(&window));
+        EXPECT_EQ(window, c.window);
+      }
+      if (other.iid == __uuidof(IEnumVARIANT) && ours) {
+        // The walk gives as many children as the object says it has.
+        LONG count = -1;
+        ASSERT_HRESULT_SUCCEEDED(object->get_accChildCount(&count));
+        auto* children = static_cast<IEnumVARIANT*>(ours);
+        ASSERT_HRESULT_SUCCEEDED(children->Reset());
+        LONG walked = 0;
+        VARIANT child;
+        VariantInit(&child);
+        ULONG fetched = 0;
+        while (walked <= count && children->Next(1, &child, &fetched) == S_OK && fetched == 1) {
+          ++walked;
+          VariantClear(&child);
+        }
+        EXPECT_EQ(walked, count);
+      }
+      if (ours) ours->Release();
+      if (theirs) theirs->Release();
+    }
+    identity->Release();
+    proxy->Release();
+    object->Release();
+  }
 }
 
 TEST_F(AccessibleName, AChangedCaptionIsTheNewNameAndADensityChangeRenamesNothing) {
