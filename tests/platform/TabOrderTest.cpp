@@ -101,8 +101,8 @@ TEST_F(TabOrderTest, TabAndShiftTabGoByTabOrderParentFirstPastTheHiddenPage) {
     TWinControl* then;
   };
   const std::vector<Step> steps{
-      {false, notebook_}, {false, inPage_}, {false, last_}, {false, first_},  // round the end
-      {true, last_},      {true, inPage_},  {true, notebook_}, {true, first_}, {true, last_},
+      {false, notebook_}, {false, inPage_}, {false, last_},    {false, first_},  // round the end
+      {true, last_},      {true, inPage_},  {true, notebook_}, {true, first_},  {true, last_},
   };
   TestKeyboard keyboard;
   for (std::size_t i = 0; i < steps.size(); ++i) {

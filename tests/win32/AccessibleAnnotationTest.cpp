@@ -71,9 +71,7 @@ class RecordingService final : public IAccPropServices {
                                               AnnoScope) override {
     return Unasked();
   }
-  HRESULT STDMETHODCALLTYPE ComposeHwndIdentityString(HWND, DWORD, DWORD, BYTE**, DWORD*) override {
-    return Unasked();
-  }
+  HRESULT STDMETHODCALLTYPE ComposeHwndIdentityString(HWND, DWORD, DWORD, BYTE**, DWORD*) override { return Unasked(); }
   HRESULT STDMETHODCALLTYPE DecomposeHwndIdentityString(const BYTE*, DWORD, HWND*, DWORD*, DWORD*) override {
     return Unasked();
   }

@@ -149,9 +149,7 @@ class TNamedClient final : public IAccessible,
 
   // IOleWindow
   HRESULT STDMETHODCALLTYPE GetWindow(HWND* window) override { return FWindow->GetWindow(window); }
-  HRESULT STDMETHODCALLTYPE ContextSensitiveHelp(BOOL enter) override {
-    return FWindow->ContextSensitiveHelp(enter);
-  }
+  HRESULT STDMETHODCALLTYPE ContextSensitiveHelp(BOOL enter) override { return FWindow->ContextSensitiveHelp(enter); }
 
   // IServiceProvider: the proxy's services; where one is the proxy itself, it is this
   // object instead.
