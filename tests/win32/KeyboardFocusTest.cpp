@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,29 @@ void Button(DWORD flag) {
   input.mi.dwFlags = flag;
   SendInput(1, &input, sizeof input);
 }
+
+// Notes the windows screen readers hear take the focus (EVENT_OBJECT_FOCUS), as a
+// screen reader's WinEvent hook hears them, while it lives.
+class FocusEvents {
+ public:
+  FocusEvents() {
+    windows_.clear();
+    hook_ = SetWinEventHook(EVENT_OBJECT_FOCUS, EVENT_OBJECT_FOCUS, nullptr, &OnEvent, GetCurrentProcessId(), 0,
+                            WINEVENT_OUTOFCONTEXT);
+  }
+  ~FocusEvents() { UnhookWinEvent(hook_); }
+  FocusEvents(const FocusEvents&) = delete;
+  FocusEvents& operator=(const FocusEvents&) = delete;
+  bool Hooked() const { return hook_ != nullptr; }
+  static bool Heard(HWND window) { return std::find(windows_.begin(), windows_.end(), window) != windows_.end(); }
+
+ private:
+  static void CALLBACK OnEvent(HWINEVENTHOOK, DWORD, HWND window, LONG, LONG, DWORD, DWORD) {
+    windows_.push_back(window);
+  }
+  static inline std::vector<HWND> windows_;
+  HWINEVENTHOOK hook_ = nullptr;
+};
 
 std::string MemoText(TForm3& form) {
   std::string text;
@@ -104,9 +128,13 @@ TEST_F(KeyboardFocus, TheFocusedControlHasItAgainWhenTheFormIsActivatedAgain) {
   ASSERT_TRUE(PumpUntil([&] { return GetForegroundWindow() == other; }));
   EXPECT_FALSE(IsChild(form_->Handle(), GetFocus()));
 
+  // Screen readers hear the focus come back to the control, as in a stock program.
+  FocusEvents events;
+  ASSERT_TRUE(events.Hooked());
   SetForegroundWindow(form_->Handle());
   ASSERT_TRUE(PumpUntil([&] { return GetForegroundWindow() == form_->Handle(); }));
   EXPECT_EQ(FocusOn(tabs_), tabs_) << "the tab control had the focus before";
+  EXPECT_TRUE(PumpUntil([&] { return FocusEvents::Heard(tabs_); })) << "no focus event for the tab control";
   DestroyWindow(other);
   ASSERT_TRUE(PumpUntil([&] { return GetForegroundWindow() == form_->Handle(); }));
   EXPECT_EQ(FocusOn(tabs_), tabs_);

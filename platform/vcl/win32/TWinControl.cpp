@@ -117,11 +117,11 @@ bool TWinControl::WMSystemMessage(TMessage& Message) {
         Native::KeepFocus(FHandle, focused && IsChild(FHandle, focused) ? focused : nullptr);
         return false;
       }
-      // Activated: the control that had the focus takes it again, rather than the form
-      // itself (the default processing's choice). A minimised window keeps none.
-      if (HIWORD(Message.WParam) != 0 || !FocusKeptControl(*this)) return false;
-      Message.Result = 0;
-      return true;
+      // Activated: the default processing gives the form itself the focus, and the form
+      // hands it on to the control that had it (WM_SETFOCUS below), as a program's main
+      // window does. Set from here, while the thread has no focus yet, the focus moves
+      // without screen readers hearing of it under Wine.
+      return false;
     case WM_SETFOCUS:
       // The form itself was given the focus (by a click on its own area, say): its control takes it.
       if (FParent || !FHandle || IsIconic(FHandle)) return false;
