@@ -224,6 +224,76 @@ TEST_F(AccessibleName, EachClientObjectAnswersTheInterfacesOfTheSystemsProxyAsOn
   }
 }
 
+// What AccessibleReader.exe, another process, reads of the window: its one line of
+// output, or why there is none. The form's thread answers the reader's WM_GETOBJECT
+// while this waits.
+std::string ReadFromAnotherProcess(HWND window) {
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE readEnd = nullptr, writeEnd = nullptr;
+  if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return "(no pipe)";
+  SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+  std::wstring commandLine = L"\"Z:";
+  for (const char* c = PRYN_ACCESSIBLE_READER; *c; ++c) commandLine += *c == '/' ? L'\\' : static_cast<wchar_t>(*c);
+  commandLine += L"\" " + std::to_wstring(reinterpret_cast<INT_PTR>(window));
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdOutput = writeEnd;
+  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  PROCESS_INFORMATION process{};
+  const bool started = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                                      &startup, &process) != FALSE;
+  CloseHandle(writeEnd);
+  if (!started) {
+    CloseHandle(readEnd);
+    return "(not started)";
+  }
+  // A Wine process can take seconds to start on a busy machine: up to a minute.
+  const auto exited = [&] { return WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0; };
+  for (int i = 0; i < 12 && !exited(); ++i) PumpUntil(exited);
+  std::string output;
+  char buffer[512];
+  DWORD got = 0;
+  while (exited() && ReadFile(readEnd, buffer, sizeof buffer, &got, nullptr) && got > 0) output.append(buffer, got);
+  if (WaitForSingleObject(process.hProcess, 0) != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 1);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  CloseHandle(readEnd);
+  while (!output.empty() && (output.back() == '\n' || output.back() == '\r')) output.pop_back();
+  return output;
+}
+
+// From another process, as a screen reader reads them: each common control's name, and
+// the interfaces the system's proxy for it answers (the object reaches the other
+// process through COM's marshalling; under Wine 8 too).
+TEST_F(AccessibleName, AnotherProcessReadsTheNameAndTheInterfacesOfTheSystemsProxy) {
+  struct Case {
+    const char* what;
+    HWND window;
+    std::string line;
+  };
+  const std::vector<Case> cases{
+      {"memo", form_->Memo1->Handle(), "name=Memo1"},
+      {"status bar", form_->StatusBar1->Handle(), "name=StatusBar1"},
+      {"notebook", form_->TabbedNotebook1->Handle(), "name=TabbedNotebook1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The interfaces as the system's proxy answers them here, in this process.
+    std::string line = c.line;
+    IAccessible* proxy = nullptr;
+    ASSERT_HRESULT_SUCCEEDED(
+        CreateStdAccessibleObject(c.window, OBJID_CLIENT, __uuidof(IAccessible), reinterpret_cast<void**>(&proxy)));
+    for (const OtherInterface& other : kOtherInterfaces) {
+      IUnknown* theirs = InterfaceOf(proxy, other.iid);
+      line += std::string(" ") + other.name + (theirs ? "=1" : "=0");
+      if (theirs) theirs->Release();
+    }
+    proxy->Release();
+    EXPECT_EQ(ReadFromAnotherProcess(c.window), line);
+  }
+}
+
 TEST_F(AccessibleName, AChangedCaptionIsTheNewNameAndADensityChangeRenamesNothing) {
   SetTextCounter setTexts;
   ASSERT_TRUE(setTexts.Hooked());
