@@ -142,6 +142,34 @@ TEST_F(KeyboardFocus, TheFocusedControlHasItAgainWhenTheFormIsActivatedAgain) {
   EXPECT_EQ(FocusOn(memo_), memo_);
 }
 
+// Another program takes the activation and gives it back (ActivationProbe.exe): the
+// control that had the focus has it again, and screen readers hear it take it.
+TEST_F(KeyboardFocus, TheFocusComesBackHeardAfterAnotherProgramsWindow) {
+  ASSERT_EQ(FocusOn(memo_), memo_);
+  Press(VK_TAB, false);
+  ASSERT_EQ(FocusOn(tabs_), tabs_);
+  FocusEvents events;
+  ASSERT_TRUE(events.Hooked());
+  std::wstring commandLine = L"\"Z:";
+  for (const char* c = PRYN_ACTIVATION_PROBE; *c; ++c) commandLine += *c == '/' ? L'\\' : static_cast<wchar_t>(*c);
+  commandLine += L"\" " + std::to_wstring(reinterpret_cast<INT_PTR>(form_->Handle()));
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  ASSERT_TRUE(
+      CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
+  const auto exited = [&] { return WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0; };
+  for (int i = 0; i < 12 && !exited(); ++i) PumpUntil(exited);
+  DWORD code = 1;
+  GetExitCodeProcess(process.hProcess, &code);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  ASSERT_EQ(code, 0u) << "the other program could not take the activation and give it back";
+  ASSERT_TRUE(PumpUntil([&] { return GetForegroundWindow() == form_->Handle(); }));
+  EXPECT_EQ(FocusOn(tabs_), tabs_) << "the tab control had the focus before";
+  EXPECT_TRUE(PumpUntil([&] { return FocusEvents::Heard(tabs_); })) << "no focus event for the tab control";
+}
+
 TEST_F(KeyboardFocus, AClickOnThePictureLeavesTheFocusInTheMemo) {
   ASSERT_EQ(FocusOn(memo_), memo_);
   POINT at{200, 200};
