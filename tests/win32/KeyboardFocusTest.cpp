@@ -1,8 +1,9 @@
 // The keyboard on the main form on Windows, with real key presses: the memo, the first
-// tab stop, has the focus when the form shows; Tab and Shift+Tab go round the tab
-// stops (memo, tab control) and never enter a tab into the memo; the focused control
-// gets the focus back when the form is activated again after another window; a click
-// on the picture leaves the focus where it was.
+// tab stop that holds none, has the focus when the form shows; Tab and Shift+Tab go
+// round the tab stops (memo, tab control) and never enter a tab into the memo; the
+// focused control gets the focus back, and screen readers hear it, when the form is
+// activated again after another window, of this program or another; a click on the
+// picture leaves the focus where it was.
 #include <gtest/gtest.h>
 
 #include <windows.h>

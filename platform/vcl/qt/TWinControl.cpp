@@ -68,8 +68,9 @@ bool TWinControl::WMEraseBkgnd(TMessage& Message) {
   return false;
 }
 
-// Qt moves the focus along its own chain and gives it back on activation itself, and
-// lays its widgets out again when the desktop's style changes.
+// Qt moves the focus along its chain (which ApplyTabOrder makes the form's) and gives
+// it back on activation itself, and lays its widgets out again when the desktop's
+// style changes.
 bool TWinControl::WMSystemMessage(TMessage&) { return false; }
 
 // The panel's GPU surface is as large as Qt's rounding of the logical size made it,
