@@ -9,7 +9,7 @@ pryn_platform_library(winapi/win32 d2d/win32 vcl/win32)
 # NOMINMAX: windows.h must not define min and max over the standard library's.
 target_compile_definitions(pryn_platform_api INTERFACE NOMINMAX WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0601)
 # d2d1.dll is loaded when the first drawing surface is made, so it is not linked here.
-target_link_libraries(pryn_platform PUBLIC comctl32 windowscodecs ole32 gdi32 user32 uuid)
+target_link_libraries(pryn_platform PUBLIC comctl32 windowscodecs ole32 oleacc gdi32 user32 uuid)
 
 # The process entry is the system's: the C runtime calls the program's WinMain.
 add_library(pryn_entry INTERFACE)

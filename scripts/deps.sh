@@ -12,6 +12,9 @@ PRYN_PACKAGES=(
   wayland-protocols libegl-dev qt6-base-private-dev
   clang-format clang-tidy
   librsvg2-bin
+  # The screen reader's view of the program (tests/app/ScreenReaderTest.py): the
+  # accessibility bus, its Python client, and a window manager for the X server.
+  at-spi2-core python3-pyatspi openbox
   # Every build compiles through ccache (cmake/PrynCompilerCache.cmake); python3 runs
   # scripts/clang-tidy-cached.
   ccache python3

@@ -35,6 +35,7 @@ void TWinControl::HandleNeeded() {
   for (TControl* child : FControls) {
     if (auto* windowed = dynamic_cast<TWinControl*>(child)) windowed->HandleNeeded();
   }
+  if (!FParent) TabOrderChanged();
 }
 
 void TWinControl::CreateHandle() {
@@ -136,6 +137,7 @@ void TWinControl::ApplyScaledLook() {
 
 void TWinControl::PropertiesChanged() {
   if (!FHandle) return;
+  TabOrderChanged();
   UpdateWindowLook();
   if (FParent) Native::SetVisible(FHandle, FVisible);
 }
@@ -154,7 +156,10 @@ void TWinControl::InsertControl(TControl* control) {
   FControls.push_back(control);
   control->FParent = this;
   if (FHandle) {
-    if (auto* windowed = dynamic_cast<TWinControl*>(control)) windowed->HandleNeeded();
+    if (auto* windowed = dynamic_cast<TWinControl*>(control)) {
+      windowed->HandleNeeded();
+      TabOrderChanged();
+    }
   }
   Realign();
 }
@@ -162,10 +167,11 @@ void TWinControl::InsertControl(TControl* control) {
 void TWinControl::RemoveControl(TControl* control) {
   FControls.erase(std::remove(FControls.begin(), FControls.end(), control), FControls.end());
   if (control->FParent == this) control->FParent = nullptr;
+  if (FHandle && dynamic_cast<TWinControl*>(control)) TabOrderChanged();
   Realign();
 }
 
-void TWinControl::GetTabOrderList(std::vector<TWinControl*>& list) {
+void TWinControl::GetTabOrderList(std::vector<TWinControl*>& list, bool shownOnly) {
   std::vector<TWinControl*> children;
   for (TControl* child : FControls) {
     if (auto* windowed = dynamic_cast<TWinControl*>(child)) children.push_back(windowed);
@@ -173,21 +179,49 @@ void TWinControl::GetTabOrderList(std::vector<TWinControl*>& list) {
   std::stable_sort(children.begin(), children.end(),
                    [](const TWinControl* a, const TWinControl* b) { return a->TabOrder < b->TabOrder; });
   for (TWinControl* child : children) {
-    // A control whose window does not show (a page behind another) hides its controls too.
-    if (!child->FHandle || !IsWindowVisible(child->FHandle)) continue;
-    child->GetTabOrderList(list);
+    // A control that does not show with its form (a page behind another) hides its
+    // controls too; the form's own visibility does not count, so the first focus is
+    // known before the form shows.
+    if (shownOnly && (!child->FHandle || !child->Visible())) continue;
+    // The control itself, then the controls inside it, as a dialog's Tab goes from a
+    // tab control into its page.
     if (child->TabStop) list.push_back(child);
+    child->GetTabOrderList(list, shownOnly);
   }
 }
 
-TWinControl* TWinControl::FindNextControl(TWinControl* current, bool forward) {
+std::vector<TWinControl*> TWinControl::TabOrderList(bool shownOnly) {
   std::vector<TWinControl*> list;
-  GetTabOrderList(list);
+  GetTabOrderList(list, shownOnly);
+  return list;
+}
+
+TWinControl* TWinControl::FindNextControl(TWinControl* current, bool forward) {
+  const std::vector<TWinControl*> list = TabOrderList(true);
   if (list.empty()) return nullptr;
   const auto at = std::find(list.begin(), list.end(), current);
   if (at == list.end()) return forward ? list.front() : list.back();
   const auto index = static_cast<std::size_t>(at - list.begin());
   return list[forward ? (index + 1) % list.size() : (index + list.size() - 1) % list.size()];
+}
+
+TWinControl* TWinControl::FirstFocusControl() {
+  const std::vector<TWinControl*> list = TabOrderList(true);
+  const auto holdsNone = [&](TWinControl* control) {
+    return std::none_of(list.begin(), list.end(), [control](TWinControl* other) {
+      for (TWinControl* p = other->FParent; p; p = p->FParent)
+        if (p == control) return true;
+      return false;
+    });
+  };
+  const auto first = std::find_if(list.begin(), list.end(), holdsNone);
+  return first != list.end() ? *first : nullptr;
+}
+
+void TWinControl::TabOrderChanged() {
+  TWinControl* top = this;
+  while (top->FParent) top = top->FParent;
+  if (top->FHandle) top->ApplyTabOrder(top->TabOrderList(false));
 }
 
 void TWinControl::SetBounds(int left, int top, int width, int height) {

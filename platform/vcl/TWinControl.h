@@ -58,12 +58,19 @@ class TWinControl : public TControl {
   void ReadProperty(const String& name, const TDfmValue& value, TReader& reader) override;
 
   // The next control Tab (forward) or Shift+Tab reaches from `current` among the
-  // tab-stop controls inside this one whose windows show, round the end; null when
+  // tab-stop controls inside this one that show with it, round the end; null when
   // there is none. From null: the first (or, backwards, the last). The controls go by
-  // TabOrder within each parent, and the controls inside a control come before it (a
-  // notebook's page before its tabs).
+  // TabOrder within each parent, a control before the controls inside it (a notebook's
+  // tabs before its page), as the system's dialog manager walks a dialog.
   TWinControl* FindNextControl(TWinControl* current, bool forward);
-
+  // The control that takes the focus when nothing inside this one had it: the first
+  // tab stop that holds no other, as a tabbed dialog starts in its page rather than on
+  // its tabs; null when there is none.
+  TWinControl* FirstFocusControl();
+  // The tab-stop controls inside this one in the order Tab visits them, with (false)
+  // or without (true) those that do not show with it (Visible, theirs and their
+  // parents') or have no window yet.
+  std::vector<TWinControl*> TabOrderList(bool shownOnly);
   int TabOrder = -1;
   // Whether Tab stops at the control.
   bool TabStop = false;
@@ -120,7 +127,15 @@ class TWinControl : public TControl {
   // Lays out the children again, and theirs, all the way down.
   void RealignAll();
   // Adds the tab-stop controls inside this one, in tab order, to `list`.
-  void GetTabOrderList(std::vector<TWinControl*>& list);
+  void GetTabOrderList(std::vector<TWinControl*>& list, bool shownOnly);
+  // The tab stops or their order may have changed: the top-level control's backend
+  // hears of the whole order again (ApplyTabOrder).
+  void TabOrderChanged();
+  // The system's side: the top-level control's tab stops in tab order, hidden ones
+  // included, after any change. On Qt they become the window's focus chain, and the
+  // first focus goes to FirstFocusControl while the window has none; on Windows, where
+  // Tab walks FindNextControl as it is pressed, nothing is kept.
+  void ApplyTabOrder(const std::vector<TWinControl*>& order);
 
   int FAlignLevel = 0;      // nesting of Realign
   int FPlacedByParent = 0;  // the parent is placing this control: no need to tell it of the move

@@ -7,9 +7,10 @@
 // showing a top-level window and waiting until it is on screen, where a top-level
 // window lies on the desktop and its screen's work area, sending a message to
 // a window's procedure now, reading a window's pixels from the screen, real pointer
-// input at client positions, whether a window takes input, and watching for the
-// application's error box and its owner (each box is answered at once).
-// Leaves out: keyboard input and scroll wheels.
+// input at client positions, real Tab and Shift+Tab key presses, the active window and
+// the control with the keyboard focus, whether a window takes input, and watching for
+// the application's error box and its owner (each box is answered at once).
+// Leaves out: other keys, and scroll wheels.
 #pragma once
 
 #include <cstdint>
@@ -75,6 +76,32 @@ class TestPointer {
   struct Device;
   std::unique_ptr<Device> device_;
 };
+
+// Real key presses through the display, as a keyboard gives them, to the window with
+// the keyboard focus.
+class TestKeyboard {
+ public:
+  TestKeyboard();
+  ~TestKeyboard();
+  TestKeyboard(const TestKeyboard&) = delete;
+  TestKeyboard& operator=(const TestKeyboard&) = delete;
+
+  // Presses and releases Tab, with Shift held when `shift`.
+  void Tab(bool shift);
+
+ private:
+  struct Device;
+  std::unique_ptr<Device> device_;
+};
+
+// Makes the shown top-level window the active one, which keys go to, and handles
+// messages until it is.
+bool ActivateAndWait(HWND window);
+
+// Whether the keyboard focus is on the control whose window is `window`: on the
+// window itself, or (on Qt) on the child widget that takes the focus for it, a
+// notebook's row of tabs.
+bool HasKeyboardFocus(HWND window);
 
 // Whether the window takes the user's input now: no modal box keeps it from input.
 bool TakesInput(HWND window);

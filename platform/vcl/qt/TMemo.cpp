@@ -1,6 +1,7 @@
 // The memo on Qt: a QPlainTextEdit.
 #include "TMemo.h"
 
+#include <QKeyEvent>
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QTextDocument>
@@ -11,6 +12,22 @@
 namespace Vcl {
 
 namespace {
+
+// Tab moves the focus on to the next control, as in the platform's memo, which takes
+// tabs as text only when asked to (WantTabs, which the program leaves off). Qt types
+// the tab when its focus chain has no other widget to go to: here such a Tab, or
+// Shift+Tab, does nothing. Ctrl+Tab still enters a tab, as in the platform's memo.
+class TMemoEditor final : public QPlainTextEdit {
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    const bool tab = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
+    if (tab && (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) == 0) {
+      event->accept();
+      return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+  }
+};
 
 QPlainTextEdit* EditorOf(HWND window) { return static_cast<QPlainTextEdit*>(Native::WidgetOf(window)); }
 
@@ -48,12 +65,10 @@ void TMemo::SetWindowLines(const std::vector<String>& lines) {
 }
 
 HWND TMemo::CreateWindowHandle(HWND parentWindow) {
-  auto* editor = new QPlainTextEdit;
+  auto* editor = new TMemoEditor;
   editor->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   editor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   editor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  // Tab moves the focus on to the next control, as in the platform's memo, which
-  // takes tabs as text only when asked to (WantTabs, which the program leaves off).
   editor->setTabChangesFocus(true);
   editor->setPlainText(TextOf(FKeptLines));
   FKeptLines.clear();

@@ -42,7 +42,9 @@ HWND TTabbedNotebook::CreateWindowHandle(HWND parentWindow) {
   auto* bar = new QTabBar(Native::WidgetOf(window));
   bar->setDrawBase(false);  // the notebook's frame is the base the tabs stand on
   bar->setExpanding(false);
-  bar->setFocusPolicy(Qt::NoFocus);
+  // The row of tabs takes the focus from Tab and Shift+Tab, as the system's tab control
+  // does, and its arrow keys choose the page.
+  bar->setFocusPolicy(Qt::TabFocus);
   // The bar is the receiver too, so the connection goes when the window does.
   QObject::connect(bar, &QTabBar::currentChanged, bar, [this](int index) { SetPageIndex(index); });
   bar->show();

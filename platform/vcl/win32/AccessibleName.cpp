@@ -1,6 +1,7 @@
 #include "AccessibleName.h"
 
 #include <oleacc.h>
+#include <servprov.h>
 
 #include <utility>
 
@@ -12,24 +13,56 @@ namespace {
 
 bool IsSelf(const VARIANT& child) { return child.vt == VT_I4 && child.lVal == CHILDID_SELF; }
 
+// One of the proxy's other interfaces, if it has it (an owned reference), else null.
+template <typename TInterface>
+TInterface* InterfaceOf(IUnknown* proxy, REFIID iid) {
+  void* found = nullptr;
+  if (FAILED(proxy->QueryInterface(iid, &found))) return nullptr;
+  return static_cast<TInterface*>(found);
+}
+
 // The system's proxy for the client, with another name for the client itself; every
-// other question goes to the proxy as asked.
-class TNamedClient final : public IAccessible {
+// other question goes to the proxy as asked. The proxy's other interfaces (those
+// UI Automation and screen readers use: IEnumVARIANT for the children, IOleWindow for
+// the window, IServiceProvider by which UI Automation knows a system proxy, and
+// IAccIdentity) are answered when the proxy answers them, each by this one object,
+// which hands the calls on: every interface of it leads back to it, as COM asks of one
+// object, and none to the proxy behind it.
+class TNamedClient final : public IAccessible,
+                           public IEnumVARIANT,
+                           public IOleWindow,
+                           public IServiceProvider,
+                           public IAccIdentity {
  public:
-  TNamedClient(IAccessible* proxy, std::function<std::wstring()> name) : FProxy(proxy), FName(std::move(name)) {}
+  TNamedClient(IAccessible* proxy, std::function<std::wstring()> name)
+      : FProxy(proxy),
+        FChildren(InterfaceOf<IEnumVARIANT>(proxy, __uuidof(IEnumVARIANT))),
+        FWindow(InterfaceOf<IOleWindow>(proxy, __uuidof(IOleWindow))),
+        FServices(InterfaceOf<IServiceProvider>(proxy, __uuidof(IServiceProvider))),
+        FIdentity(InterfaceOf<IAccIdentity>(proxy, IID_IAccIdentity)),
+        FName(std::move(name)) {}
   TNamedClient(const TNamedClient&) = delete;
   TNamedClient& operator=(const TNamedClient&) = delete;
 
-  // IUnknown
+  // IUnknown, of every interface
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
     if (!object) return E_POINTER;
+    *object = nullptr;
     if (iid == __uuidof(IUnknown) || iid == __uuidof(IDispatch) || iid == __uuidof(IAccessible)) {
       *object = static_cast<IAccessible*>(this);
-      AddRef();
-      return S_OK;
+    } else if (iid == __uuidof(IEnumVARIANT) && FChildren) {
+      *object = static_cast<IEnumVARIANT*>(this);
+    } else if (iid == __uuidof(IOleWindow) && FWindow) {
+      *object = static_cast<IOleWindow*>(this);
+    } else if (iid == __uuidof(IServiceProvider) && FServices) {
+      *object = static_cast<IServiceProvider*>(this);
+    } else if (iid == IID_IAccIdentity && FIdentity) {
+      *object = static_cast<IAccIdentity*>(this);
+    } else {
+      return E_NOINTERFACE;
     }
-    *object = nullptr;
-    return E_NOINTERFACE;
+    AddRef();
+    return S_OK;
   }
   ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&FCount)); }
   ULONG STDMETHODCALLTYPE Release() override {
@@ -106,10 +139,63 @@ class TNamedClient final : public IAccessible {
     return FProxy->put_accValue(child, value);
   }
 
- private:
-  ~TNamedClient() { FProxy->Release(); }
+  // IEnumVARIANT: the proxy's walk through the children; a copy of it is the proxy's.
+  HRESULT STDMETHODCALLTYPE Next(ULONG count, VARIANT* children, ULONG* fetched) override {
+    return FChildren->Next(count, children, fetched);
+  }
+  HRESULT STDMETHODCALLTYPE Skip(ULONG count) override { return FChildren->Skip(count); }
+  HRESULT STDMETHODCALLTYPE Reset() override { return FChildren->Reset(); }
+  HRESULT STDMETHODCALLTYPE Clone(IEnumVARIANT** copy) override { return FChildren->Clone(copy); }
 
-  IAccessible* FProxy;  // owned reference
+  // IOleWindow
+  HRESULT STDMETHODCALLTYPE GetWindow(HWND* window) override { return FWindow->GetWindow(window); }
+  HRESULT STDMETHODCALLTYPE ContextSensitiveHelp(BOOL enter) override { return FWindow->ContextSensitiveHelp(enter); }
+
+  // IServiceProvider: the proxy's services; where one is the proxy itself, it is this
+  // object instead.
+  HRESULT STDMETHODCALLTYPE QueryService(REFGUID service, REFIID iid, void** object) override {
+    if (!object) return E_POINTER;
+    const HRESULT result = FServices->QueryService(service, iid, object);
+    if (FAILED(result) || !*object) return result;
+    if (IsProxy(static_cast<IUnknown*>(*object))) {
+      static_cast<IUnknown*>(*object)->Release();
+      *object = nullptr;
+      return QueryInterface(iid, object);
+    }
+    return result;
+  }
+
+  // IAccIdentity: the proxy's, which names the window and the child.
+  HRESULT STDMETHODCALLTYPE GetIdentityString(DWORD child, BYTE** identity, DWORD* length) override {
+    return FIdentity->GetIdentityString(child, identity, length);
+  }
+
+ private:
+  ~TNamedClient() {
+    for (IUnknown* other : {static_cast<IUnknown*>(FChildren), static_cast<IUnknown*>(FWindow),
+                            static_cast<IUnknown*>(FServices), static_cast<IUnknown*>(FIdentity)}) {
+      if (other) other->Release();
+    }
+    FProxy->Release();
+  }
+
+  // Whether `object` is the proxy behind this object, by COM's identity: its IUnknown.
+  bool IsProxy(IUnknown* object) const {
+    IUnknown* identity = nullptr;
+    IUnknown* proxy = nullptr;
+    const bool same = SUCCEEDED(object->QueryInterface(__uuidof(IUnknown), reinterpret_cast<void**>(&identity))) &&
+                      SUCCEEDED(FProxy->QueryInterface(__uuidof(IUnknown), reinterpret_cast<void**>(&proxy))) &&
+                      identity == proxy;
+    if (identity) identity->Release();
+    if (proxy) proxy->Release();
+    return same;
+  }
+
+  IAccessible* FProxy;  // owned references, the other interfaces null where the proxy has none
+  IEnumVARIANT* FChildren;
+  IOleWindow* FWindow;
+  IServiceProvider* FServices;
+  IAccIdentity* FIdentity;
   std::function<std::wstring()> FName;
   LONG FCount = 1;
 };
@@ -127,7 +213,7 @@ LRESULT NamedClientObject(HWND window, WPARAM wParam, std::function<std::wstring
     return 0;
   }
   auto* named = new TNamedClient(proxy, std::move(name));
-  const LRESULT result = lresultFromObject(__uuidof(IAccessible), wParam, named);
+  const LRESULT result = lresultFromObject(__uuidof(IAccessible), wParam, static_cast<IAccessible*>(named));
   named->Release();  // the result holds its own reference
   return result > 0 ? result : 0;
 }

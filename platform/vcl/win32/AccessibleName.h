@@ -2,12 +2,15 @@
 // common control whose window text is not a name (a memo's text, a status bar's first
 // part).
 //
+// Where the system names it through its own annotation (AccessibleAnnotation.h), that
+// is used instead; this is for systems whose annotation does nothing (Wine 8).
+//
 // Implements: the control's client object as the system's own proxy makes it (role,
 // state, value, children, location, navigation: all the system's), with the name
-// replaced by the one given.
+// replaced by the one given, and each of the proxy's other interfaces the proxy has
+// (IEnumVARIANT, IOleWindow, IServiceProvider, IAccIdentity), handed on to it.
 // Leaves out: names of the proxy's children (a tab control's tabs keep their captions),
-// and the proxy's other interfaces (IEnumVARIANT, IOleWindow): clients fall back to
-// get_accChild and WindowFromAccessibleObject's walk up the parents, which need neither.
+// and interfaces of the proxy beyond those four.
 #pragma once
 
 #include <windows.h>

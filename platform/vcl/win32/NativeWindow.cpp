@@ -7,6 +7,7 @@
 #include <memory>
 #include <utility>
 
+#include "AccessibleAnnotation.h"
 #include "AccessibleName.h"
 #include "SysUtils.h"
 #include "WorkArea.h"
@@ -25,6 +26,7 @@ struct TWindowRecord {
   HFONT font = nullptr;         // owned
   HDC paintDC = nullptr;        // open paint session
   std::wstring accessibleName;  // a common control's name for screen readers
+  bool annotated = false;       // the name is the system's annotation, not our client object's
   HWND keptFocus = nullptr;     // a top-level window's focused control while it is inactive
   bool moving = false;          // the user is moving or sizing the window
   bool reachPending = false;    // placed as suggested; to be kept reachable when the move ends
@@ -139,15 +141,18 @@ LRESULT CALLBACK WindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
 LRESULT CALLBACK ControlProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data) {
   auto* record = reinterpret_cast<TWindowRecord*>(data);
   if (msg == WM_NCDESTROY) {
+    if (record->annotated) ClearClientName(window);
     RemoveWindowSubclass(window, ControlProc, kSubclassId);
     RemovePropW(window, kRecordProperty);
     if (record->font) DeleteObject(record->font);
     delete record;
     return DefSubclassProc(window, msg, wParam, lParam);
   }
-  // The control's client object carries the control's name; the rest of it is the
-  // system's proxy. (A plain window's name is its window text.)
-  if (msg == WM_GETOBJECT && static_cast<LONG>(lParam) == OBJID_CLIENT && !record->accessibleName.empty()) {
+  // Where the system did not take the name as an annotation, the control's client
+  // object carries it; the rest of it is the system's proxy. (A plain window's name is
+  // its window text.)
+  if (msg == WM_GETOBJECT && static_cast<LONG>(lParam) == OBJID_CLIENT && !record->annotated &&
+      !record->accessibleName.empty()) {
     const LRESULT named = NamedClientObject(window, wParam, [window] {
       TWindowRecord* now = RecordOf(window);
       return now ? now->accessibleName : std::wstring();
@@ -353,6 +358,13 @@ void SetAccessibleName(HWND window, const std::string& name) {
   if (record->accessibleName == wide) return;
   const bool renamed = !record->accessibleName.empty();
   record->accessibleName = wide;
+  // The system's annotation keeps its proxy whole, every interface of it.
+  if (!wide.empty()) {
+    record->annotated = AnnotateClientName(window, wide);
+  } else if (record->annotated) {
+    ClearClientName(window);
+    record->annotated = false;
+  }
   if (renamed) NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, window, OBJID_CLIENT, CHILDID_SELF);
 }
 

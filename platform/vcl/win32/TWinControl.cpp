@@ -25,7 +25,7 @@ TWinControl* TopLevelOf(TWinControl* control) {
 
 // Gives the focus back to the control of the top-level window that had it when the
 // window was last deactivated, or, the first time or when that one is gone or hidden,
-// to the first tab-stop control; false when there is none.
+// to the first control FirstFocusControl names; false when there is none.
 bool FocusKeptControl(TWinControl& form) {
   const HWND window = form.Handle();
   const HWND kept = Native::KeptFocus(window);
@@ -33,7 +33,7 @@ bool FocusKeptControl(TWinControl& form) {
     SetFocus(kept);
     return true;
   }
-  TWinControl* first = form.FindNextControl(nullptr, true);
+  TWinControl* first = form.FirstFocusControl();
   if (!first) return false;
   SetFocus(first->Handle());
   return true;
@@ -117,11 +117,11 @@ bool TWinControl::WMSystemMessage(TMessage& Message) {
         Native::KeepFocus(FHandle, focused && IsChild(FHandle, focused) ? focused : nullptr);
         return false;
       }
-      // Activated: the control that had the focus takes it again, rather than the form
-      // itself (the default processing's choice). A minimised window keeps none.
-      if (HIWORD(Message.WParam) != 0 || !FocusKeptControl(*this)) return false;
-      Message.Result = 0;
-      return true;
+      // Activated: the default processing gives the form itself the focus, and the form
+      // hands it on to the control that had it (WM_SETFOCUS below), as a program's main
+      // window does. Set from here, while the thread has no focus yet, the focus moves
+      // without screen readers hearing of it under Wine.
+      return false;
     case WM_SETFOCUS:
       // The form itself was given the focus (by a click on its own area, say): its control takes it.
       if (FParent || !FHandle || IsIconic(FHandle)) return false;
@@ -130,6 +130,9 @@ bool TWinControl::WMSystemMessage(TMessage& Message) {
       return false;
   }
 }
+
+// Tab walks the order as it is pressed (WM_KEYDOWN above): nothing to keep.
+void TWinControl::ApplyTabOrder(const std::vector<TWinControl*>&) {}
 
 void TWinControl::ApplyColorAndFont() {
   const auto has = [this](TFontStyle style) {

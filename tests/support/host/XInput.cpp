@@ -62,8 +62,8 @@ void XInput::Type(const char* text) {
   }
 }
 
-void XInput::Key(const char* keysym) {
+void XInput::Key(const char* keysym, bool shift) {
   const KeySym symbol = XStringToKeysym(keysym);
   if (symbol == NoSymbol) throw std::runtime_error(std::string("no keysym named ") + keysym);
-  Tap(display_, symbol, false);
+  Tap(display_, symbol, shift);
 }

@@ -32,8 +32,9 @@ class XInput {
   // spaces; capitals with Shift held).
   void Type(const char* text);
 
-  // Presses and releases the key named `keysym` (an X keysym name, e.g. "Tab").
-  void Key(const char* keysym);
+  // Presses and releases the key named `keysym` (an X keysym name, e.g. "Tab"), with
+  // Shift held when `shift`.
+  void Key(const char* keysym, bool shift = false);
 
  private:
   _XDisplay* display_ = nullptr;

@@ -94,6 +94,27 @@ void TestPointer::MoveTo(HWND window, int x, int y) {
 void TestPointer::Press(unsigned int button) { device_->input.Press(button); }
 void TestPointer::Release(unsigned int button) { device_->input.Release(button); }
 
+struct TestKeyboard::Device {
+  XInput input;
+};
+
+TestKeyboard::TestKeyboard() : device_(std::make_unique<Device>()) {}
+TestKeyboard::~TestKeyboard() = default;
+
+void TestKeyboard::Tab(bool shift) { device_->input.Key("Tab", shift); }
+
+bool ActivateAndWait(HWND window) {
+  QWidget* top = Native::WidgetOf(window)->window();
+  top->activateWindow();
+  return PumpUntil([&] { return top->isActiveWindow(); });
+}
+
+bool HasKeyboardFocus(HWND window) {
+  const QWidget* focused = QApplication::focusWidget();
+  const QWidget* widget = Native::WidgetOf(window);
+  return focused && (focused == widget || (focused->parentWidget() == widget && focused->inherits("QTabBar")));
+}
+
 bool TakesInput(HWND window) {
   const QWidget* top = Native::WidgetOf(window)->window();
   if (!top->isEnabled()) return false;

@@ -145,6 +145,32 @@ void TestPointer::Release(unsigned int button) {
   Send(button == 1 ? MOUSEEVENTF_LEFTUP : button == 2 ? MOUSEEVENTF_MIDDLEUP : MOUSEEVENTF_RIGHTUP);
 }
 
+struct TestKeyboard::Device {};
+
+TestKeyboard::TestKeyboard() = default;
+TestKeyboard::~TestKeyboard() = default;
+
+void TestKeyboard::Tab(bool shift) {
+  const auto key = [](WORD code, bool up) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = code;
+    input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    SendInput(1, &input, sizeof input);
+  };
+  if (shift) key(VK_SHIFT, false);
+  key(VK_TAB, false);
+  key(VK_TAB, true);
+  if (shift) key(VK_SHIFT, true);
+}
+
+bool ActivateAndWait(HWND window) {
+  SetForegroundWindow(window);
+  return PumpUntil([&] { return GetForegroundWindow() == window && GetActiveWindow() == window; });
+}
+
+bool HasKeyboardFocus(HWND window) { return GetFocus() == window; }
+
 namespace {
 
 ErrorBoxWatcher* gWatcher = nullptr;
