@@ -95,7 +95,8 @@ GnomeShellServer::GnomeShellServer(const Options& options) : layout_(options.lay
   std::ofstream(extensionDir + "/metadata.json")
       << R"({"uuid": ")" << kExtension
       << R"(", "name": "Pryn tests", "description": "The shell's unsafe mode for a test session",)"
-      << R"( "shell-version": ["43"]})" << "\n";
+      << R"( "shell-version": ["43"]})"
+      << "\n";
   std::ofstream(extensionDir + "/extension.js") << kExtensionCode;
   // GSettings' key-file back end: the session's settings in a file of its own, with no
   // settings service to start.
@@ -108,10 +109,11 @@ GnomeShellServer::GnomeShellServer(const Options& options) : layout_(options.lay
       settings << "[org/gnome/mutter]\nexperimental-features=['scale-monitor-framebuffer']\n";
   }
 
-  std::vector<std::string> argv = {"gnome-shell",          "--headless", "--virtual-monitor",
-                                    std::to_string(options.width) + "x" + std::to_string(options.height),
-                                    "--wayland",            "--no-x11",   "--wayland-display",
-                                    "wayland-pryn"};
+  std::vector<std::string> argv = {
+      "gnome-shell",       "--headless",
+      "--virtual-monitor", std::to_string(options.width) + "x" + std::to_string(options.height),
+      "--wayland",         "--no-x11",
+      "--wayland-display", "wayland-pryn"};
   if (geteuid() == 0) {
     const passwd* nobody = getpwnam("nobody");
     if (!nobody)
@@ -129,26 +131,19 @@ GnomeShellServer::GnomeShellServer(const Options& options) : layout_(options.lay
   busAddress_ = "unix:path=" + sessionSocket;
   socket_ = runtimeDir_ + "/wayland-pryn";
   // The shell's environment is its own: nothing of the test's desktop reaches it.
-  argv.insert(argv.begin(), {"env",
-                             "-i",
-                             "PATH=/usr/sbin:/usr/bin:/sbin:/bin",
-                             "HOME=" + home,
-                             "XDG_RUNTIME_DIR=" + runtimeDir_,
-                             "XDG_CONFIG_HOME=" + home + "/.config",
-                             "XDG_DATA_HOME=" + home + "/.local/share",
-                             "DBUS_SESSION_BUS_ADDRESS=" + busAddress_,
-                             "DBUS_SYSTEM_BUS_ADDRESS=unix:path=" + systemSocket,
-                             "GSETTINGS_BACKEND=keyfile",
-                             "NO_AT_BRIDGE=1",
-                             "LANG=C.UTF-8"});
+  argv.insert(argv.begin(),
+              {"env", "-i", "PATH=/usr/sbin:/usr/bin:/sbin:/bin", "HOME=" + home, "XDG_RUNTIME_DIR=" + runtimeDir_,
+               "XDG_CONFIG_HOME=" + home + "/.config", "XDG_DATA_HOME=" + home + "/.local/share",
+               "DBUS_SESSION_BUS_ADDRESS=" + busAddress_, "DBUS_SYSTEM_BUS_ADDRESS=unix:path=" + systemSocket,
+               "GSETTINGS_BACKEND=keyfile", "NO_AT_BRIDGE=1", "LANG=C.UTF-8"});
   const auto deadline = Clock::now() + kStartTimeout;
   try {
     std::ofstream(clientDir_ + "/session-bus.conf") << BusConfig(sessionSocket);
     std::ofstream(clientDir_ + "/system-bus.conf") << BusConfig(systemSocket);
     sessionBus_.Start({"dbus-daemon", "--config-file=" + clientDir_ + "/session-bus.conf", "--nofork", "--nopidfile"},
                       {}, clientDir_, clientDir_ + "/session-bus.log");
-    systemBus_.Start({"dbus-daemon", "--config-file=" + clientDir_ + "/system-bus.conf", "--nofork", "--nopidfile"},
-                     {}, clientDir_, clientDir_ + "/system-bus.log");
+    systemBus_.Start({"dbus-daemon", "--config-file=" + clientDir_ + "/system-bus.conf", "--nofork", "--nopidfile"}, {},
+                     clientDir_, clientDir_ + "/system-bus.log");
     sessionBus_.AwaitReady([&] { return AcceptsConnections(sessionSocket); }, deadline, "dbus-daemon did not start");
     systemBus_.AwaitReady([&] { return AcceptsConnections(systemSocket); }, deadline, "dbus-daemon did not start");
     shell_.Start(argv, {}, clientDir_, clientDir_ + "/gnome-shell.log");
@@ -157,8 +152,9 @@ GnomeShellServer::GnomeShellServer(const Options& options) : layout_(options.lay
           if (!AcceptsConnections(socket_)) return false;
           // Its start-up over, the overview left, and the unsafe interfaces open.
           try {
-            return Eval("!Main.layoutManager._startingUp && !Main.overview.visible && "
-                        "!Main.overview.animationInProgress") == "true";
+            return Eval(
+                       "!Main.layoutManager._startingUp && !Main.overview.visible && "
+                       "!Main.overview.animationInProgress") == "true";
           } catch (const std::runtime_error&) {
             return false;
           }
@@ -166,8 +162,9 @@ GnomeShellServer::GnomeShellServer(const Options& options) : layout_(options.lay
         deadline, "gnome-shell did not start (is the gnome-shell package installed?)");
     // The pointer device from the start: the seat has a pointer for the clients to use
     // only once there is one.
-    Eval("global.__prynPointer = imports.gi.Clutter.get_default_backend().get_default_seat()"
-         ".create_virtual_device(imports.gi.Clutter.InputDeviceType.POINTER_DEVICE); true");
+    Eval(
+        "global.__prynPointer = imports.gi.Clutter.get_default_backend().get_default_seat()"
+        ".create_virtual_device(imports.gi.Clutter.InputDeviceType.POINTER_DEVICE); true");
     scale_ = CurrentScale(nullptr, nullptr);
     if (options.scale != scale_) SetScale(options.scale);
   } catch (...) {
@@ -215,8 +212,8 @@ std::string GnomeShellServer::Call(const std::vector<std::string>& arguments) co
 }
 
 std::string GnomeShellServer::Eval(const std::string& code) const {
-  const std::string reply =
-      Call({"--dest", "org.gnome.Shell", "--object-path", "/org/gnome/Shell", "--method", "org.gnome.Shell.Eval", code});
+  const std::string reply = Call(
+      {"--dest", "org.gnome.Shell", "--object-path", "/org/gnome/Shell", "--method", "org.gnome.Shell.Eval", code});
   // "(true, 'RESULT')": RESULT is JSON, quoted as a GVariant string.
   const std::string start = "(true, '";
   if (reply.rfind(start, 0) != 0 || reply.size() < start.size() + 2)
@@ -225,9 +222,9 @@ std::string GnomeShellServer::Eval(const std::string& code) const {
 }
 
 double GnomeShellServer::CurrentScale(std::string* serial, std::string* mode) const {
-  const std::string state = Call({"--dest", "org.gnome.Mutter.DisplayConfig", "--object-path",
-                                  "/org/gnome/Mutter/DisplayConfig", "--method",
-                                  "org.gnome.Mutter.DisplayConfig.GetCurrentState"});
+  const std::string state =
+      Call({"--dest", "org.gnome.Mutter.DisplayConfig", "--object-path", "/org/gnome/Mutter/DisplayConfig", "--method",
+            "org.gnome.Mutter.DisplayConfig.GetCurrentState"});
   // (uint32 SERIAL, [((CONNECTOR, ...), [(MODE, ...)...], ...)], [(X, Y, SCALE, uint32 ...
   std::smatch found;
   if (!std::regex_search(state, found, std::regex(R"(^\(uint32 (\d+), \[\(\('([^']+)')")))
@@ -235,7 +232,9 @@ double GnomeShellServer::CurrentScale(std::string* serial, std::string* mode) co
   if (serial) *serial = found[1];
   const std::string connector = found[2];
   std::smatch current;
-  if (!std::regex_search(state, current, std::regex(R"(\('([^']+)', \d+, \d+, [\d.]+, [\d.]+, \[[^\]]*\], \{[^}]*'is-current': <true>)")))
+  if (!std::regex_search(
+          state, current,
+          std::regex(R"(\('([^']+)', \d+, \d+, [\d.]+, [\d.]+, \[[^\]]*\], \{[^}]*'is-current': <true>)")))
     throw std::runtime_error("mutter's monitor has no current mode: " + state);
   if (mode) *mode = connector + "\n" + std::string(current[1]);
   std::smatch logical;
@@ -277,8 +276,9 @@ OutputShot GnomeShellServer::Screenshot() const {
   fs::remove(png);
   const std::string reply = Call({"--dest", "org.gnome.Shell", "--object-path", "/org/gnome/Shell/Screenshot",
                                   "--method", "org.gnome.Shell.Screenshot.Screenshot", "false", "false", png});
-  const QImage image =
-      reply.rfind("(true,", 0) == 0 ? QImage(QString::fromStdString(png)).convertToFormat(QImage::Format_RGB32) : QImage();
+  const QImage image = reply.rfind("(true,", 0) == 0
+                           ? QImage(QString::fromStdString(png)).convertToFormat(QImage::Format_RGB32)
+                           : QImage();
   if (image.isNull()) throw std::runtime_error("the shell's screenshot failed: " + reply);
   return OutputShot::FromImage(image);
 }
