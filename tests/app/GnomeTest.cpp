@@ -271,7 +271,8 @@ INSTANTIATE_TEST_SUITE_P(Gnome, GnomeScale,
                                            GnomeCase{"Two", Layout::kPhysical, {2}},
                                            GnomeCase{"OneTwoOne", Layout::kPhysical, {1, 2, 1}},
                                            GnomeCase{"TwoOne", Layout::kPhysical, {2, 1}},
-                                           GnomeCase{"LogicalOneTwoOne", Layout::kLogical, {1, 2, 1}}),
+                                           GnomeCase{"LogicalOneTwoOne", Layout::kLogical, {1, 2, 1}},
+                                           GnomeCase{"LogicalTwoOne", Layout::kLogical, {2, 1}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
