@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QString>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -204,9 +205,11 @@ std::string GnomeShellServer::Call(const std::vector<std::string>& arguments) co
   const pid_t pid = Spawn(argv, {"DBUS_SESSION_BUS_ADDRESS=" + busAddress_}, clientDir_, log);
   const int status = WaitFor(pid, kToolTimeout);
   std::string output = ReadFile(log);
-  if (status != 0)
-    throw std::runtime_error("gdbus call " + arguments.at(2) + " failed (exit " + std::to_string(status) +
-                             "): " + output);
+  if (status != 0) {
+    const auto method = std::find(arguments.begin(), arguments.end(), "--method");
+    throw std::runtime_error("gdbus call " + (method + 1 < arguments.end() ? *(method + 1) : std::string()) +
+                             " failed (exit " + std::to_string(status) + "): " + output);
+  }
   while (!output.empty() && (output.back() == '\n' || output.back() == ' ')) output.pop_back();
   return output;
 }

@@ -17,9 +17,10 @@
 // tools unless it runs in its unsafe mode: a small extension of the test's own,
 // enabled in the session's settings, turns it on, blocks the shell's notification
 // banners (they would cover windows) and leaves the overview the shell starts in.
-// gnome-shell, as mutter, refuses no user, but a test run as root runs it as the
-// system's unprivileged user "nobody" (setpriv), in a runtime folder of that user's, as
-// it runs sway; the buses and the clients, the program and the tools, stay the test's.
+// The shell needs no privileges: a test run as root runs it as the system's
+// unprivileged user "nobody" (setpriv), in a runtime folder of that user's, as it runs
+// sway; the buses and the clients, the program and the tools, stay the test's. The
+// shell ends with its session bus, which ends with the test.
 // Leaves out: Xwayland, keyboards, several monitors.
 #pragma once
 
