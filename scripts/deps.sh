@@ -9,6 +9,9 @@ PRYN_PACKAGES=(
   weston qt6-wayland
   sway grim libwayland-dev xwayland x11-xserver-utils
   kwin-wayland plasma-wayland-protocols dbus
+  # GNOME Shell headless for the end-to-end tests (tests/support/host/GnomeShell.cpp),
+  # driven with gdbus.
+  gnome-shell libglib2.0-bin
   wayland-protocols libegl-dev qt6-base-private-dev
   clang-format clang-tidy
   librsvg2-bin

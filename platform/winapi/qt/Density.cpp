@@ -7,6 +7,7 @@
 #include <cmath>
 #include <utility>
 
+#include "OutputScales.h"
 #include "WindowEvents.h"
 
 using namespace WindowTable;
@@ -86,6 +87,9 @@ void WatchScreens() {
   // not made yet, leaves the window on its old screen and tells it nothing; the check
   // above finds the two apart and makes the native window anew.
   QObject::connect(qApp, &QGuiApplication::screenAdded, qApp, follow);
+  // A scale change that comes alone, which Qt 6.4 keeps to itself: where the compositor
+  // keeps the output's size (mutter's default layout), none of the signals above fires.
+  Native::WatchOutputScales(follow);
 }
 
 }  // namespace WindowTable
