@@ -34,19 +34,19 @@ class TPlainWindowObject final : public QAccessibleWidget {
 // One tab of a notebook's row: its caption, selected when its page shows.
 class TPageTabObject final : public QAccessibleInterface {
  public:
-  TPageTabObject(QTabBar* bar, int index) : FBar(bar), FIndex(index) {}
+  TPageTabObject(QTabBar* bar, int index) : bar_(bar), index_(index) {}
 
-  bool isValid() const override { return FBar && FIndex < FBar->count(); }
+  bool isValid() const override { return bar_ && index_ < bar_->count(); }
   QObject* object() const override { return nullptr; }
-  QWindow* window() const override { return FBar ? FBar->window()->windowHandle() : nullptr; }
-  QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(FBar.data()); }
+  QWindow* window() const override { return bar_ ? bar_->window()->windowHandle() : nullptr; }
+  QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(bar_.data()); }
   QAccessibleInterface* child(int) const override { return nullptr; }
   int childCount() const override { return 0; }
   int indexOfChild(const QAccessibleInterface*) const override { return -1; }
   QAccessibleInterface* childAt(int, int) const override { return nullptr; }
   QString text(QAccessible::Text t) const override {
     if (!isValid() || t != QAccessible::Name) return {};
-    QString caption = FBar->tabText(FIndex);
+    QString caption = bar_->tabText(index_);
     caption.remove(u'&');
     return caption;
   }
@@ -59,20 +59,20 @@ class TPageTabObject final : public QAccessibleInterface {
       return state;
     }
     state.selectable = true;
-    state.selected = FIndex == FBar->currentIndex();
-    state.invisible = !FBar->isVisible() || !FBar->isTabVisible(FIndex);
-    state.disabled = !FBar->isTabEnabled(FIndex);
+    state.selected = index_ == bar_->currentIndex();
+    state.invisible = !bar_->isVisible() || !bar_->isTabVisible(index_);
+    state.disabled = !bar_->isTabEnabled(index_);
     return state;
   }
   QRect rect() const override {
     if (!isValid()) return {};
-    const QRect tab = FBar->tabRect(FIndex);
-    return QRect(FBar->mapToGlobal(tab.topLeft()), tab.size());
+    const QRect tab = bar_->tabRect(index_);
+    return QRect(bar_->mapToGlobal(tab.topLeft()), tab.size());
   }
 
  private:
-  QPointer<QTabBar> FBar;
-  int FIndex;
+  QPointer<QTabBar> bar_;
+  int index_;
 };
 
 // A notebook's row of tabs: a page tab list named by the selected tab, focused while it
@@ -83,7 +83,7 @@ class TTabRowObject final : public QAccessibleWidget {
   TTabRowObject(const TTabRowObject&) = delete;
   TTabRowObject& operator=(const TTabRowObject&) = delete;
   ~TTabRowObject() override {
-    for (QAccessible::Id id : FTabs) QAccessible::deleteAccessibleInterface(id);
+    for (QAccessible::Id id : tabs_) QAccessible::deleteAccessibleInterface(id);
   }
 
   QAccessible::State state() const override {
@@ -100,14 +100,14 @@ class TTabRowObject final : public QAccessibleWidget {
   int childCount() const override { return Bar()->count(); }
   QAccessibleInterface* child(int index) const override {
     if (index < 0 || index >= Bar()->count()) return nullptr;
-    if (FTabs.size() <= static_cast<std::size_t>(index)) FTabs.resize(static_cast<std::size_t>(index) + 1, 0);
-    QAccessible::Id& id = FTabs[static_cast<std::size_t>(index)];
+    if (tabs_.size() <= static_cast<std::size_t>(index)) tabs_.resize(static_cast<std::size_t>(index) + 1, 0);
+    QAccessible::Id& id = tabs_[static_cast<std::size_t>(index)];
     if (id == 0) id = QAccessible::registerAccessibleInterface(new TPageTabObject(Bar(), index));
     return QAccessible::accessibleInterface(id);
   }
   int indexOfChild(const QAccessibleInterface* child) const override {
-    for (std::size_t i = 0; i < FTabs.size(); ++i) {
-      if (FTabs[i] != 0 && QAccessible::accessibleInterface(FTabs[i]) == child) return static_cast<int>(i);
+    for (std::size_t i = 0; i < tabs_.size(); ++i) {
+      if (tabs_[i] != 0 && QAccessible::accessibleInterface(tabs_[i]) == child) return static_cast<int>(i);
     }
     return -1;
   }
@@ -119,7 +119,7 @@ class TTabRowObject final : public QAccessibleWidget {
  private:
   QTabBar* Bar() const { return static_cast<QTabBar*>(widget()); }
 
-  mutable std::vector<QAccessible::Id> FTabs;  // each tab's object, made when first asked
+  mutable std::vector<QAccessible::Id> tabs_;  // each tab's object, made when first asked
 };
 
 QAccessibleInterface* LibraryObject(const QString& className, QObject* object) {
