@@ -422,6 +422,53 @@ TEST_P(WindowsProgramTest, At144DpiTheFormIsLaidOutAtOneAndAHalfItsSize) {
   EXPECT_EQ(CloseAndWait(), 0);
 }
 
+#ifdef PRYN_WINDOWS_PANEL_DISTURBER
+// Other programs and the system invalidate the panel out of step with the program's own
+// painting (a colour change redraws every window): at whatever moment that comes, even
+// between the program's frame and the forms library's handling after it, the panel
+// shows the picture afterwards, never its own look. Each disturbance runs in a process
+// of its own, which returns once the panel has nothing left to paint.
+TEST_P(WindowsProgramTest, InvalidationsFromOtherProgramsLeaveThePictureShowing) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ExpectPicture(0, 0);
+  const auto disturb = [&](const std::string& command, const std::string& argument, std::string* said = nullptr) {
+    RunningProgram disturber(PRYN_WINE_RUN, server_->Display(), {},
+                             {PRYN_WINDOWS_PANEL_DISTURBER, command, argument});
+    const int code = disturber.WaitForExit(60000);
+    if (said) *said = disturber.StandardError();
+    return code;
+  };
+  const auto covered = [&] {
+    return WaitForPicture(*screen_, window_, 0, 0, 667, 552, System().Picture(), 0, 0, System().frameTimeoutMs) != 0;
+  };
+  constexpr int kBursts = 8;
+  int coveredBursts = 0;
+  for (int burst = 0; burst < kBursts; ++burst) {
+    ASSERT_EQ(disturb("burst", "200"), 0) << "no panel to invalidate";
+    coveredBursts += covered();
+  }
+  // The button face switched to another colour and back, twice: the desktop ends with
+  // the colour it had.
+  constexpr int kSwitches = 4;
+  int coveredSwitches = 0;
+  std::string original;
+  for (int i = 0; i < kSwitches; ++i) {
+    std::string said;
+    ASSERT_EQ(disturb("colour", i % 2 == 0 ? "C87828" : original, &said), 0) << "no panel, or no colour set";
+    if (i == 0) {
+      const std::size_t end = said.find_last_not_of("\r\n");
+      ASSERT_NE(end, std::string::npos);
+      ASSERT_GE(end, 5u);
+      original = said.substr(end - 5, 6);
+    }
+    coveredSwitches += covered();
+  }
+  EXPECT_EQ(coveredBursts, 0) << "of " << kBursts << " bursts of invalidations left the panel without the picture";
+  EXPECT_EQ(coveredSwitches, 0) << "of " << kSwitches << " colour switches left the panel without the picture";
+  EXPECT_EQ(CloseAndWait(), 0);
+}
+#endif
+
 INSTANTIATE_TEST_SUITE_P(Program, WindowsProgramTest, ::testing::ValuesIn(Direct2DSystems()), SystemName);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(WindowsProgramTest);
 

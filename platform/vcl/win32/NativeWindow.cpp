@@ -24,6 +24,7 @@ struct TWindowRecord {
   bool control = false;         // a common control, subclassed; else a window of our class
   HFONT font = nullptr;         // owned
   HDC paintDC = nullptr;        // open paint session
+  bool surfaceOwned = false;    // a drawing surface's frames are what the window shows
   std::wstring accessibleName;  // a common control's name for screen readers
   HWND keptFocus = nullptr;     // a top-level window's focused control while it is inactive
   bool moving = false;          // the user is moving or sizing the window
@@ -410,6 +411,15 @@ void SetPaintDC(HWND window, HDC dc) {
 HDC PaintDCOf(HWND window) {
   TWindowRecord* record = RecordOf(window);
   return record ? record->paintDC : nullptr;
+}
+
+void SetSurfaceOwned(HWND window, bool owned) {
+  if (TWindowRecord* record = RecordOf(window)) record->surfaceOwned = owned;
+}
+
+bool SurfaceOwned(HWND window) {
+  TWindowRecord* record = RecordOf(window);
+  return record && record->surfaceOwned;
 }
 
 void SetExceptionHandler(std::function<void(std::exception_ptr)> handler) { ExceptionHandler() = std::move(handler); }

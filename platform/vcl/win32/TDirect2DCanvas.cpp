@@ -5,6 +5,8 @@
 #include <cstring>
 #include <memory>
 
+#include "Win32Windows.h"
+
 namespace Vcl {
 
 namespace {
@@ -112,5 +114,7 @@ HRESULT TDirect2DCanvas::MakeDeviceBitmap(const TBitmapRows& rows, _di_ID2D1Bitm
 }
 
 UINT32 TDirect2DCanvas::LargestBitmap() { return RenderTarget()->GetMaximumBitmapSize(); }
+
+void TDirect2DCanvas::OwnWindow(bool owned) { Native::SetSurfaceOwned(FHandle, owned); }
 
 }  // namespace Vcl

@@ -57,6 +57,12 @@ HWND TWinControl::CreateWindowHandle(HWND parentWindow) {
 bool TWinControl::WMPaint(TMessage&) {
   // A common control paints itself in its default processing.
   if (!Native::IsPlainWindow(FHandle)) return false;
+  // The frame of a drawing surface is what the window shows; the surface's owner drew
+  // it in its own WM_PAINT before passing the message on. Anything invalidated since
+  // (from another thread or process, between its paint session and this one) is left
+  // invalid: it brings another WM_PAINT, and so another frame, instead of the panel's
+  // look painted over this one and validated.
+  if (Native::SurfaceOwned(FHandle)) return true;
   // A subclass that painted in its own WndProc has validated the window already: the
   // message is done, and a second, empty paint session would only cost time.
   if (!GetUpdateRect(FHandle, nullptr, FALSE)) return true;
@@ -73,6 +79,8 @@ bool TWinControl::WMEraseBkgnd(TMessage& Message) {
   if (!Native::IsPlainWindow(FHandle)) return false;
   HDC dc = reinterpret_cast<HDC>(Message.WParam);
   Message.Result = 1;
+  // The next frame covers the whole of a window a drawing surface owns.
+  if (Native::SurfaceOwned(FHandle)) return true;
   if (PaintStyledBackground(dc)) return true;
   RECT client{};
   GetClientRect(FHandle, &client);

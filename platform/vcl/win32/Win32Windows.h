@@ -80,6 +80,13 @@ double ScreenPixelRatio();
 void SetPaintDC(HWND window, HDC dc);
 HDC PaintDCOf(HWND window);
 
+// Whether a drawing surface owns the window: its frames are what the window shows, and
+// the window's owner paints them in its WM_PAINT. The library's own painting and
+// erasing then leave the window alone (they would cover the last frame), and leave any
+// part of it invalidated after the frame invalid, for another WM_PAINT to the owner.
+void SetSurfaceOwned(HWND window, bool owned);
+bool SurfaceOwned(HWND window);
+
 // The program's icon (the MAINICON resource) at `size` pixels square; kept for the run.
 HICON ProgramIcon(int size);
 
