@@ -432,8 +432,7 @@ TEST_P(WindowsProgramTest, InvalidationsFromOtherProgramsLeaveThePictureShowing)
   ASSERT_NO_FATAL_FAILURE(Start());
   ExpectPicture(0, 0);
   const auto disturb = [&](const std::string& command, const std::string& argument, std::string* said = nullptr) {
-    RunningProgram disturber(PRYN_WINE_RUN, server_->Display(), {},
-                             {PRYN_WINDOWS_PANEL_DISTURBER, command, argument});
+    RunningProgram disturber(PRYN_WINE_RUN, server_->Display(), {}, {PRYN_WINDOWS_PANEL_DISTURBER, command, argument});
     const int code = disturber.WaitForExit(60000);
     if (said) *said = disturber.StandardError();
     return code;

@@ -404,6 +404,36 @@ double ScreenPixelRatioAt(int x, int y) {
   return ScreenPixelRatio();
 }
 
+namespace {
+
+// Whether LoadLibraryExW takes the LOAD_LIBRARY_SEARCH_* flags: where the loader has
+// AddDllDirectory it does (Windows 8, or 7 with the loader update); elsewhere it fails
+// every load that names them.
+bool HasSearchFlags() {
+  static const bool has = GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "AddDllDirectory") != nullptr;
+  return has;
+}
+
+}  // namespace
+
+HMODULE LoadSystemLibrary(const wchar_t* library) {
+  if (HasSearchFlags()) return LoadLibraryExW(library, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  wchar_t folder[MAX_PATH];
+  const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return nullptr;
+  const std::wstring path = std::wstring(folder, length) + L"\\" + library;
+  // The altered search looks for the libraries it needs in its own folder first.
+  return LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+}
+
+void RestrictLibrarySearch() {
+  using TSetDefaultDllDirectories = BOOL(WINAPI*)(DWORD);
+  const auto setDefault = reinterpret_cast<TSetDefaultDllDirectories>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "SetDefaultDllDirectories")));
+  if (setDefault && setDefault(LOAD_LIBRARY_SEARCH_SYSTEM32)) return;
+  SetDllDirectoryW(L"");
+}
+
 void SetPaintDC(HWND window, HDC dc) {
   if (TWindowRecord* record = RecordOf(window)) record->paintDC = dc;
 }

@@ -16,7 +16,7 @@ namespace Vcl {
 void TApplication::InitializeSystem() {
   // Libraries loaded from now on (and the libraries they need) come from the system
   // folder only: never from the program's folder, the current folder or the path.
-  SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
+  Native::RestrictLibrarySearch();
   // The status bar, the tab control and the memo are the system's common controls.
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_BAR_CLASSES | ICC_TAB_CLASSES | ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&controls);

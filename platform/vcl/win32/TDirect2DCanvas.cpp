@@ -17,7 +17,7 @@ ID2D1Factory* Factory() {
   static ID2D1Factory* factory = [] {
     // From the system folder only: d2d1.dll is not one of the system's known DLLs, so a
     // plain load would take a copy lying beside the program first.
-    HMODULE library = LoadLibraryExW(L"d2d1.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    HMODULE library = Native::LoadSystemLibrary(L"d2d1.dll");
     if (!library) throw EOSError("Direct2D is not available on this system (d2d1.dll not found)");
     using TCreateFactory = HRESULT(WINAPI*)(D2D1_FACTORY_TYPE, REFIID, const D2D1_FACTORY_OPTIONS*, void**);
     auto create =
