@@ -227,6 +227,14 @@ HWND CreatePlainWindow(HWND parent, TWindowProc proc, const RECT& bounds) {
     const RECT outer = OuterRect(bounds.right - bounds.left, bounds.bottom - bounds.top, style, 0, dpi);
     place =
         RECT{bounds.left, bounds.top, bounds.left + outer.right - outer.left, bounds.top + outer.bottom - outer.top};
+    // All of it on the work area of that monitor (the screen less its taskbars), so
+    // that its caption can be taken hold of, and no larger than that: the client area
+    // gives way where the window would not fit.
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (GetMonitorInfoW(MonitorFromPoint(POINT{bounds.left, bounds.top}, MONITOR_DEFAULTTONEAREST), &monitor)) {
+      place = FittedOnWorkArea(place, monitor.rcWork);
+    }
   }
   HWND window = CreateWindowExW(0, kWindowClass, L"", style, place.left, place.top, place.right - place.left,
                                 place.bottom - place.top, parent, nullptr, GetModuleHandleW(nullptr), record);

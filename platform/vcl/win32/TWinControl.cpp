@@ -46,12 +46,21 @@ int TWinControl::ClientWidth() const { return FWidth; }
 int TWinControl::ClientHeight() const { return FHeight; }
 
 HWND TWinControl::CreateWindowHandle(HWND parentWindow) {
-  // A top-level window is made at its place and size at once (a child is placed by
-  // its parent's layout).
+  // A top-level window is made at its place and size at once, on its monitor's work
+  // area (a child is placed by its parent's layout).
   const RECT bounds{FLeft, FTop, FLeft + FWidth, FTop + FHeight};
   if (parentWindow) return Native::CreatePlainWindow(parentWindow, [this](TMessage& m) { WndProc(m); });
-  return Native::CreatePlainWindow(
+  const HWND window = Native::CreatePlainWindow(
       nullptr, [this](TMessage& m) { WndProc(m); }, bounds);
+  // The system's work area may have moved the window and made it smaller: the control
+  // takes the place and the client size it has.
+  RECT outer{};
+  if (GetWindowRect(window, &outer)) {
+    FLeft = outer.left;
+    FTop = outer.top;
+  }
+  Native::GetClientSize(window, &FWidth, &FHeight);
+  return window;
 }
 
 bool TWinControl::WMPaint(TMessage&) {
