@@ -304,6 +304,12 @@ void SetBounds(HWND window, int left, int top, int width, int height) {
   SetWindowPos(window, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+SIZE WindowSizeAt(HWND window, int width, int height, int ppi) {
+  const RECT outer = OuterRect(width, height, static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE)),
+                               static_cast<DWORD>(GetWindowLongW(window, GWL_EXSTYLE)), static_cast<UINT>(ppi));
+  return SIZE{outer.right - outer.left, outer.bottom - outer.top};
+}
+
 void GetClientSize(HWND window, int* width, int* height) {
   RECT client{};
   GetClientRect(window, &client);

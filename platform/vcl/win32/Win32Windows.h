@@ -90,6 +90,10 @@ int SystemPixelsPerInch();
 // scale by this.
 double ScreenPixelRatio();
 
+// The size of the top-level window around a client area of width x height device
+// pixels, with the frame the system draws at `ppi`.
+SIZE WindowSizeAt(HWND window, int width, int height, int ppi);
+
 // Records the device context of the paint session open on the window (null when none).
 void SetPaintDC(HWND window, HDC dc);
 HDC PaintDCOf(HWND window);
