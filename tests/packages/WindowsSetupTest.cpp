@@ -228,9 +228,9 @@ TEST_F(WindowsSetupTest, InstallsSilentlyStartsWithTheExactPictureAndUninstallsW
   EXPECT_EQ(value("DisplayIcon"), (std::pair<std::string, std::string>{"REG_SZ", kInstallDir + "\\Pryn.exe,0"}));
   EXPECT_EQ(value("UninstallString"),
             (std::pair<std::string, std::string>{"REG_SZ", "\"" + kInstallDir + "\\Uninstall.exe\""}));
-  EXPECT_EQ(value("QuietUninstallString"),
-            (std::pair<std::string, std::string>{"REG_SZ",
-                                                 "\"" + kInstallDir + "\\Uninstall.exe\" /S _?=" + kInstallDir}));
+  EXPECT_EQ(
+      value("QuietUninstallString"),
+      (std::pair<std::string, std::string>{"REG_SZ", "\"" + kInstallDir + "\\Uninstall.exe\" /S _?=" + kInstallDir}));
   // The size in KiB of what was installed.
   ASSERT_EQ(value("EstimatedSize").first, "REG_DWORD");
   std::uintmax_t bytes = 0;
