@@ -432,6 +432,10 @@ bool HasSearchFlags() {
 
 HMODULE LoadSystemLibrary(const wchar_t* library) {
   if (HasSearchFlags()) return LoadLibraryExW(library, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  return LoadSystemLibraryByPath(library);
+}
+
+HMODULE LoadSystemLibraryByPath(const wchar_t* library) {
   wchar_t folder[MAX_PATH];
   const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
   if (length == 0 || length >= MAX_PATH) return nullptr;

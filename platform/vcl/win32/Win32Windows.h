@@ -67,6 +67,8 @@ HFONT FontOf(HWND window);
 // library's full path in the system folder, whose libraries are then found there first.
 // Null when the system has no such library.
 HMODULE LoadSystemLibrary(const wchar_t* library);
+// The same by the library's full path in the system folder, whatever the loader has.
+HMODULE LoadSystemLibraryByPath(const wchar_t* library);
 
 // A function of a system library that older systems lack (null there); the library
 // comes from the system folder only (LoadSystemLibrary).
