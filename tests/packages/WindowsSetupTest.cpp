@@ -330,12 +330,11 @@ TEST_F(WindowsSetupTest, WhileTheProgramRunsSetupAndUninstallStopAndChangeNothin
   EXPECT_EQ(running->WaitForExit(20000), 0);
   EXPECT_EQ(RunQuietUninstall(), kDone);
   EXPECT_FALSE(Registered());
-  // Run in place, the uninstaller moves its own file to the temporary folder, which
-  // Windows allows a running program's file and Wine does not: under Wine it alone
-  // stays, with its folder.
-  std::error_code error;
-  fs::remove(InstallDir() / "Uninstall.exe", error);
-  fs::remove(InstallDir(), error);
+  // Run in place, the uninstaller cannot delete its own running file: a copy of it
+  // does, with the folder, once it has ended. This waits for every program of the
+  // prefix to end, that copy too.
+  Wine("--wait");
+  EXPECT_FALSE(fs::exists(InstallDir()));
   EXPECT_EQ(Snapshot(), before_);
 }
 
