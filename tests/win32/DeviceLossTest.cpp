@@ -24,6 +24,7 @@
 #include "TResourceStream.h"
 #include "TestDesktop.h"
 #include "Unit1.h"
+#include "Win32Windows.h"
 
 namespace {
 
@@ -118,6 +119,9 @@ TEST_P(DeviceLoss, ThePictureComesBackAtTheSameOffsetAndTheDragGoesOn) {
   EXPECT_EQ(losingTargets.size(), static_cast<std::size_t>(lossesInRow));
   ASSERT_TRUE(panel->FBitmap);
   EXPECT_NE(static_cast<ID2D1Bitmap*>(panel->FBitmap), static_cast<ID2D1Bitmap*>(before));
+  // The surface made anew, before the one it replaces went, owns the window as that one
+  // did: the forms library still leaves the panel's painting to it.
+  EXPECT_TRUE(Native::SurfaceOwned(window));
 
   MouseTo(window, 420, 330);
   EXPECT_EQ(shownAt(20, 30), 0) << first;

@@ -24,7 +24,7 @@ struct TWindowRecord {
   bool control = false;         // a common control, subclassed; else a window of our class
   HFONT font = nullptr;         // owned
   HDC paintDC = nullptr;        // open paint session
-  bool surfaceOwned = false;    // a drawing surface's frames are what the window shows
+  int surfaces = 0;             // drawing surfaces bound to it; their frames are what it shows
   std::wstring accessibleName;  // a common control's name for screen readers
   HWND keptFocus = nullptr;     // a top-level window's focused control while it is inactive
   bool moving = false;          // the user is moving or sizing the window
@@ -462,12 +462,19 @@ HDC PaintDCOf(HWND window) {
 }
 
 void SetSurfaceOwned(HWND window, bool owned) {
-  if (TWindowRecord* record = RecordOf(window)) record->surfaceOwned = owned;
+  TWindowRecord* record = RecordOf(window);
+  if (!record) return;
+  // A surface made anew (after a lost device) is bound before the one it replaces lets go.
+  if (owned) {
+    ++record->surfaces;
+  } else if (record->surfaces > 0) {
+    --record->surfaces;
+  }
 }
 
 bool SurfaceOwned(HWND window) {
   TWindowRecord* record = RecordOf(window);
-  return record && record->surfaceOwned;
+  return record && record->surfaces > 0;
 }
 
 void SetExceptionHandler(std::function<void(std::exception_ptr)> handler) { ExceptionHandler() = std::move(handler); }

@@ -101,7 +101,8 @@ void SetPaintDC(HWND window, HDC dc);
 HDC PaintDCOf(HWND window);
 
 // Whether a drawing surface owns the window: its frames are what the window shows, and
-// the window's owner paints them in its WM_PAINT. The library's own painting and
+// the window's owner paints them in its WM_PAINT. Each surface bound to the window says
+// so when it is made and when it goes; the window is owned while any is bound. The library's own painting and
 // erasing then leave the window alone (they would cover the last frame), and leave any
 // part of it invalidated after the frame invalid, for another WM_PAINT to the owner.
 void SetSurfaceOwned(HWND window, bool owned);
