@@ -22,12 +22,17 @@ String HResultText(HRESULT hr) {
   return text;
 }
 
-TDirect2DCanvas::TDirect2DCanvas(HWND window) : FHandle(window) { FRenderTarget = CreateRenderTarget(); }
+TDirect2DCanvas::TDirect2DCanvas(HWND window) : FHandle(window) {
+  FRenderTarget = CreateRenderTarget();
+  OwnWindow(true);
+}
 
 TDirect2DCanvas::TDirect2DCanvas(HWND window, _di_ID2D1HwndRenderTarget target)
-    : FHandle(window), FRenderTarget(std::move(target)) {}
+    : FHandle(window), FRenderTarget(std::move(target)) {
+  OwnWindow(true);
+}
 
-TDirect2DCanvas::~TDirect2DCanvas() = default;
+TDirect2DCanvas::~TDirect2DCanvas() { OwnWindow(false); }
 
 _di_ID2D1RenderTarget TDirect2DCanvas::RenderTarget() {
   if (!FRenderTarget) FRenderTarget = CreateRenderTarget();

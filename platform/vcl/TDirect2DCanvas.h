@@ -83,6 +83,9 @@ class TDirect2DCanvas {
   _di_ID2D1HwndRenderTarget CreateRenderTarget();
   HRESULT MakeDeviceBitmap(const TBitmapRows& rows, _di_ID2D1Bitmap& bitmap);
   UINT32 LargestBitmap();
+  // Tells the window system whether a drawing surface owns the window (Windows: the
+  // forms library then leaves its painting to the surface's owner).
+  void OwnWindow(bool owned);
 
   HWND FHandle;
   _di_ID2D1HwndRenderTarget FRenderTarget;

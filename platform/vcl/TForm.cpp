@@ -52,6 +52,15 @@ void TForm::ScaleForPPI(int NewPPI) {
   ApplyScaledLook();
 }
 
+void TForm::ScaledClientSize(int NewPPI, int* width, int* height) const {
+  *width = FWidth;
+  *height = FHeight;
+  if (NewPPI <= 0 || NewPPI == FCurrentPPI) return;
+  TScaledSize scaledWidth = FScaledClient[0], scaledHeight = FScaledClient[1];
+  *width = scaledWidth.Rescale(FWidth, NewPPI, FCurrentPPI);
+  *height = scaledHeight.Rescale(FHeight, NewPPI, FCurrentPPI);
+}
+
 void TForm::Show() {
   FVisible = true;
   HandleNeeded();
@@ -70,18 +79,28 @@ void TForm::WndProc(TMessage& Message) {
     return;  // the form has hidden its window itself
   }
   if (Message.Msg == WM_DPICHANGED) {
-    ScaleForPPI(LOWORD(Message.WParam));
+    const int newPPI = LOWORD(Message.WParam);
+    if (newPPI > 0 && newPPI != FCurrentPPI) {
+      // The client size the form asked the system for (ScaledClientSize), kept so that
+      // a change back gives the size it had, to the pixel.
+      FScaledClient[0].Rescale(FWidth, newPPI, FCurrentPPI);
+      FScaledClient[1].Rescale(FHeight, newPPI, FCurrentPPI);
+    }
+    // One layout, in the new client area: the controls and fonts are scaled and the
+    // window takes its new rectangle with the layout held, then it is laid out once.
+    DisableAlign();
+    ScaleForPPI(newPPI);
     if (Message.LParam) {
-      // The window takes the rectangle the system suggests; its size message lays the
-      // controls out in the new client area.
       Native::PlaceWindow(FHandle, *reinterpret_cast<const RECT*>(Message.LParam));
     } else if (FHandle) {
       Native::GetClientSize(FHandle, &FWidth, &FHeight);
     }
-    Realign();  // the client area may not have changed, the controls' sizes have
+    EnableAlign();
+    RealignAll();  // the client area may not have changed, the controls' sizes have
     Message.Result = 0;
     return;
   }
+  if (WMDensityMessage(Message)) return;
   TWinControl::WndProc(Message);
 }
 

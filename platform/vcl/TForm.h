@@ -13,6 +13,7 @@
 // OnClose/OnDestroy and the other form events, TScrollingWinControl's scrolling.
 #pragma once
 
+#include "TScaledSize.h"
 #include "TWinControl.h"
 
 namespace Vcl {
@@ -37,6 +38,9 @@ class TForm : public TWinControl {
   // Scales the controls' bounds and every font from CurrentPPI to NewPPI and lays the
   // controls out again; the form's own size is the window's business (WM_DPICHANGED).
   void ScaleForPPI(int NewPPI);
+  // The client size the form takes at NewPPI: its own, scaled by the rule its controls
+  // are, so that a change there and back gives the size it had.
+  void ScaledClientSize(int NewPPI, int* width, int* height) const;
 
   void ReadProperty(const String& name, const TDfmValue& value, TReader& reader) override;
   void Loaded() override;
@@ -49,7 +53,12 @@ class TForm : public TWinControl {
   bool OldCreateOrder = false;
 
  private:
+  // The system's density messages other than WM_DPICHANGED (Windows: the window size
+  // for a density the window is about to move to); true when handled.
+  bool WMDensityMessage(TMessage& Message);
+
   int FCurrentPPI = 96;
+  TScaledSize FScaledClient[2];  // width, height
 };
 
 }  // namespace Vcl

@@ -129,7 +129,9 @@ void TWinControl::ApplyScaledLook() {
     if (child->FParentFont) child->FFont = FFont;
     auto* windowed = dynamic_cast<TWinControl*>(child);
     if (!windowed) continue;
-    windowed->PushBounds();
+    // A control placed by alignment, whose layout is held, is placed once, by the
+    // layout that follows.
+    if (FAlignLevel == 0 || windowed->FAlign == alNone) windowed->PushBounds();
     windowed->ApplyScaledLook();
   }
   Realign();
@@ -246,6 +248,20 @@ void TWinControl::Realign() {
   ++FAlignLevel;
   AlignControls(AlignRect());
   --FAlignLevel;
+}
+
+void TWinControl::DisableAlign() {
+  ++FAlignLevel;
+  for (TControl* child : FControls) {
+    if (auto* windowed = dynamic_cast<TWinControl*>(child)) windowed->DisableAlign();
+  }
+}
+
+void TWinControl::EnableAlign() {
+  if (FAlignLevel > 0) --FAlignLevel;
+  for (TControl* child : FControls) {
+    if (auto* windowed = dynamic_cast<TWinControl*>(child)) windowed->EnableAlign();
+  }
 }
 
 void TWinControl::RealignAll() {

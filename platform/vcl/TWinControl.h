@@ -44,6 +44,11 @@ class TWinControl : public TControl {
 
   // Lays out the aligned children in the client area.
   void Realign();
+  // Holds the layout of this control and of every windowed control in it (Realign does
+  // nothing, and controls placed by alignment are not moved) until as many EnableAlign
+  // calls; EnableAlign lays nothing out itself.
+  void DisableAlign();
+  void EnableAlign();
 
   void SetBounds(int left, int top, int width, int height) override;
   // The client area's size: that of the window itself when the device draws it, whose
@@ -102,6 +107,8 @@ class TWinControl : public TControl {
   // tree its new bounds and font (a child of ParentFont takes its parent's again) and
   // lays the children out.
   void ApplyScaledLook();
+  // Lays out the children again, and theirs, all the way down.
+  void RealignAll();
 
   HWND FHandle = nullptr;
   std::vector<TControl*> FControls;
@@ -124,8 +131,6 @@ class TWinControl : public TControl {
   bool WMSystemMessage(TMessage& Message);
   // The window's colour and font, as the backend's system keeps them.
   void ApplyColorAndFont();
-  // Lays out the children again, and theirs, all the way down.
-  void RealignAll();
   // Adds the tab-stop controls inside this one, in tab order, to `list`.
   void GetTabOrderList(std::vector<TWinControl*>& list, bool shownOnly);
   // The tab stops or their order may have changed: the top-level control's backend

@@ -16,4 +16,17 @@ RECT KeptOnWorkArea(const RECT& outer, const RECT& work) {
   return RECT{outer.left + dx, outer.top + dy, outer.right + dx, outer.bottom + dy};
 }
 
+RECT FittedOnWorkArea(const RECT& outer, const RECT& work) {
+  // The start and the end along one side: no longer than the work area, and within it.
+  const auto fit = [](LONG from, LONG to, LONG workFrom, LONG workTo, LONG* fittedFrom, LONG* fittedTo) {
+    const LONG length = std::min(to - from, std::max<LONG>(workTo - workFrom, 0));
+    *fittedFrom = std::clamp(from, workFrom, std::max(workFrom, workTo - length));
+    *fittedTo = *fittedFrom + length;
+  };
+  RECT fitted{};
+  fit(outer.left, outer.right, work.left, work.right, &fitted.left, &fitted.right);
+  fit(outer.top, outer.bottom, work.top, work.bottom, &fitted.top, &fitted.bottom);
+  return fitted;
+}
+
 }  // namespace Native

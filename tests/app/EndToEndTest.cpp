@@ -522,6 +522,106 @@ TEST_P(WindowsProgramTest, At144DpiTheFormIsLaidOutAtOneAndAHalfItsSize) {
   EXPECT_EQ(CloseAndWait(), 0);
 }
 
+// The first window opens on the work area of a 1920 x 1080 screen (the screen less a
+// taskbar, which Wine reads from the root window's _NET_WORKAREA), its caption in
+// reach, at every density: at its own size where that fits, else made to fit.
+struct WorkAreaCase {
+  double scale;
+  struct {
+    int left, top, right, bottom;
+  } work;
+  int clientWidth, clientHeight;  // 0: as large as fits
+};
+
+TEST_P(WindowsProgramTest, TheFirstWindowOpensOnTheWorkAreaAtEveryDensity) {
+  const WorkAreaCase cases[] = {
+      {1.0, {0, 40, 1920, 1080}, 912, 571},   // a taskbar at the top
+      {1.0, {80, 0, 1920, 1080}, 912, 571},   // at the left
+      {1.5, {0, 40, 1920, 1080}, 1368, 856},  //
+      {2.0, {0, 0, 1920, 1040}, 1824, 0},     // at the bottom: too tall for it
+      {2.0, {0, 40, 1920, 1080}, 1824, 0},    // at the top
+  };
+  for (const WorkAreaCase& c : cases) {
+    SCOPED_TRACE("scale " + std::to_string(c.scale) + ", work area from (" + std::to_string(c.work.left) + "," +
+                 std::to_string(c.work.top) + ")");
+    StartServer(1920, 1080);
+    long area[4] = {c.work.left, c.work.top, c.work.right - c.work.left, c.work.bottom - c.work.top};
+    XChangeProperty(screen_->Display(), DefaultRootWindow(screen_->Display()),
+                    XInternAtom(screen_->Display(), "_NET_WORKAREA", False), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(area), 4);
+    screen_->Sync();
+    program_ = System().Launch(System().program, server_->Display(), c.scale);
+    window_ = WaitForWindow(*screen_, kCaption, System().startTimeoutMs);
+    ASSERT_NE(window_, 0u) << "no main window; the program said: " << program_->StandardError();
+    const RootPoint origin = screen_->ClientOrigin(window_);
+    const RootSize client = screen_->ClientSize(window_);
+    // The caption is above the client area, on the work area; the window is within it.
+    EXPECT_GT(origin.y, c.work.top);
+    EXPECT_GE(origin.x, c.work.left);
+    EXPECT_LE(origin.x + client.width, c.work.right);
+    EXPECT_LE(origin.y + client.height, c.work.bottom);
+    EXPECT_EQ(client.width, c.clientWidth);
+    if (c.clientHeight > 0) {
+      EXPECT_EQ(client.height, c.clientHeight);
+    } else {
+      // Made to fit: all of the work area's height but the frame's.
+      EXPECT_LT(client.height, 1142);
+      EXPECT_GT(client.height, (c.work.bottom - c.work.top) - 120);
+    }
+    // Laid out at the size it has: the picture fills the panel, the status bar below it.
+    ExpectPicture(0, 0, client.width * 667 / 912, 100);
+    EXPECT_EQ(CloseAndWait(), 0);
+    Stop();
+    System().AfterRun();
+  }
+}
+
+#ifdef PRYN_WINDOWS_PANEL_DISTURBER
+// Other programs and the system invalidate the panel out of step with the program's own
+// painting (a colour change redraws every window): at whatever moment that comes, even
+// between the program's frame and the forms library's handling after it, the panel
+// shows the picture afterwards, never its own look. Each disturbance runs in a process
+// of its own, which returns once the panel has nothing left to paint.
+TEST_P(WindowsProgramTest, InvalidationsFromOtherProgramsLeaveThePictureShowing) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ExpectPicture(0, 0);
+  const auto disturb = [&](const std::string& command, const std::string& argument, std::string* said = nullptr) {
+    RunningProgram disturber(PRYN_WINE_RUN, server_->Display(), {}, {PRYN_WINDOWS_PANEL_DISTURBER, command, argument});
+    const int code = disturber.WaitForExit(60000);
+    if (said) *said = disturber.StandardError();
+    return code;
+  };
+  const auto covered = [&] {
+    return WaitForPicture(*screen_, window_, 0, 0, 667, 552, System().Picture(), 0, 0, System().frameTimeoutMs) != 0;
+  };
+  constexpr int kBursts = 8;
+  int coveredBursts = 0;
+  for (int burst = 0; burst < kBursts; ++burst) {
+    ASSERT_EQ(disturb("burst", "200"), 0) << "no panel to invalidate";
+    coveredBursts += covered();
+  }
+  // The button face switched to another colour and back, twice: the desktop ends with
+  // the colour it had.
+  constexpr int kSwitches = 4;
+  int coveredSwitches = 0;
+  std::string original;
+  for (int i = 0; i < kSwitches; ++i) {
+    std::string said;
+    ASSERT_EQ(disturb("colour", i % 2 == 0 ? "C87828" : original, &said), 0) << "no panel, or no colour set";
+    if (i == 0) {
+      const std::size_t end = said.find_last_not_of("\r\n");
+      ASSERT_NE(end, std::string::npos);
+      ASSERT_GE(end, 5u);
+      original = said.substr(end - 5, 6);
+    }
+    coveredSwitches += covered();
+  }
+  EXPECT_EQ(coveredBursts, 0) << "of " << kBursts << " bursts of invalidations left the panel without the picture";
+  EXPECT_EQ(coveredSwitches, 0) << "of " << kSwitches << " colour switches left the panel without the picture";
+  EXPECT_EQ(CloseAndWait(), 0);
+}
+#endif
+
 INSTANTIATE_TEST_SUITE_P(Program, WindowsProgramTest, ::testing::ValuesIn(Direct2DSystems()), SystemName);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(WindowsProgramTest);
 

@@ -147,11 +147,14 @@ class WindowsSetupTest : public ::testing::Test {
     Wine("--wait");
   }
 
-  // The uninstaller run in place (_?=), so its exit code comes back. That argument must
-  // reach it unquoted, which a batch file does.
-  static int UninstallSilentlyInPlace() {
+  // The registered quiet uninstall as a deployment tool runs it: the command line as
+  // it is (a batch file passes it on unchanged), its exit code the result. -1 when
+  // none is registered.
+  static int RunQuietUninstall() {
+    const std::optional<RegistryValues> values = Registration();
+    if (!values || !values->count("QuietUninstallString")) return -1;
     std::ofstream(DriveC() / "pryn-uninstall.bat")
-        << "@\"" << kInstallDir << "\\Uninstall.exe\" /S _?=" << kInstallDir << "\r\n@exit /b %errorlevel%\r\n";
+        << "@" << values->at("QuietUninstallString").second << "\r\n@exit /b %errorlevel%\r\n";
     return Wine("cmd /c 'C:\\pryn-uninstall.bat'").exitCode;
   }
 
@@ -225,8 +228,9 @@ TEST_F(WindowsSetupTest, InstallsSilentlyStartsWithTheExactPictureAndUninstallsW
   EXPECT_EQ(value("DisplayIcon"), (std::pair<std::string, std::string>{"REG_SZ", kInstallDir + "\\Pryn.exe,0"}));
   EXPECT_EQ(value("UninstallString"),
             (std::pair<std::string, std::string>{"REG_SZ", "\"" + kInstallDir + "\\Uninstall.exe\""}));
-  EXPECT_EQ(value("QuietUninstallString"),
-            (std::pair<std::string, std::string>{"REG_SZ", "\"" + kInstallDir + "\\Uninstall.exe\" /S"}));
+  EXPECT_EQ(
+      value("QuietUninstallString"),
+      (std::pair<std::string, std::string>{"REG_SZ", "\"" + kInstallDir + "\\Uninstall.exe\" /S _?=" + kInstallDir}));
   // The size in KiB of what was installed.
   ASSERT_EQ(value("EstimatedSize").first, "REG_DWORD");
   std::uintmax_t bytes = 0;
@@ -305,7 +309,7 @@ TEST_F(WindowsSetupTest, WhileTheProgramRunsSetupAndUninstallStopAndChangeNothin
   ASSERT_NE(window, 0u) << "no main window; the program said: " << running->StandardError();
 
   EXPECT_EQ(RunSetupSilently(), kStopped);
-  EXPECT_EQ(UninstallSilentlyInPlace(), kStopped);
+  EXPECT_EQ(RunQuietUninstall(), kStopped);
   {
     RunningProgram uninstall(PRYN_WINE_RUN, server_->Display(), {"PRYN_WINEPREFIX=" + Prefix().string()},
                              {kInstallDir + "\\Uninstall.exe"});
@@ -324,13 +328,13 @@ TEST_F(WindowsSetupTest, WhileTheProgramRunsSetupAndUninstallStopAndChangeNothin
   // Once the program has ended, the uninstaller removes everything.
   RequestClose(*screen_, window);
   EXPECT_EQ(running->WaitForExit(20000), 0);
-  EXPECT_EQ(UninstallSilentlyInPlace(), kDone);
-  // Run in place, the uninstaller cannot delete itself; Apps & features runs it from a
-  // copy, which can.
-  std::error_code error;
-  fs::remove(InstallDir() / "Uninstall.exe", error);
-  fs::remove(InstallDir(), error);
+  EXPECT_EQ(RunQuietUninstall(), kDone);
   EXPECT_FALSE(Registered());
+  // Run in place, the uninstaller cannot delete its own running file: a copy of it
+  // does, with the folder, once it has ended. This waits for every program of the
+  // prefix to end, that copy too.
+  Wine("--wait");
+  EXPECT_FALSE(fs::exists(InstallDir()));
   EXPECT_EQ(Snapshot(), before_);
 }
 

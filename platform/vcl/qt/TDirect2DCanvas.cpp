@@ -37,4 +37,7 @@ UINT32 TDirect2DCanvas::LargestBitmap() {
   return target ? target->GetMaximumBitmapSize() : 0;
 }
 
+// The window's GPU surface shows above whatever the widget paints: nothing to tell.
+void TDirect2DCanvas::OwnWindow(bool) {}
+
 }  // namespace Vcl

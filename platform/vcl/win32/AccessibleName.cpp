@@ -200,9 +200,14 @@ class TNamedClient final : public IAccessible,
   LONG FCount = 1;
 };
 
+bool gNamedObjectsAllowed = true;
+
 }  // namespace
 
+void SetNamedObjectsAllowed(bool allowed) { gNamedObjectsAllowed = allowed; }
+
 LRESULT NamedClientObject(HWND window, WPARAM wParam, std::function<std::wstring()> name) {
+  if (!gNamedObjectsAllowed) return 0;
   using TCreateStd = HRESULT(WINAPI*)(HWND, LONG, REFIID, void**);
   using TLresultFromObject = LRESULT(WINAPI*)(REFIID, WPARAM, LPUNKNOWN);
   static const auto createStd = SystemFunction<TCreateStd>(L"oleacc.dll", "CreateStdAccessibleObject");

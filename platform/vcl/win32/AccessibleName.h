@@ -22,7 +22,13 @@ namespace Native {
 
 // The answer to WM_GETOBJECT for the window's client (OBJID_CLIENT), naming it by
 // `name`, asked each time a client reads the name; 0 (the system's answer) when the
-// system's accessibility library is missing or cannot make the object.
+// system's accessibility library is missing or cannot make the object, or objects of
+// ours are not allowed.
 LRESULT NamedClientObject(HWND window, WPARAM wParam, std::function<std::wstring()> name);
+
+// Whether NamedClientObject may hand objects of ours to screen readers: only while the
+// window thread is a single-threaded COM apartment, which calls them on that thread
+// alone. Until told, it may.
+void SetNamedObjectsAllowed(bool allowed);
 
 }  // namespace Native

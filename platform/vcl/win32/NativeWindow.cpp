@@ -25,6 +25,7 @@ struct TWindowRecord {
   bool control = false;         // a common control, subclassed; else a window of our class
   HFONT font = nullptr;         // owned
   HDC paintDC = nullptr;        // open paint session
+  int surfaces = 0;             // drawing surfaces bound to it; their frames are what it shows
   std::wstring accessibleName;  // a common control's name for screen readers
   bool annotated = false;       // the name is the system's annotation, not our client object's
   HWND keptFocus = nullptr;     // a top-level window's focused control while it is inactive
@@ -231,6 +232,14 @@ HWND CreatePlainWindow(HWND parent, TWindowProc proc, const RECT& bounds) {
     const RECT outer = OuterRect(bounds.right - bounds.left, bounds.bottom - bounds.top, style, 0, dpi);
     place =
         RECT{bounds.left, bounds.top, bounds.left + outer.right - outer.left, bounds.top + outer.bottom - outer.top};
+    // All of it on the work area of that monitor (the screen less its taskbars), so
+    // that its caption can be taken hold of, and no larger than that: the client area
+    // gives way where the window would not fit.
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (GetMonitorInfoW(MonitorFromPoint(POINT{bounds.left, bounds.top}, MONITOR_DEFAULTTONEAREST), &monitor)) {
+      place = FittedOnWorkArea(place, monitor.rcWork);
+    }
   }
   HWND window = CreateWindowExW(0, kWindowClass, L"", style, place.left, place.top, place.right - place.left,
                                 place.bottom - place.top, parent, nullptr, GetModuleHandleW(nullptr), record);
@@ -298,6 +307,12 @@ void SetBounds(HWND window, int left, int top, int width, int height) {
     height = outer.bottom - outer.top;
   }
   SetWindowPos(window, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+SIZE WindowSizeAt(HWND window, int width, int height, int ppi) {
+  const RECT outer = OuterRect(width, height, static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE)),
+                               static_cast<DWORD>(GetWindowLongW(window, GWL_EXSTYLE)), static_cast<UINT>(ppi));
+  return SIZE{outer.right - outer.left, outer.bottom - outer.top};
 }
 
 void GetClientSize(HWND window, int* width, int* height) {
@@ -415,6 +430,40 @@ double ScreenPixelRatioAt(int x, int y) {
   return ScreenPixelRatio();
 }
 
+namespace {
+
+// Whether LoadLibraryExW takes the LOAD_LIBRARY_SEARCH_* flags: where the loader has
+// AddDllDirectory it does (Windows 8, or 7 with the loader update); elsewhere it fails
+// every load that names them.
+bool HasSearchFlags() {
+  static const bool has = GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "AddDllDirectory") != nullptr;
+  return has;
+}
+
+}  // namespace
+
+HMODULE LoadSystemLibrary(const wchar_t* library) {
+  if (HasSearchFlags()) return LoadLibraryExW(library, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  return LoadSystemLibraryByPath(library);
+}
+
+HMODULE LoadSystemLibraryByPath(const wchar_t* library) {
+  wchar_t folder[MAX_PATH];
+  const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return nullptr;
+  const std::wstring path = std::wstring(folder, length) + L"\\" + library;
+  // The altered search looks for the libraries it needs in its own folder first.
+  return LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+}
+
+void RestrictLibrarySearch() {
+  using TSetDefaultDllDirectories = BOOL(WINAPI*)(DWORD);
+  const auto setDefault = reinterpret_cast<TSetDefaultDllDirectories>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "SetDefaultDllDirectories")));
+  if (setDefault && setDefault(LOAD_LIBRARY_SEARCH_SYSTEM32)) return;
+  SetDllDirectoryW(L"");
+}
+
 void SetPaintDC(HWND window, HDC dc) {
   if (TWindowRecord* record = RecordOf(window)) record->paintDC = dc;
 }
@@ -422,6 +471,22 @@ void SetPaintDC(HWND window, HDC dc) {
 HDC PaintDCOf(HWND window) {
   TWindowRecord* record = RecordOf(window);
   return record ? record->paintDC : nullptr;
+}
+
+void SetSurfaceOwned(HWND window, bool owned) {
+  TWindowRecord* record = RecordOf(window);
+  if (!record) return;
+  // A surface made anew (after a lost device) is bound before the one it replaces lets go.
+  if (owned) {
+    ++record->surfaces;
+  } else if (record->surfaces > 0) {
+    --record->surfaces;
+  }
+}
+
+bool SurfaceOwned(HWND window) {
+  TWindowRecord* record = RecordOf(window);
+  return record && record->surfaces > 0;
 }
 
 void SetExceptionHandler(std::function<void(std::exception_ptr)> handler) { ExceptionHandler() = std::move(handler); }

@@ -8,6 +8,7 @@
 #include <commctrl.h>
 #include <objbase.h>
 
+#include "AccessibleName.h"
 #include "TForm.h"
 #include "Win32Windows.h"
 
@@ -16,14 +17,17 @@ namespace Vcl {
 void TApplication::InitializeSystem() {
   // Libraries loaded from now on (and the libraries they need) come from the system
   // folder only: never from the program's folder, the current folder or the path.
-  SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
+  Native::RestrictLibrarySearch();
   // The status bar, the tab control and the memo are the system's common controls.
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_BAR_CLASSES | ICC_TAB_CLASSES | ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&controls);
   // The thread is a single-threaded COM apartment, as a window thread should be: the
   // objects screen readers ask the windows for (WM_GETOBJECT) are marshalled to them
-  // through COM. Failing that, they read the system's proxies, without our names.
-  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  // through COM, and called on this thread only. A thread already in the multi-threaded
+  // apartment (RPC_E_CHANGED_MODE: something in the process joined it first) would have
+  // them called from any thread, which they are not made for: screen readers then read
+  // the system's own objects, without our names.
+  Native::SetNamedObjectsAllowed(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
 }
 
 void TApplication::RunMessageLoop() {

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <memory>
 
+#include "Win32Windows.h"
+
 namespace Vcl {
 
 namespace {
@@ -15,7 +17,7 @@ ID2D1Factory* Factory() {
   static ID2D1Factory* factory = [] {
     // From the system folder only: d2d1.dll is not one of the system's known DLLs, so a
     // plain load would take a copy lying beside the program first.
-    HMODULE library = LoadLibraryExW(L"d2d1.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    HMODULE library = Native::LoadSystemLibrary(L"d2d1.dll");
     if (!library) throw EOSError("Direct2D is not available on this system (d2d1.dll not found)");
     using TCreateFactory = HRESULT(WINAPI*)(D2D1_FACTORY_TYPE, REFIID, const D2D1_FACTORY_OPTIONS*, void**);
     auto create =
@@ -112,5 +114,7 @@ HRESULT TDirect2DCanvas::MakeDeviceBitmap(const TBitmapRows& rows, _di_ID2D1Bitm
 }
 
 UINT32 TDirect2DCanvas::LargestBitmap() { return RenderTarget()->GetMaximumBitmapSize(); }
+
+void TDirect2DCanvas::OwnWindow(bool owned) { Native::SetSurfaceOwned(FHandle, owned); }
 
 }  // namespace Vcl

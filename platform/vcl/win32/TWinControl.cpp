@@ -46,17 +46,32 @@ int TWinControl::ClientWidth() const { return FWidth; }
 int TWinControl::ClientHeight() const { return FHeight; }
 
 HWND TWinControl::CreateWindowHandle(HWND parentWindow) {
-  // A top-level window is made at its place and size at once (a child is placed by
-  // its parent's layout).
+  // A top-level window is made at its place and size at once, on its monitor's work
+  // area (a child is placed by its parent's layout).
   const RECT bounds{FLeft, FTop, FLeft + FWidth, FTop + FHeight};
   if (parentWindow) return Native::CreatePlainWindow(parentWindow, [this](TMessage& m) { WndProc(m); });
-  return Native::CreatePlainWindow(
+  const HWND window = Native::CreatePlainWindow(
       nullptr, [this](TMessage& m) { WndProc(m); }, bounds);
+  // The system's work area may have moved the window and made it smaller: the control
+  // takes the place and the client size it has.
+  RECT outer{};
+  if (GetWindowRect(window, &outer)) {
+    FLeft = outer.left;
+    FTop = outer.top;
+  }
+  Native::GetClientSize(window, &FWidth, &FHeight);
+  return window;
 }
 
 bool TWinControl::WMPaint(TMessage&) {
   // A common control paints itself in its default processing.
   if (!Native::IsPlainWindow(FHandle)) return false;
+  // The frame of a drawing surface is what the window shows; the surface's owner drew
+  // it in its own WM_PAINT before passing the message on. Anything invalidated since
+  // (from another thread or process, between its paint session and this one) is left
+  // invalid: it brings another WM_PAINT, and so another frame, instead of the panel's
+  // look painted over this one and validated.
+  if (Native::SurfaceOwned(FHandle)) return true;
   // A subclass that painted in its own WndProc has validated the window already: the
   // message is done, and a second, empty paint session would only cost time.
   if (!GetUpdateRect(FHandle, nullptr, FALSE)) return true;
@@ -73,6 +88,8 @@ bool TWinControl::WMEraseBkgnd(TMessage& Message) {
   if (!Native::IsPlainWindow(FHandle)) return false;
   HDC dc = reinterpret_cast<HDC>(Message.WParam);
   Message.Result = 1;
+  // The next frame covers the whole of a window a drawing surface owns.
+  if (Native::SurfaceOwned(FHandle)) return true;
   if (PaintStyledBackground(dc)) return true;
   RECT client{};
   GetClientRect(FHandle, &client);

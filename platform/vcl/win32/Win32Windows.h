@@ -61,13 +61,29 @@ void SetFont(HWND window, int height, const std::string& name, bool bold, bool i
 // The window's font, or the system's GUI font.
 HFONT FontOf(HWND window);
 
+// Loads a system library from the system folder only, never from beside the program
+// or the current folder, nor the libraries it needs: with the loader's search flags
+// where the system has them (Windows 8, or 7 with its loader update), else by the
+// library's full path in the system folder, whose libraries are then found there first.
+// Null when the system has no such library.
+HMODULE LoadSystemLibrary(const wchar_t* library);
+// The same by the library's full path in the system folder, whatever the loader has.
+HMODULE LoadSystemLibraryByPath(const wchar_t* library);
+
 // A function of a system library that older systems lack (null there); the library
-// comes from the system folder only, never from beside the program.
+// comes from the system folder only (LoadSystemLibrary).
 template <typename TFunction>
 TFunction SystemFunction(const wchar_t* library, const char* name) {
-  HMODULE module = LoadLibraryExW(library, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  HMODULE module = LoadSystemLibrary(library);
   return module ? reinterpret_cast<TFunction>(reinterpret_cast<void*>(GetProcAddress(module, name))) : nullptr;
 }
+
+// Libraries the process loads from now on, and those they need, come from the system
+// folder only, where the system offers that (SetDefaultDllDirectories, looked up at run
+// time: Windows Vista and an unpatched 7 lack it); elsewhere the current folder at
+// least leaves the search (SetDllDirectoryW(L"")) and LoadSystemLibrary names the
+// system folder itself.
+void RestrictLibrarySearch();
 
 // The screen's pixels per inch (the system's density; 96 where the screen tells none).
 int SystemPixelsPerInch();
@@ -76,9 +92,21 @@ int SystemPixelsPerInch();
 // scale by this.
 double ScreenPixelRatio();
 
+// The size of the top-level window around a client area of width x height device
+// pixels, with the frame the system draws at `ppi`.
+SIZE WindowSizeAt(HWND window, int width, int height, int ppi);
+
 // Records the device context of the paint session open on the window (null when none).
 void SetPaintDC(HWND window, HDC dc);
 HDC PaintDCOf(HWND window);
+
+// Whether a drawing surface owns the window: its frames are what the window shows, and
+// the window's owner paints them in its WM_PAINT. Each surface bound to the window says
+// so when it is made and when it goes; the window is owned while any is bound. The library's own painting and
+// erasing then leave the window alone (they would cover the last frame), and leave any
+// part of it invalidated after the frame invalid, for another WM_PAINT to the owner.
+void SetSurfaceOwned(HWND window, bool owned);
+bool SurfaceOwned(HWND window);
 
 // The program's icon (the MAINICON resource) at `size` pixels square; kept for the run.
 HICON ProgramIcon(int size);

@@ -46,8 +46,9 @@ class DeviceLossDesktop {
   // a picture up whole).
   virtual unsigned PendingTiles(const TPanel& panel) = 0;
   // Checks, once the picture is back, what only the system's way of losing the device
-  // can tell: that every loss LoseDevice made reached the panel, `losses` in all.
-  virtual void ExpectLossesReported(int losses) = 0;
+  // can tell: that every loss LoseDevice made reached the panel, `losses` in all, and
+  // that the panel's window is still its new surface's.
+  virtual void ExpectLossesReported(TPanel& panel, int losses) = 0;
 };
 
 std::unique_ptr<DeviceLossDesktop> MakeDeviceLossDesktop();

@@ -60,7 +60,7 @@ TEST_P(DeviceLossTest, ThePictureComesBackAtTheSameOffsetAndTheDragGoesOn) {
   desktop->MoveTo(*panel, 330, 230);  // the next frame finds the device lost
   EXPECT_EQ(shownAt(-70, -70), 0) << first;
   EXPECT_EQ(setUps, c.lossesInRow);
-  desktop->ExpectLossesReported(c.lossesInRow);
+  desktop->ExpectLossesReported(*panel, c.lossesInRow);
   EXPECT_FALSE(panel->FD2DCanvas && panel->FD2DCanvas->RenderTargetLost()) << "the new device itself is not lost";
   EXPECT_TRUE(panel->FBitmap);
   EXPECT_NE(static_cast<ID2D1Bitmap*>(panel->FBitmap), static_cast<ID2D1Bitmap*>(before));

@@ -12,6 +12,7 @@
 #include "TPanel.h"
 #include "TestDesktop.h"
 #include "Windows.h"
+#include "WorkArea.h"
 
 namespace {
 
@@ -68,6 +69,33 @@ TEST(WindowPlacement, TakesTheRectangleExactlyUnlessLargerThanTheWorkAreaThenIts
     Native::PlaceWindow(handle, c.suggested);
     PumpUntil([&] { return Text(DesktopRectOf(handle)) == Text(c.placed); });
     EXPECT_EQ(Text(DesktopRectOf(handle)), Text(c.placed)) << "suggested " << Text(c.suggested);
+  }
+}
+
+// Where a new window opens: no larger than the work area along each side, and wholly
+// on it; a window that fits where it is stays there.
+TEST(WorkArea, ANewWindowIsMadeNoLargerThanTheWorkAreaAndWhollyOnIt) {
+  struct Case {
+    const char* what;
+    RECT outer, work, fitted;
+  };
+  const RECT work = At(0, 40, 1920, 1000);  // a taskbar at the top of a 1920 x 1080 screen
+  const Case cases[] = {
+      {"fits where it is", At(100, 100, 928, 610), work, At(100, 100, 928, 610)},
+      {"at the screen's corner, under the taskbar", At(0, 0, 928, 610), work, At(0, 40, 928, 610)},
+      {"under a taskbar at the left", At(0, 0, 928, 610), At(80, 0, 1840, 1080), At(80, 0, 928, 610)},
+      {"past the right and bottom edges", At(1500, 900, 928, 610), work, At(992, 430, 928, 610)},
+      {"taller than the work area", At(0, 0, 1840, 1189), work, At(0, 40, 1840, 1000)},
+      {"larger both ways, off the left and top", At(-50, -30, 2000, 1200), work, At(0, 40, 1920, 1000)},
+      {"exactly the work area", work, work, work},
+      {"on a second screen to the left", At(-1000, 100, 928, 610), At(-1920, 0, 1920, 1040), At(-1000, 100, 928, 610)},
+      {"an empty work area", At(10, 10, 300, 200), At(50, 60, 0, 0), At(50, 60, 0, 0)},
+  };
+  for (const Case& c : cases) {
+    const RECT fitted = Native::FittedOnWorkArea(c.outer, c.work);
+    const bool same = fitted.left == c.fitted.left && fitted.top == c.fitted.top && fitted.right == c.fitted.right &&
+                      fitted.bottom == c.fitted.bottom;
+    EXPECT_TRUE(same) << c.what << ": " << Text(fitted) << ", not " << Text(c.fitted);
   }
 }
 

@@ -78,7 +78,7 @@ class GLDeviceLossDesktop final : public DeviceLossDesktop {
   unsigned PendingTiles(const TPanel& panel) override { return ::PendingTiles(panel); }
   // The context is lost at once: every loss made is one the panel's next frame meets,
   // which the set-ups counted.
-  void ExpectLossesReported(int) override {}
+  void ExpectLossesReported(TPanel&, int) override {}
 
  private:
   const ReferencePicture picture_{PRYN_PICTURE};

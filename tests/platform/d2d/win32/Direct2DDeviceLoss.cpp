@@ -24,6 +24,7 @@
 #include "TResourceStream.h"
 #include "TestDesktop.h"
 #include "Unit1.h"
+#include "Win32Windows.h"
 
 namespace {
 
@@ -91,9 +92,12 @@ class Direct2DDeviceLossDesktop final : public DeviceLossDesktop {
   }
   // Direct2D puts a bitmap up whole.
   unsigned PendingTiles(const TPanel&) override { return 0; }
-  void ExpectLossesReported(int losses) override {
+  void ExpectLossesReported(TPanel& panel, int losses) override {
     EXPECT_EQ(losing_.size(), static_cast<std::size_t>(losses));
     for (const LosingRenderTarget* losing : losing_) EXPECT_EQ(losing->lossesLeft, 0) << "a loss never reached a frame";
+    // The surface made anew, before the one it replaces went, owns the window as that
+    // one did: the forms library still leaves the panel's painting to it.
+    EXPECT_TRUE(Native::SurfaceOwned(panel.Handle()));
   }
 
  private:

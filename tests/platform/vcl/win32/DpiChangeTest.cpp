@@ -12,6 +12,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -233,6 +234,63 @@ TEST_F(DpiChange, EachDensityGivesItsLayoutAndBackAt96TheFirstOneExactly) {
       EXPECT_EQ(LayoutOf(*form_), at96);
     }
     EXPECT_EQ(ShownAt(0, 0), 0) << first_;
+  }
+}
+
+// How often each window's place or size changed, counted by a hook on the thread.
+std::map<HWND, int> gMoves;
+
+LRESULT CALLBACK NoteMoves(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HC_ACTION) {
+    const auto* message = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (message->message == WM_WINDOWPOSCHANGED) {
+      const auto* pos = reinterpret_cast<const WINDOWPOS*>(message->lParam);
+      if ((pos->flags & (SWP_NOSIZE | SWP_NOMOVE)) != (SWP_NOSIZE | SWP_NOMOVE)) ++gMoves[message->hwnd];
+    }
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// A change is laid out once, in the new client area: each control's window takes its
+// new place and size in one move, never first a place in the old client area.
+TEST_F(DpiChange, EachChangeMovesEachControlOnce) {
+  HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, NoteMoves, nullptr, GetCurrentThreadId());
+  ASSERT_NE(hook, nullptr);
+  for (const Expected* e : {&kAt192, &kAt96, &kAt144, &kAt96}) {
+    SCOPED_TRACE(e->ppi);
+    gMoves.clear();
+    ChangeTo(*e);
+    ExpectLayout(LayoutOf(*form_), *e);
+    EXPECT_EQ(gMoves[form_->Panel1->Handle()], 1);
+    EXPECT_EQ(gMoves[form_->TabbedNotebook1->Handle()], 1);
+    EXPECT_EQ(gMoves[form_->Memo1->Handle()], 1);
+  }
+  UnhookWindowsHookEx(hook);
+}
+
+// Asked the window size it wants at another density (WM_GETDPISCALEDSIZE, which
+// Windows 10 sends before the move), the form answers with its own client area at that
+// density by its rule, without drift (571 rows at 96 DPI are 856 at 144 and 571 again
+// back at 96), and the frame the system draws at that density. (Wine draws every frame
+// at the system's density, so the test moves the window with that frame, as before.)
+TEST_F(DpiChange, TheSizeItAsksForAtADensityIsItsOwnLayoutThere) {
+  constexpr UINT kGetDpiScaledSize = 0x02E4;
+  using TAdjustForDpi = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
+  const auto adjustForDpi = reinterpret_cast<TAdjustForDpi>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "AdjustWindowRectExForDpi")));
+  ASSERT_NE(adjustForDpi, nullptr);
+  const HWND window = form_->Handle();
+  for (const Expected* e : {&kAt192, &kAt96, &kAt144, &kAt96, &kAt144, &kAt192, &kAt96}) {
+    SCOPED_TRACE(e->ppi);
+    SIZE size{1, 1};
+    ASSERT_TRUE(SendMessageW(window, kGetDpiScaledSize, MAKEWPARAM(e->ppi, e->ppi), reinterpret_cast<LPARAM>(&size)));
+    RECT frame{0, 0, 0, 0};
+    ASSERT_TRUE(adjustForDpi(&frame, static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE)), FALSE,
+                             static_cast<DWORD>(GetWindowLongW(window, GWL_EXSTYLE)), static_cast<UINT>(e->ppi)));
+    EXPECT_EQ(size.cx - (frame.right - frame.left), e->clientWidth);
+    EXPECT_EQ(size.cy - (frame.bottom - frame.top), e->clientHeight);
+    ChangeTo(*e);
+    ExpectLayout(LayoutOf(*form_), *e);
   }
 }
 
