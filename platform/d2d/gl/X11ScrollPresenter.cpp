@@ -3,6 +3,7 @@
 #include <QtGui/qopenglcontext_platform.h>
 #include <QGuiApplication>
 #include <QOpenGLContext>
+#include <QScreen>
 #include <QWindow>
 
 #include <X11/Xlib.h>
@@ -57,6 +58,13 @@ struct X11ScrollPresenter::TConnection {
 std::unique_ptr<X11ScrollPresenter> X11ScrollPresenter::Create(QOpenGLContext* context, QWindow* window) {
   if (!context || !window || QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
   if (!context->nativeInterface<QNativeInterface::QGLXContext>()) return nullptr;  // EGL on X11
+  // Xwayland (its outputs are named so) presents GL frames to the compositor by
+  // buffers of their own: after a change of the output's scale the compositor was seen
+  // showing the window as it was before some of the moves. There every frame is whole.
+  const QList<QScreen*> screens = QGuiApplication::screens();
+  if (std::any_of(screens.begin(), screens.end(),
+                  [](const QScreen* screen) { return screen->name().startsWith(QLatin1String("XWAYLAND")); }))
+    return nullptr;
   auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
   Display* display = x11 ? x11->display() : nullptr;
   if (!display) return nullptr;

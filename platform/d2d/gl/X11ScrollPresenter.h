@@ -6,8 +6,8 @@
 // source was covered by another window or off the screen) and whether the window was
 // exposed since the last whole frame, and presenting only some rectangles of the
 // window's back buffer (glXCopySubBufferMESA).
-// Leaves out: Wayland, EGL on X11, and GLX drivers without glXCopySubBufferMESA; there
-// every frame is drawn and presented whole.
+// Leaves out: Wayland, Xwayland, EGL on X11, and GLX drivers without
+// glXCopySubBufferMESA; there every frame is drawn and presented whole.
 #pragma once
 
 #include <cstdint>
@@ -28,7 +28,8 @@ struct TTargetRect {
 class X11ScrollPresenter {
  public:
   // The presenter for frames `context` draws into `window`, or null where there is no
-  // way to present part of a frame (not X11, not GLX, no glXCopySubBufferMESA).
+  // way to present part of a frame (not X11, not GLX, no glXCopySubBufferMESA) or the
+  // X server is Xwayland.
   static std::unique_ptr<X11ScrollPresenter> Create(QOpenGLContext* context, QWindow* window);
   ~X11ScrollPresenter();
   X11ScrollPresenter(const X11ScrollPresenter&) = delete;
