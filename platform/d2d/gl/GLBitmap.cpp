@@ -50,6 +50,8 @@ HRESULT GLBitmap::Create(const std::shared_ptr<GLDevice>& device, const TBitmapR
   if (!device->Reserve(bytes)) return E_OUTOFMEMORY;
 
   auto* result = new GLBitmap;
+  static unsigned long long bitmapsMade = 0;  // bitmaps are made on the GUI thread only
+  result->serial_ = ++bitmapsMade;
   result->device_ = device;
   result->grid_ = grid;
   result->tiles_.resize(static_cast<std::size_t>(grid.Count()));

@@ -56,6 +56,10 @@ class GLBitmap final : public TInterfacedObject<IGLBitmap> {
   // Whether every tile is on the device or may still go up: none was refused.
   bool Whole() const;
 
+  // A number no other bitmap of this process has had, so that a frame can tell the
+  // bitmap it drew last from one made since at the same address.
+  unsigned long long Serial() const { return serial_; }
+
   // The device holding the textures; null once that device is gone.
   std::shared_ptr<GLDevice> Device() const { return device_.lock(); }
 
@@ -133,4 +137,5 @@ class GLBitmap final : public TInterfacedObject<IGLBitmap> {
   D2D1_SIZE_U pixelSize_{};
   D2D1_SIZE_F size_{};
   unsigned long long reservedBytes_ = 0;  // device memory set aside for all tiles
+  unsigned long long serial_ = 0;
 };

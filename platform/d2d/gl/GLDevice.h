@@ -32,10 +32,12 @@
 #include <memory>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "D2D1.h"
 #include "GLQuadProgram.h"
 #include "WinTypes.h"
+#include "X11ScrollPresenter.h"
 
 class QOffscreenSurface;
 class QOpenGLContext;
@@ -125,8 +127,23 @@ class GLDevice {
   // the target is not empty.
   bool Drawing() const { return frameOnWindow_ && frameSize_.width > 0 && frameSize_.height > 0; }
 
-  // Draws one quad into the target framed by BeginFrame.
+  // Draws one quad into the target framed by BeginFrame (in a moved frame, into the
+  // pixels it redraws only).
   void Draw(const GLQuad& quad);
+
+  // Makes the frame begun, before anything is drawn in it, the one on screen moved by
+  // (dx, dy) whole device pixels, where the window can show that: on X11, with
+  // shortcuts on, the last frame shown whole on screen at this size, and the window
+  // not exposed since. What is on screen is moved at once; the frame's clear and
+  // quads then fill, and its present shows, only the pixels the move left to redraw.
+  // The caller vouches that the frame it draws is the last one moved. False, leaving
+  // the frame whole, when the window cannot show it so.
+  bool MoveFrame(int dx, int dy);
+  // Makes a moved frame whole again: what is drawn from now on fills the whole target
+  // and its present shows all of it; the caller draws the frame again from its start.
+  void MakeFrameWhole();
+  // Whether the frame under way is a moved one.
+  bool FrameMoved() const { return !redraw_.empty(); }
 
   // Whether frames skip work that provably changes no pixel (a clear that the picture
   // covers, linear filtering where texels land one to one on pixels).
@@ -138,8 +155,14 @@ class GLDevice {
     unsigned clears = 0;        // fills of the target
     unsigned draws = 0;         // quads
     unsigned nearestDraws = 0;  // quads sampled at their nearest texels
+    bool moved = false;         // the frame moved what was on screen (MoveFrame)
+    unsigned redrawn = 0;       // rectangles a moved frame redrew and presented
   };
   const FrameStatistics& LastFrame() const { return lastFrame_; }
+  // How many frames were presented since the device was made: moved ones, and those
+  // drawn and presented whole.
+  unsigned MovedFrames() const { return movedFrames_; }
+  unsigned WholeFrames() const { return wholeFrames_; }
   // Notes what a frame drawn on the processor instead cost.
   void NoteFrameOnProcessor(const FrameStatistics& frame) { lastFrame_ = frame; }
 
@@ -210,6 +233,21 @@ class GLDevice {
   int viewport_[4] = {-1, -1, -1, -1};           // what glViewport and glScissor hold
   FrameStatistics frame_;
   FrameStatistics lastFrame_;
+  // Moving frames: the presenter (made for the window's first frame; null where there
+  // is none), what the moved frame under way redraws (empty for a whole frame), and
+  // what the window shows: whether it is one whole frame of shownSize_ in a window
+  // shownHeight_ pixels tall.
+  std::unique_ptr<X11ScrollPresenter> presenter_;
+  bool presenterTried_ = false;
+  std::vector<TTargetRect> redraw_;
+  bool shownWhole_ = false;
+  D2D1_SIZE_U shownSize_{};
+  int shownHeight_ = 0;
+  int windowHeight_ = 0;  // of the frame under way
+  unsigned movedFrames_ = 0;
+  unsigned wholeFrames_ = 0;
+  // Sets the scissor to `rect` of the target, or to the whole target for null.
+  void Scissor(const TTargetRect* rect);
   int maxTextureSize_ = 0;                  // what the device reports
   int maxTextureLimit_ = 1 << 30;           // what a limit for tests left of it
   unsigned long long memoryLimit_ = ~0ull;  // bytes; as much as the system gives, unless limited

@@ -23,7 +23,11 @@ bool GLDevice::BeginFrame(D2D1_SIZE_U size) {
   frameSize_ = size;
   frameOnWindow_ = Native::ShowsFrames(window_);
   fractional_ = nullptr;
-  if (!frameOnWindow_) return MakeCurrent();
+  MakeFrameWhole();
+  if (!frameOnWindow_) {
+    shownWhole_ = false;  // what the window shows next is not ours to know
+    return MakeCurrent();
+  }
   if (TFractionalSurface* fractional = Native::FractionalSurfaceOf(window_)) {
     // Qt is told of the context first, so that its functions are the context's.
     if (!MakeCurrent() || !fractional->MakeCurrent(context_)) return false;
@@ -38,6 +42,7 @@ bool GLDevice::BeginFrame(D2D1_SIZE_U size) {
   // row, so a target smaller than the window is anchored top-left, never stretched.
   const int windowHeight =
       fractional_ ? fractional_->BufferHeight() : qRound(window_->height() * window_->devicePixelRatio());
+  windowHeight_ = windowHeight;
   const int viewport[4] = {0, windowHeight - static_cast<int>(size.height), static_cast<int>(size.width),
                            static_cast<int>(size.height)};
   // The context is ours alone, so what it holds from the last frame is still there.
@@ -47,7 +52,43 @@ bool GLDevice::BeginFrame(D2D1_SIZE_U size) {
     gl->glEnable(GL_SCISSOR_TEST);
     std::copy(viewport, viewport + 4, viewport_);
   }
+  if (!fractional_ && !presenterTried_) {
+    presenterTried_ = true;
+    presenter_ = X11ScrollPresenter::Create(context_, window_);
+  }
   return true;
+}
+
+void GLDevice::Scissor(const TTargetRect* rect) {
+  if (rect)
+    Functions()->glScissor(rect->left, windowHeight_ - rect->bottom, rect->right - rect->left,
+                           rect->bottom - rect->top);
+  else
+    Functions()->glScissor(viewport_[0], viewport_[1], viewport_[2], viewport_[3]);
+}
+
+bool GLDevice::MoveFrame(int dx, int dy) {
+  if (!frameOnWindow_ || fractional_ || !presenter_ || !shortcuts_ || !shownWhole_ || FrameMoved()) return false;
+  if (frame_.clears != 0 || frame_.draws != 0) return false;  // the frame has begun whole
+  if (shownSize_.width != frameSize_.width || shownSize_.height != frameSize_.height || shownHeight_ != windowHeight_)
+    return false;
+  // The screen may already be moved when this fails (the window was exposed): the
+  // frame, drawn whole, covers it.
+  if (!presenter_->Shift(static_cast<int>(frameSize_.width), static_cast<int>(frameSize_.height), dx, dy, &redraw_)) {
+    redraw_.clear();
+    return false;
+  }
+  frame_.moved = true;
+  frame_.redrawn = static_cast<unsigned>(redraw_.size());
+  return true;
+}
+
+void GLDevice::MakeFrameWhole() {
+  if (redraw_.empty()) return;
+  redraw_.clear();
+  frame_.moved = false;
+  frame_.redrawn = 0;
+  Scissor(nullptr);
 }
 
 void GLDevice::Clear(const D2D1_COLOR_F& color) {
@@ -66,14 +107,28 @@ void GLDevice::FlushClear() {
     gl->glClearColor(c.r, c.g, c.b, c.a);
     lastClearColor_ = c;
   }
-  gl->glClear(GL_COLOR_BUFFER_BIT);
+  if (redraw_.empty()) {
+    gl->glClear(GL_COLOR_BUFFER_BIT);
+  } else {
+    for (const TTargetRect& rect : redraw_) {
+      Scissor(&rect);
+      gl->glClear(GL_COLOR_BUFFER_BIT);
+    }
+  }
   ++frame_.clears;
 }
 
 void GLDevice::Draw(const GLQuad& quad) {
   if (!Drawing()) return;
   FlushClear();
-  program_->Draw(Functions(), quad, frameSize_);
+  if (redraw_.empty()) {
+    program_->Draw(Functions(), quad, frameSize_);
+  } else {
+    for (const TTargetRect& rect : redraw_) {
+      Scissor(&rect);
+      program_->Draw(Functions(), quad, frameSize_);
+    }
+  }
   ++frame_.draws;
   if (quad.nearest) ++frame_.nearestDraws;
 }
@@ -86,11 +141,34 @@ bool GLDevice::Present() {
   if (frameOnWindow_ && window_ && fractional_ && fractional_ == Native::FractionalSurfaceOf(window_)) {
     fractional_->Present();
     Startup::Reached(Startup::TPhase::Frame);
+    shownWhole_ = false;
   } else if (frameOnWindow_ && window_ && !fractional_ && Native::ShowsFrames(window_)) {
-    context_->swapBuffers(window_);
+    if (FrameMoved()) {
+      // Only what the frame redrew: the rest of the back buffer is left from older
+      // frames, and the screen shows it moved already.
+      presenter_->Present(redraw_, windowHeight_);
+      Scissor(nullptr);
+      redraw_.clear();
+      ++movedFrames_;
+    } else {
+      // The whole frame covers whatever an exposure left.
+      if (presenter_) presenter_->Forget();
+      context_->swapBuffers(window_);
+      ++wholeFrames_;
+    }
+    shownWhole_ = true;
+    shownSize_ = frameSize_;
+    shownHeight_ = windowHeight_;
     Startup::Reached(Startup::TPhase::Frame);
-  } else if (MakeCurrent())
-    Functions()->glFinish();
+  } else {
+    shownWhole_ = false;
+    if (MakeCurrent()) Functions()->glFinish();
+  }
+  if (FrameMoved()) {  // not shown after all
+    shownWhole_ = false;
+    if (context_->isValid()) Scissor(nullptr);
+    redraw_.clear();
+  }
   frameOnWindow_ = false;
   fractional_ = nullptr;
   return context_->isValid();

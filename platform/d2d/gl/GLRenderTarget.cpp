@@ -30,6 +30,53 @@ bool WholeRatio(HWND window) {
   return ratio == std::floor(ratio);
 }
 
+bool IsWhole(FLOAT v) { return v == std::floor(v); }
+
+bool SameRect(const D2D1_RECT_F& a, const D2D1_RECT_F& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+bool SameColor(const D2D1_COLOR_F& a, const D2D1_COLOR_F& b) {
+  return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+}
+
+// One frame of the kind that can be shown by moving the last: a clear, then one
+// bitmap drawn opaquely, all of whose tiles are up, texel for pixel at a whole-pixel
+// offset. Such a frame moved by whole pixels is the same frame with the offset moved.
+struct TMovableFrame {
+  unsigned long long bitmap = 0;  // GLBitmap::Serial
+  D2D1_RECT_F to{};
+  D2D1_RECT_F from{};
+  D2D1_MATRIX_3X2_F transform{};
+  D2D1_BITMAP_INTERPOLATION_MODE interpolation{};
+  D2D1_COLOR_F clear{};
+  D2D1_SIZE_U size{};
+
+  // Whether `next` is this frame moved by whole pixels, and by how much.
+  bool MovedTo(const TMovableFrame& next, int* dx, int* dy) const {
+    if (next.bitmap != bitmap || !SameRect(next.to, to) || !SameRect(next.from, from) ||
+        next.interpolation != interpolation || !SameColor(next.clear, clear) || next.size.width != size.width ||
+        next.size.height != size.height)
+      return false;
+    *dx = static_cast<int>(next.transform._31 - transform._31);
+    *dy = static_cast<int>(next.transform._32 - transform._32);
+    return *dx != 0 || *dy != 0;
+  }
+};
+
+// Whether a frame of a clear and `bitmap` drawn so is one TMovableFrame describes.
+bool Movable(const GLBitmap& bitmap, const D2D1_RECT_F& to, const D2D1_RECT_F& from, const D2D1_MATRIX_3X2_F& m,
+             FLOAT opacity) {
+  const D2D1_SIZE_U pixels = bitmap.GetPixelSize();
+  const D2D1_SIZE_F units = bitmap.GetSize();
+  return opacity == 1.0f && bitmap.GetPendingTileCount() == 0 && bitmap.Whole() &&
+         units.width == static_cast<FLOAT>(pixels.width) && units.height == static_cast<FLOAT>(pixels.height) &&
+         m._11 == 1 && m._22 == 1 && m._12 == 0 && m._21 == 0 && IsWhole(m._31) && IsWhole(m._32) && IsWhole(to.left) &&
+         IsWhole(to.top) && IsWhole(from.left) && IsWhole(from.top) && to.right - to.left == from.right - from.left &&
+         to.bottom - to.top == from.bottom - from.top && IsWhole(to.right) && IsWhole(to.bottom) &&
+         IsWhole(from.right) && IsWhole(from.bottom);
+}
+
 // Every command works in the target's device pixels; the transform maps the program's
 // world units onto them. Commands outside BeginDraw/EndDraw do nothing and make the
 // next EndDraw fail, as do bitmaps of another target; a lost context makes EndDraw
@@ -65,6 +112,9 @@ class GLRenderTarget final : public TInterfacedObject<IGLHwndRenderTarget> {
       return;
     }
     processor_.Release();
+    frameCleared_ = false;
+    frameDraws_ = 0;
+    frameMovable_ = true;
     if (!device_->BeginFrame(size_)) Fail(D2DERR_RECREATE_TARGET);
   }
 
@@ -74,22 +124,37 @@ class GLRenderTarget final : public TInterfacedObject<IGLHwndRenderTarget> {
     const bool wasDrawing = std::exchange(drawing_, false);
     if (!wasDrawing) Fail(D2DERR_WRONG_STATE);
     HRESULT result = std::exchange(error_, S_OK);
+    const bool movable = std::exchange(frameMovable_, false) && frameDraws_ == 1 && frameCleared_;
+    frameBitmap_ = nullptr;
+    frameBitmapHeld_ = nullptr;
+    shownValid_ = false;
     if (wasDrawing && std::exchange(onProcessor_, false)) {
       PresentFromProcessor();
       return result;
     }
     // A frame is shown even when one of its commands failed, as far as it was drawn.
     if (wasDrawing && !device_->Present()) result = D2DERR_RECREATE_TARGET;
+    if (wasDrawing && SUCCEEDED(result) && movable) {
+      shown_ = frame_;
+      shownValid_ = true;
+    }
     return result;
   }
 
   void Clear(const D2D1_COLOR_F* color) override {
     if (!Drawable()) return;
     const D2D1_COLOR_F fill = color ? *color : D2D1_COLOR_F{0, 0, 0, 0};
-    if (onProcessor_)
+    if (onProcessor_) {
       processor_.Clear(fill);
-    else
-      device_->Clear(fill);
+      return;
+    }
+    if (frameDraws_ > 0) {
+      MakeFrameWhole();
+      frameMovable_ = false;
+    }
+    frameCleared_ = true;
+    frame_.clear = fill;
+    device_->Clear(fill);
   }
 
   void SetTransform(const D2D1_MATRIX_3X2_F* transform) override { transform_ = transform ? *transform : kIdentity; }
@@ -119,10 +184,27 @@ class GLRenderTarget final : public TInterfacedObject<IGLHwndRenderTarget> {
       if (shown.right > shown.left) own->DrawnWithoutDevice(shown);
       return;
     }
-    if (!device_->Drawing()) return;
-    // The picture is opaque: drawn whole over every pixel, it leaves nothing of a clear.
-    if (device_->Shortcuts() && opacity == 1.0f && own->Whole() && Covers(to)) device_->DropClear();
-    own->Draw(*device_, to, from, transform_, size_, interpolation, opacity);
+    if (!device_->Drawing()) {
+      frameMovable_ = false;
+      return;
+    }
+    if (++frameDraws_ > 1) {
+      MakeFrameWhole();
+      frameMovable_ = false;
+    } else {
+      frameMovable_ = frameMovable_ && frameCleared_ && Movable(*own, to, from, transform_, opacity);
+      frame_.bitmap = own->Serial();
+      frame_.to = to;
+      frame_.from = from;
+      frame_.transform = transform_;
+      frame_.interpolation = interpolation;
+      frame_.size = size_;
+      frameBitmap_ = own;
+      frameBitmapHeld_ = bitmap;
+      int dx = 0, dy = 0;
+      if (frameMovable_ && shownValid_ && shown_.MovedTo(frame_, &dx, &dy)) device_->MoveFrame(dx, dy);
+    }
+    DrawOnDevice(own, to, from, transform_, interpolation, opacity);
   }
 
   HRESULT CreateBitmap(D2D1_SIZE_U size, const void* srcData, UINT32 pitch, const D2D1_BITMAP_PROPERTIES* properties,
@@ -160,6 +242,11 @@ class GLRenderTarget final : public TInterfacedObject<IGLHwndRenderTarget> {
     if (nearestDraws) *nearestDraws = last.nearestDraws;
   }
 
+  void GetPresentationCounts(UINT32* moved, UINT32* whole) const override {
+    if (moved) *moved = device_->MovedFrames();
+    if (whole) *whole = device_->WholeFrames();
+  }
+
   void UseShortcuts(BOOL use) override { device_->SetShortcuts(use != 0); }
 
   void RefuseContext(UINT32 times) override { GLDeviceFaults::RefuseMakeCurrent(*device_, static_cast<int>(times)); }
@@ -174,6 +261,10 @@ class GLRenderTarget final : public TInterfacedObject<IGLHwndRenderTarget> {
 
   HRESULT Resize(const D2D1_SIZE_U* pixelSize) override {
     if (!pixelSize) return E_POINTER;
+    if (drawing_ && !onProcessor_) {
+      MakeFrameWhole();
+      frameMovable_ = false;
+    }
     size_ = *pixelSize;
     if (drawing_ && onProcessor_) processor_.MakeInexact();  // left to the device
     if (drawing_ && !onProcessor_ && !device_->BeginFrame(size_)) Fail(D2DERR_RECREATE_TARGET);
@@ -181,10 +272,26 @@ class GLRenderTarget final : public TInterfacedObject<IGLHwndRenderTarget> {
   }
 
  private:
+  void DrawOnDevice(GLBitmap* bitmap, const D2D1_RECT_F& to, const D2D1_RECT_F& from,
+                    const D2D1_MATRIX_3X2_F& transform, D2D1_BITMAP_INTERPOLATION_MODE interpolation, FLOAT opacity) {
+    // The picture is opaque: drawn whole over every pixel, it leaves nothing of a clear.
+    if (device_->Shortcuts() && opacity == 1.0f && bitmap->Whole() && Covers(to, transform)) device_->DropClear();
+    bitmap->Draw(*device_, to, from, transform, size_, interpolation, opacity);
+  }
+
+  // Turns a frame begun as the last one moved into a whole one, as the frame does
+  // more than that frame did: what it drew so far (a clear and one bitmap, the only
+  // frame that is moved) is drawn again over the whole target.
+  void MakeFrameWhole() {
+    if (!device_->FrameMoved()) return;
+    device_->MakeFrameWhole();
+    device_->Clear(frame_.clear);
+    if (frameBitmap_) DrawOnDevice(frameBitmap_, frame_.to, frame_.from, frame_.transform, frame_.interpolation, 1.0f);
+  }
+
   // Whether `destination` (world units) covers every pixel of the target under the
   // transform; only axis-aligned transforms are looked at.
-  bool Covers(const D2D1_RECT_F& destination) const {
-    const D2D1_MATRIX_3X2_F& m = transform_;
+  bool Covers(const D2D1_RECT_F& destination, const D2D1_MATRIX_3X2_F& m) const {
     if (m._12 != 0 || m._21 != 0) return false;
     const FLOAT x0 = destination.left * m._11 + m._31, x1 = destination.right * m._11 + m._31;
     const FLOAT y0 = destination.top * m._22 + m._32, y1 = destination.bottom * m._22 + m._32;
@@ -232,6 +339,16 @@ class GLRenderTarget final : public TInterfacedObject<IGLHwndRenderTarget> {
   bool onProcessor_ = false;  // the frame under way is drawn on the processor
   TProcessorFrame processor_;
   HRESULT error_ = S_OK;
+  // The device's frame under way, while it may be one that moves the last (frame_
+  // says what it drew so far), and the last frame presented, if it was of that kind.
+  bool frameMovable_ = false;
+  bool frameCleared_ = false;
+  int frameDraws_ = 0;
+  GLBitmap* frameBitmap_ = nullptr;  // the bitmap the frame drew, held until EndDraw
+  _di_ID2D1Bitmap frameBitmapHeld_;
+  TMovableFrame frame_;
+  TMovableFrame shown_;
+  bool shownValid_ = false;
 };
 
 }  // namespace

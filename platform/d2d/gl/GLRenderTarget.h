@@ -39,9 +39,15 @@ struct IGLHwndRenderTarget : ID2D1HwndRenderTarget {
   // the target, how many quads it drew, and how many of those sampled their nearest
   // texels because texels landed one to one on pixels.
   virtual void GetLastFrameStatistics(UINT32* clears, UINT32* draws, UINT32* nearestDraws) const = 0;
+  // How many frames the target presented since it was made: `moved` ones, which
+  // shifted what was on screen by whole pixels (the frame being the last one moved)
+  // and drew and presented only the pixels that left to fill, and `whole` ones, drawn
+  // and presented whole. Frames drawn on the processor count as neither.
+  virtual void GetPresentationCounts(UINT32* moved, UINT32* whole) const = 0;
   // With `use` false every frame is drawn the plain way, as asked: each clear fills the
   // target and every bitmap is sampled with the filter asked for. On by default; off
-  // only to compare the shortcuts with the plain way in tests.
+  // only to compare the shortcuts with the plain way in tests. Moved frames are a
+  // shortcut too.
   virtual void UseShortcuts(BOOL use) = 0;
   // Makes the device's next `times` attempts to make its context current for work that
   // shows nothing (uploads between events) fail, as a driver may refuse for a moment;

@@ -1,0 +1,158 @@
+#include "X11ScrollPresenter.h"
+
+#include <QtGui/qopenglcontext_platform.h>
+#include <QGuiApplication>
+#include <QOpenGLContext>
+#include <QScreen>
+#include <QWindow>
+
+#include <X11/Xlib.h>
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+using CopySubBufferFunction = void (*)(Display*, unsigned long, int, int, int, int);
+using QueryExtensionsFunction = const char* (*)(Display*, int);
+
+// What xcb hands back is the caller's to free, with free().
+struct TFreeXcb {
+  void operator()(void* reply) const {
+    std::free(reply);  // NOLINT(cppcoreguidelines-no-malloc): xcb allocates with malloc
+  }
+};
+template <typename T>
+using TXcbPointer = std::unique_ptr<T, TFreeXcb>;
+
+bool HasExtension(const char* extensions, const char* name) {
+  if (!extensions) return false;
+  const std::size_t length = std::strlen(name);
+  for (const char* at = std::strstr(extensions, name); at; at = std::strstr(at + length, name)) {
+    const bool starts = at == extensions || at[-1] == ' ';
+    const bool ends = at[length] == '\0' || at[length] == ' ';
+    if (starts && ends) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// Qt's display (the one GLX presents on) and our own connection, whose graphics
+// context asks for exposure events; the window's exposure events are selected on it
+// too, beside Qt's selection (X delivers them to every client that asks).
+struct X11ScrollPresenter::TConnection {
+  Display* qtDisplay = nullptr;
+  xcb_connection_t* own = nullptr;
+  xcb_window_t window = 0;
+  xcb_gcontext_t gc = 0;
+  CopySubBufferFunction copySubBuffer = nullptr;
+
+  ~TConnection() {
+    if (own) xcb_disconnect(own);
+  }
+};
+
+std::unique_ptr<X11ScrollPresenter> X11ScrollPresenter::Create(QOpenGLContext* context, QWindow* window) {
+  if (!context || !window || QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
+  if (!context->nativeInterface<QNativeInterface::QGLXContext>()) return nullptr;  // EGL on X11
+  // Xwayland (its outputs are named so) presents GL frames to the compositor by
+  // buffers of their own: after a change of the output's scale the compositor was seen
+  // showing the window as it was before some of the moves. There every frame is whole.
+  const QList<QScreen*> screens = QGuiApplication::screens();
+  if (std::any_of(screens.begin(), screens.end(),
+                  [](const QScreen* screen) { return screen->name().startsWith(QLatin1String("XWAYLAND")); }))
+    return nullptr;
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  Display* display = x11 ? x11->display() : nullptr;
+  if (!display) return nullptr;
+  auto query = reinterpret_cast<QueryExtensionsFunction>(context->getProcAddress("glXQueryExtensionsString"));
+  if (!query || !HasExtension(query(display, DefaultScreen(display)), "GLX_MESA_copy_sub_buffer")) return nullptr;
+  auto copy = reinterpret_cast<CopySubBufferFunction>(context->getProcAddress("glXCopySubBufferMESA"));
+  if (!copy) return nullptr;
+
+  auto connection = std::make_unique<TConnection>();
+  connection->qtDisplay = display;
+  connection->copySubBuffer = copy;
+  connection->own = xcb_connect(DisplayString(display), nullptr);
+  if (xcb_connection_has_error(connection->own)) return nullptr;
+  connection->window = static_cast<xcb_window_t>(window->winId());
+  connection->gc = xcb_generate_id(connection->own);
+  const uint32_t exposures = 1;
+  xcb_create_gc(connection->own, connection->gc, connection->window, XCB_GC_GRAPHICS_EXPOSURES, &exposures);
+  const uint32_t mask = XCB_EVENT_MASK_EXPOSURE;
+  xcb_change_window_attributes(connection->own, connection->window, XCB_CW_EVENT_MASK, &mask);
+  std::unique_ptr<X11ScrollPresenter> presenter(new X11ScrollPresenter);
+  presenter->x_ = std::move(connection);
+  // Nothing shown so far counts: the first frame is drawn whole.
+  presenter->Forget();
+  return presenter;
+}
+
+X11ScrollPresenter::~X11ScrollPresenter() = default;
+
+bool X11ScrollPresenter::Drain(std::vector<TTargetRect>* redraw) {
+  xcb_connection_t* c = x_->own;
+  // A round trip: every event the server sent us before it is read after it.
+  const TXcbPointer<xcb_get_input_focus_reply_t> synced(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+  bool fine = xcb_connection_has_error(c) == 0;
+  while (TXcbPointer<xcb_generic_event_t> event{xcb_poll_for_event(c)}) {
+    switch (event->response_type & 0x7F) {
+      case 0:  // an error: the window is gone, say
+      case XCB_EXPOSE:
+        fine = false;
+        break;
+      case XCB_GRAPHICS_EXPOSURE: {
+        const auto* e = reinterpret_cast<const xcb_graphics_exposure_event_t*>(event.get());
+        if (redraw) redraw->push_back({e->x, e->y, e->x + e->width, e->y + e->height});
+        break;
+      }
+      default:  // NoExpose: the copy filled every pixel it moved
+        break;
+    }
+  }
+  return fine;
+}
+
+void X11ScrollPresenter::Forget() { Drain(nullptr); }
+
+bool X11ScrollPresenter::Shift(int width, int height, int dx, int dy, std::vector<TTargetRect>* redraw) {
+  redraw->clear();
+  if (dx == 0 && dy == 0) return false;
+  if (std::abs(dx) >= width || std::abs(dy) >= height) return false;
+  // The last frame's present reached the server before the copy reads it.
+  XSync(x_->qtDisplay, False);
+  const int w = width - std::abs(dx), h = height - std::abs(dy);
+  xcb_copy_area(x_->own, x_->window, x_->window, x_->gc, static_cast<int16_t>(std::max(0, -dx)),
+                static_cast<int16_t>(std::max(0, -dy)), static_cast<int16_t>(std::max(0, dx)),
+                static_cast<int16_t>(std::max(0, dy)), static_cast<uint16_t>(w), static_cast<uint16_t>(h));
+  // The columns the move uncovered, then the rows, without those columns.
+  if (dx > 0) redraw->push_back({0, 0, dx, height});
+  if (dx < 0) redraw->push_back({width + dx, 0, width, height});
+  const int left = std::max(0, dx), right = width + std::min(0, dx);
+  if (dy > 0) redraw->push_back({left, 0, right, dy});
+  if (dy < 0) redraw->push_back({left, height + dy, right, height});
+  if (!Drain(redraw)) {
+    redraw->clear();
+    return false;
+  }
+  // What the copy could not fill lies within the target; keep it there.
+  for (TTargetRect& r : *redraw) {
+    r.left = std::clamp(r.left, 0, width);
+    r.right = std::clamp(r.right, 0, width);
+    r.top = std::clamp(r.top, 0, height);
+    r.bottom = std::clamp(r.bottom, 0, height);
+  }
+  redraw->erase(std::remove_if(redraw->begin(), redraw->end(),
+                               [](const TTargetRect& r) { return r.right <= r.left || r.bottom <= r.top; }),
+                redraw->end());
+  return true;
+}
+
+void X11ScrollPresenter::Present(const std::vector<TTargetRect>& rects, int windowHeight) {
+  // Each copy flushes the context's drawing first.
+  for (const TTargetRect& r : rects)
+    x_->copySubBuffer(x_->qtDisplay, x_->window, r.left, windowHeight - r.bottom, r.right - r.left, r.bottom - r.top);
+}

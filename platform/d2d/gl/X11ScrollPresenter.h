@@ -1,0 +1,60 @@
+// Inside the stand-in only: frames that show the last one moved, on X11.
+//
+// Implements: shifting what a window shows by whole pixels on the X server (a copy of
+// the window onto itself, on a connection of our own so that its exposure events come
+// back to us and not to Qt), telling which pixels the copy could not fill (those whose
+// source was covered by another window or off the screen) and whether the window was
+// exposed since the last whole frame, and presenting only some rectangles of the
+// window's back buffer (glXCopySubBufferMESA).
+// Leaves out: Wayland, Xwayland, EGL on X11, and GLX drivers without
+// glXCopySubBufferMESA; there every frame is drawn and presented whole.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class QOpenGLContext;
+class QWindow;
+
+// A rectangle of the target in device pixels, top-left origin, y down.
+struct TTargetRect {
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+};
+
+class X11ScrollPresenter {
+ public:
+  // The presenter for frames `context` draws into `window`, or null where there is no
+  // way to present part of a frame (not X11, not GLX, no glXCopySubBufferMESA) or the
+  // X server is Xwayland.
+  static std::unique_ptr<X11ScrollPresenter> Create(QOpenGLContext* context, QWindow* window);
+  ~X11ScrollPresenter();
+  X11ScrollPresenter(const X11ScrollPresenter&) = delete;
+  X11ScrollPresenter& operator=(const X11ScrollPresenter&) = delete;
+
+  // Forgets the exposures so far; for a frame about to be presented whole, which
+  // leaves nothing of them.
+  void Forget();
+
+  // Moves the top-left width x height pixels the window shows by (dx, dy) and sets
+  // `redraw` to what the frame must draw: the strips the move uncovered, and any
+  // pixels whose source was not on screen. False when the frame must be drawn whole:
+  // the window was exposed since the last whole frame, or the copy failed.
+  bool Shift(int width, int height, int dx, int dy, std::vector<TTargetRect>* redraw);
+
+  // Shows `rects` of the back buffer of the window, which is `windowHeight` device
+  // pixels tall; the context must be current on it.
+  void Present(const std::vector<TTargetRect>& rects, int windowHeight);
+
+ private:
+  X11ScrollPresenter() = default;
+  // Reads every event that reached our connection up to now; false if the window was
+  // exposed or a request failed. Adds the pixels a copy could not fill to `redraw`.
+  bool Drain(std::vector<TTargetRect>* redraw);
+
+  struct TConnection;
+  std::unique_ptr<TConnection> x_;
+};
