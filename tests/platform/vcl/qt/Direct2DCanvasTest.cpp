@@ -154,7 +154,8 @@ TEST_F(Direct2DCanvasTest, RefusesABitmapTheDeviceHasNoMemoryForAndSaysWhy) {
 TEST_F(Direct2DCanvasTest, LostRenderTargetIsDroppedAtEndDrawAndMadeAnewWhenAskedFor) {
   ASSERT_TRUE(Show());
   Vcl::TDirect2DCanvas canvas(window_);
-  ID2D1RenderTarget* first = canvas.RenderTarget();
+  // Held, so that the new target cannot be made at the address the dropped one had.
+  const _di_ID2D1RenderTarget first = canvas.RenderTarget();
   // Losing the native surface is what a lost device looks like to the render target.
   Native::GpuSurfaceOf(window_)->destroy();
   canvas.BeginDraw();
@@ -162,7 +163,7 @@ TEST_F(Direct2DCanvasTest, LostRenderTargetIsDroppedAtEndDrawAndMadeAnewWhenAske
   canvas.EndDraw();
   _di_ID2D1RenderTarget second = canvas.RenderTarget();
   ASSERT_TRUE(second);
-  EXPECT_NE(static_cast<ID2D1RenderTarget*>(second), first);
+  EXPECT_NE(static_cast<ID2D1RenderTarget*>(second), static_cast<ID2D1RenderTarget*>(first));
   EXPECT_EQ(second->GetPixelSize().width, 400u);
 }
 
