@@ -69,6 +69,13 @@ class MeasuredProgram {
   // program ends first.
   double StartToFirstFrameMs();
 
+  // How often the probes were read back until the first frame showed, in milliseconds
+  // from the start of one read-back to the next, on average over that start.
+  double SampleIntervalMs() const { return sampleIntervalMs_; }
+
+  // The time the program's threads have been running on a processor so far, in ms.
+  double ProcessorMs() const;
+
   // The program's peak resident memory so far (VmHWM), in MiB (2^20 bytes).
   double PeakResidentMiB() const;
 
@@ -147,6 +154,7 @@ class MeasuredProgram {
   int baseY_ = 0;
   std::chrono::steady_clock::time_point start_;
   double firstFrameMs_ = 0;
+  double sampleIntervalMs_ = 0;
   double mostFileMiB_ = 0;     // the most file pages seen resident since the first frame
   double allUploadedMs_ = -1;  // from the start; negative until seen
 };
