@@ -2,10 +2,9 @@
 #include "TApplication.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QIcon>
 #include <QPixmap>
-
-#include <fontconfig/fontconfig.h>
 
 #include <thread>
 
@@ -15,19 +14,27 @@
 #include "Resources.h"
 #include "Windows.h"
 
+namespace {
+
+// Reads the system's fonts into Qt's font database; joined before the message loop.
+std::jthread g_fonts;
+
+}  // namespace
+
 namespace Vcl {
 
 void TApplication::InitializeSystem() {
   Native::EnsureApplication();
   QApplication::setQuitOnLastWindowClosed(false);  // the main form decides when the loop ends
   QApplication::setApplicationName(QString::fromStdString(Title));
-  // The form's first text measurement makes Qt read the font configuration (dozens of
-  // XML files and the font caches), and the form waits for it; it is read meanwhile on
-  // another thread, and Qt then finds it ready. The thread is joined when the process
-  // ends.
-  static std::jthread fontConfiguration([] { FcInit(); });
-  // So are the GL driver and the first context: the window shows without them, its
-  // first frames drawn on the processor (GLContextLoader.h).
+  // The form's first text measurement needs Qt's font database, which reads the font
+  // configuration (dozens of XML files and the font caches) and lists the fonts. It is
+  // filled meanwhile on another thread, once: Qt's font database guards itself, so a
+  // measurement that comes first waits for the thread's filling and reads nothing again.
+  if (!g_fonts.joinable()) g_fonts = std::jthread([] { QFontDatabase::families(); });
+  // The GL driver and the first context are made once the first frame is on screen:
+  // the window shows without them, its first frames drawn on the processor
+  // (GLContextLoader.h).
   GLContextLoader::Start();
   // The main icon, as the program carries it, on every window. Decoding it makes Qt's
   // image reader load its format plugins first; the first frame does not need the icon.
@@ -41,7 +48,12 @@ void TApplication::InitializeSystem() {
   });
 }
 
-void TApplication::RunMessageLoop() { QApplication::exec(); }
+void TApplication::RunMessageLoop() {
+  // The form is made and shown by now, its fonts long read: the thread is over, and is
+  // not left running while Qt's globals go at the end of the process.
+  if (g_fonts.joinable()) g_fonts.join();
+  QApplication::exec();
+}
 
 void TApplication::Terminate() { QApplication::quit(); }
 
