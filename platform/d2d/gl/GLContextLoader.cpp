@@ -4,9 +4,11 @@
 #include <QGuiApplication>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
+#include <QScreen>
 #include <QThread>
 
 #include <atomic>
+#include <cmath>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -15,13 +17,15 @@
 #include <utility>
 #include <vector>
 
+#include "AfterFirstFrame.h"
 #include "DisplayConnection.h"
 #include "QtWindows.h"
 
 namespace {
 
 struct TLoader {
-  int start = 0;  // which start the state below belongs to
+  int start = 0;          // which start the state below belongs to
+  bool launched = false;  // whether the thread was started (or could not be)
   std::thread thread;
   std::atomic<bool> done{false};
   bool taken = false;
@@ -29,6 +33,19 @@ struct TLoader {
   bool made = false;
   std::vector<std::function<void()>> whenDone;  // GUI thread only
 };
+
+// Runs the work waiting for `start` of the loader from the event loop, unless another
+// start has begun by then.
+void PostWhenDone(TLoader* loader, int start) {
+  if (!QCoreApplication::instance()) return;
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(),
+      [loader, start] {
+        if (loader->start == start)
+          for (auto& work : std::exchange(loader->whenDone, {})) work();
+      },
+      Qt::QueuedConnection);
+}
 
 // Made once and never destroyed: a context must not go after Qt's application
 // object, which lives until the process ends.
@@ -63,13 +80,29 @@ void Make(TLoader* loader, int start, const QSurfaceFormat& surfaceFormat, GLDev
   loader->parts = std::move(parts);
   user.reset();
   loader->done.store(true, std::memory_order_release);
-  QMetaObject::invokeMethod(
-      QCoreApplication::instance(),
-      [loader, start] {
-        if (loader->start == start)
-          for (auto& work : std::exchange(loader->whenDone, {})) work();
-      },
-      Qt::QueuedConnection);
+  PostWhenDone(loader, start);
+}
+
+// Starts the thread of `start`, unless it was started, taken or given up already, or
+// another start has begun.
+void Launch(int start) {
+  if (!g_loader || g_loader->start != start || g_loader->launched || g_loader->taken) return;
+  TLoader& loader = *g_loader;
+  loader.launched = true;
+  const QSurfaceFormat format = Native::GpuSurfaceFormat();
+  GLDevice::TParts parts;
+  // On X11 the thread also makes the program, on an offscreen surface whose object is
+  // made here.
+  if (QGuiApplication::platformName() == QLatin1String("xcb")) parts.offscreen = std::make_unique<QOffscreenSurface>();
+  try {
+    loader.thread = std::thread(Make, g_loader, loader.start, format, std::move(parts), QThread::currentThread(),
+                                std::make_unique<Native::TDisplayUser>());
+  } catch (const std::system_error&) {
+    // No thread to be had: the first render target makes its context itself, as on
+    // other platforms.
+    loader.done = true;
+    PostWhenDone(g_loader, start);
+  }
 }
 
 }  // namespace
@@ -83,30 +116,29 @@ void Start() {
   const QString platform = QGuiApplication::platformName();
   const bool x11 = platform == QLatin1String("xcb");
   if (!x11 && !platform.startsWith(QLatin1String("wayland"))) return;
-  const QSurfaceFormat format = Native::GpuSurfaceFormat();
   // Once the last context was taken (or none could be made), another start makes
   // another; a call from the last start still queued to the event loop does nothing.
   Finish();
   if (!g_loader) g_loader = new TLoader;
   TLoader& loader = *g_loader;
   ++loader.start;
+  loader.launched = false;
   loader.done = false;
   loader.taken = false;
   loader.made = false;
   loader.parts = {};
   loader.whenDone.clear();
-  GLDevice::TParts parts;
-  // On X11 the thread also makes the program, on an offscreen surface whose object is
-  // made here.
-  if (x11) parts.offscreen = std::make_unique<QOffscreenSurface>();
-  try {
-    loader.thread = std::thread(Make, g_loader, loader.start, format, std::move(parts), QThread::currentThread(),
-                                std::make_unique<Native::TDisplayUser>());
-  } catch (const std::system_error&) {
-    // No thread to be had: the first render target makes its context itself, as on
-    // other platforms.
-    loader.done = true;
+  // The driver's loading would take processor time from the first frame (on two cores
+  // it does): the thread starts once that frame is on screen, or at once when the
+  // context is wanted before (Take). At a fractional pixel ratio the first frame waits
+  // for the device (GLRenderTarget.cpp), so the thread starts now.
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const qreal ratio = screen ? screen->devicePixelRatio() : 1.0;
+  if (ratio != std::floor(ratio)) {
+    Launch(loader.start);
+    return;
   }
+  Native::AfterFirstFrame([start = loader.start] { Launch(start); });
 }
 
 bool Waiting() {
@@ -126,6 +158,7 @@ void WhenDone(std::function<void()> work) {
 
 bool Take(GLDevice::TParts* parts) {
   if (!g_loader || g_loader->taken) return false;
+  Launch(g_loader->start);
   g_loader->taken = true;
   if (g_loader->thread.joinable()) g_loader->thread.join();
   if (!g_loader->made) {
@@ -137,7 +170,14 @@ bool Take(GLDevice::TParts* parts) {
 }
 
 void Finish() {
-  if (g_loader && g_loader->thread.joinable()) g_loader->thread.join();
+  if (!g_loader) return;
+  if (!g_loader->launched && !g_loader->taken && !g_loader->done) {
+    // Not started yet: given up, and the work waiting for it runs, finding nothing made.
+    g_loader->launched = true;
+    g_loader->done = true;
+    PostWhenDone(g_loader, g_loader->start);
+  }
+  if (g_loader->thread.joinable()) g_loader->thread.join();
 }
 
 }  // namespace GLContextLoader
