@@ -61,6 +61,7 @@ struct Samples {
   std::vector<double> peakMiB;
   std::vector<double> allUploadedMs;
   std::vector<double> allUploadedMiB;
+  std::vector<double> highestMiB;  // per start: the peak resident memory once all is up
   std::vector<double> panStepMs;
   std::vector<double> sampleIntervalMs;    // per start: how often the probes were read
   std::vector<double> processorMsPerStep;  // per start: the program's processor time
@@ -178,6 +179,7 @@ void MeasureOnce(const Contender& contender, const XvfbServer& server, const XSc
   const std::vector<double> earlyMs = early ? program.PanStepsMs(early, strip, 0, &uploading) : std::vector<double>{};
   const double allUploadedMs = program.StartToAllUploadedMs();
   const double allUploadedMiB = program.SettledResidentMiB();
+  const double highestMiB = program.PeakResidentMiB();
   const MeasuredProgram::Allocations before = program.AllocationsSoFar();
   const double processorBeforeMs = program.ProcessorMs();
   const std::vector<double> panMs = steps ? program.PanStepsMs(steps, strip, early) : std::vector<double>{};
@@ -211,6 +213,7 @@ void MeasureOnce(const Contender& contender, const XvfbServer& server, const XSc
   samples.peakMiB.push_back(peakMiB);
   samples.allUploadedMs.push_back(allUploadedMs);
   samples.allUploadedMiB.push_back(allUploadedMiB);
+  samples.highestMiB.push_back(highestMiB);
   samples.panStepMs.insert(samples.panStepMs.end(), panMs.begin(), panMs.end());
   if (earlyLongest) samples.earlyLongestMs.push_back(*earlyLongest);
   if (steps) {
@@ -368,6 +371,7 @@ int main(int argc, char** argv) {
     table.AddRow("peak RSS at first frame, median (MiB)", Column(samples, median, &Samples::peakMiB), 1);
     table.AddRow("start to whole picture up, median (ms)", Column(samples, median, &Samples::allUploadedMs), 0);
     table.AddRow("RSS once whole picture up, median (MiB)", Column(samples, median, &Samples::allUploadedMiB), 1);
+    table.AddRow("peak RSS of the whole start, median (MiB)", Column(samples, median, &Samples::highestMiB), 1);
     table.AddRow("pan step, input to screen, median (ms)", Column(samples, median, &Samples::panStepMs), 2);
     table.AddRow("pan step, input to screen, p90 (ms)", Column(samples, p90, &Samples::panStepMs), 2);
     table.AddRow("program's processor time per pan step (ms)", Column(samples, median, &Samples::processorMsPerStep),

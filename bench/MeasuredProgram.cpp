@@ -184,6 +184,14 @@ double MeasuredProgram::FileResidentMiB() const {
 
 bool MeasuredProgram::AllUploaded() {
   if (allUploadedMs_ >= 0) return true;
+  if (contender_.reportsStartup) {
+    // The program says when its device drew its first frame, which it does once every
+    // tile is up; the driver's clock is the program's.
+    const double startMs = std::chrono::duration<double, std::milli>(start_.time_since_epoch()).count();
+    for (const StartupReport& report : ParseStartupReports(program_->StandardError()))
+      if (report.key == "tiles") allUploadedMs_ = std::max(report.monotonicMs - startMs, firstFrameMs_);
+    return allUploadedMs_ >= 0;
+  }
   const double file = FileResidentMiB();
   mostFileMiB_ = std::max(mostFileMiB_, file);
   if (file < mostFileMiB_ - kGivenBackMiB) allUploadedMs_ = MillisecondsSince(start_);
