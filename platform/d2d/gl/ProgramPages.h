@@ -4,7 +4,8 @@
 // Implements: ReturnProgramPages for a range of the executable's read-only, file-backed
 // pages: they leave the process's resident memory and are read again from the file if
 // touched later; ReturnResourcePages, the same for the pages of one of the program's
-// resources only; ReturnLibraryCode for the code of a shared library that start-up
+// resources only, and ReturnResourceRowParts for a part of each of its rows of
+// pixels; ReturnLibraryCode for the code of a shared library that start-up
 // alone needed.
 // Leaves out: any other memory. Dropping written or anonymous pages would lose their
 // contents, so a range that is not wholly inside one read-only file mapping is left be,
@@ -22,6 +23,12 @@ bool ReturnProgramPages(const void* begin, std::size_t bytes);
 // resources; anything else is refused. Other read-only pages of the executable are not
 // all as the file has them: relocated data (RELRO) would lose its relocations.
 bool ReturnResourcePages(const void* begin, std::size_t bytes);
+
+// ReturnResourcePages for the same part of each of `rows` rows that lie `step` bytes
+// apart from `lowest` (the first of them in memory): bytes [from, to) of each, `to` at
+// most `step`; the whole rows, and what lies between them, when that part is [0, step).
+// The block of rows must lie wholly inside one resource, and is checked once.
+bool ReturnResourceRowParts(const void* lowest, std::size_t step, std::size_t rows, std::size_t from, std::size_t to);
 
 // Returns the resident pages of the executable file mappings of the libraries whose
 // file name begins with `fileNamePrefix` to the system; they stay in the page cache and
