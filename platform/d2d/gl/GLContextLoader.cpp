@@ -19,6 +19,7 @@
 
 #include "AfterFirstFrame.h"
 #include "DisplayConnection.h"
+#include "ProgramPages.h"
 #include "QtWindows.h"
 
 namespace {
@@ -71,6 +72,11 @@ void Make(TLoader* loader, int start, const QSurfaceFormat& surfaceFormat, GLDev
     parts.context->doneCurrent();
     // Otherwise the GUI thread makes the program (and tells why should that fail).
     if (!programMade) parts.program.reset();
+    // The shader compiler's code (LLVM's, tens of MiB, on a software rasteriser) is
+    // not wanted again until the device draws its first frames in a surface, long
+    // after the picture's tiles went up: it goes back now and returns from the page
+    // cache then, so the process never holds it beside all the tiles.
+    if (programMade) ReturnLibraryCode("libLLVM");
     // The context's share group goes with it: Qt deletes the group, once its last
     // context is gone, from the event loop of the thread it belongs to.
     parts.context->shareGroup()->moveToThread(gui);
