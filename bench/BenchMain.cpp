@@ -1,15 +1,18 @@
-// pryn_bench: measures what users feel of the program against two baselines of our
-// own, all in one run on one private X server, so that each figure is read as a
-// ratio: time from process start to the first frame, peak memory at that moment, and
+// pryn_bench: measures what users feel of the program against three baselines of our
+// own and feh, all in one run on one private X server, so that each figure is read as
+// a ratio: time from process start to the first frame, peak memory at that moment, and
 // time from a one-pixel mouse move to the frame that shows the picture moved.
 //
-//   pryn_bench [--runs N] [--warmups N] [--steps N] [--before PROGRAM]
+//   pryn_bench [--runs N] [--warmups N] [--steps N] [--before PROGRAM] [--cpus N|LIST]
 //
-// --before adds another build of the program (of an earlier commit, say) as a fifth
-// column, measured in the same turns as the others.
+// --before adds another build of the program (of an earlier commit, say) as a last
+// column, measured in the same turns as the others. --cpus runs everything (the X
+// server, the driver and every program) on N of the processors this process may use,
+// the first N of them, or on those of LIST ("2,3" or "2-3"), as taskset would.
 //
 // Progress goes to standard error, the table to standard output.
 #include <X11/Xlib.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -40,6 +43,7 @@ struct Options {
   int warmups = 1;     // starts of each program before those, not counted
   int steps = 150;     // one-pixel pan steps in each measured start
   std::string before;  // another build of the program to compare with, or empty
+  std::string cpus;    // a count or a list of processors to run on; empty for all
 };
 
 // The screen of the benchmark's X server, large enough for every window at (0, 0).
@@ -57,7 +61,10 @@ struct Samples {
   std::vector<double> peakMiB;
   std::vector<double> allUploadedMs;
   std::vector<double> allUploadedMiB;
+  std::vector<double> highestMiB;  // per start: the peak resident memory once all is up
   std::vector<double> panStepMs;
+  std::vector<double> sampleIntervalMs;    // per start: how often the probes were read
+  std::vector<double> processorMsPerStep;  // per start: the program's processor time
   std::vector<double> earlyLongestMs;      // per start: the longest early step while uploading
   std::vector<double> allocationsPerStep;  // per start, over its pan once the picture is up
   std::vector<double> allocatedBytesPerStep;
@@ -81,7 +88,8 @@ Options ParseOptions(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i];
     if (i + 1 >= argc)
-      throw std::invalid_argument("usage: pryn_bench [--runs N] [--warmups N] [--steps N] [--before PROGRAM]");
+      throw std::invalid_argument(
+          "usage: pryn_bench [--runs N] [--warmups N] [--steps N] [--before PROGRAM] [--cpus N|LIST]");
     const char* value = argv[++i];
     if (option == "--runs")
       options.runs = ParseCount(value, "--runs", 1, 100);
@@ -91,10 +99,54 @@ Options ParseOptions(int argc, char** argv) {
       options.steps = ParseCount(value, "--steps", 1, kMaxSteps);
     else if (option == "--before")
       options.before = value;
+    else if (option == "--cpus")
+      options.cpus = value;
     else
       throw std::invalid_argument("unknown option " + option);
   }
   return options;
+}
+
+// Restricts this process, and so everything it starts from now on, to the processors
+// `cpus` names (see the file's comment); returns them as a list ("2,3").
+std::string RunOnProcessors(const std::string& cpus) {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) throw std::runtime_error("cannot read the processors");
+  std::vector<int> chosen;
+  if (cpus.find_first_of(",-") == std::string::npos) {
+    const int count = ParseCount(cpus.c_str(), "--cpus", 1, CPU_SETSIZE);
+    for (int cpu = 0; cpu < CPU_SETSIZE && static_cast<int>(chosen.size()) < count; ++cpu)
+      if (CPU_ISSET(cpu, &allowed)) chosen.push_back(cpu);
+    if (static_cast<int>(chosen.size()) < count)
+      throw std::invalid_argument("--cpus " + cpus + ": only " + std::to_string(chosen.size()) + " processors here");
+  } else {
+    std::size_t at = 0;
+    while (at <= cpus.size()) {
+      const std::size_t end = std::min(cpus.find(',', at), cpus.size());
+      const std::string range = cpus.substr(at, end - at);
+      const std::size_t dash = range.find('-');
+      const int low = ParseCount(range.substr(0, dash).c_str(), "--cpus", 0, CPU_SETSIZE - 1);
+      const int high =
+          dash == std::string::npos ? low : ParseCount(range.substr(dash + 1).c_str(), "--cpus", low, CPU_SETSIZE - 1);
+      for (int cpu = low; cpu <= high; ++cpu) {
+        if (!CPU_ISSET(cpu, &allowed))
+          throw std::invalid_argument("--cpus: processor " + std::to_string(cpu) + " is not ours");
+        chosen.push_back(cpu);
+      }
+      at = end + 1;
+    }
+  }
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  std::string list;
+  for (const int cpu : chosen) {
+    CPU_SET(cpu, &set);
+    if (!list.empty()) list += ',';
+    list += std::to_string(cpu);
+  }
+  if (sched_setaffinity(0, sizeof set, &set) != 0) throw std::runtime_error("cannot run on processors " + list);
+  return list;
 }
 
 // Reads a file once so that the first measured start does not pay for the disk.
@@ -127,8 +179,11 @@ void MeasureOnce(const Contender& contender, const XvfbServer& server, const XSc
   const std::vector<double> earlyMs = early ? program.PanStepsMs(early, strip, 0, &uploading) : std::vector<double>{};
   const double allUploadedMs = program.StartToAllUploadedMs();
   const double allUploadedMiB = program.SettledResidentMiB();
+  const double highestMiB = program.PeakResidentMiB();
   const MeasuredProgram::Allocations before = program.AllocationsSoFar();
+  const double processorBeforeMs = program.ProcessorMs();
   const std::vector<double> panMs = steps ? program.PanStepsMs(steps, strip, early) : std::vector<double>{};
+  const double processorMs = program.ProcessorMs() - processorBeforeMs;
   const MeasuredProgram::Allocations after = program.AllocationsSoFar();
   if (const std::string difference = program.WholePanelDifference(early + steps); !difference.empty())
     throw std::runtime_error(contender.name + " does not show the picture exactly: " + difference);
@@ -153,13 +208,16 @@ void MeasureOnce(const Contender& contender, const XvfbServer& server, const XSc
                earlyLongest.value_or(0.0), counted ? "" : " (warm-up)");
   if (!counted) return;
   samples.firstFrameMs.push_back(firstFrameMs);
+  samples.sampleIntervalMs.push_back(program.SampleIntervalMs());
   if (!phases.empty()) samples.startupPhasesMs.push_back(std::move(phases));
   samples.peakMiB.push_back(peakMiB);
   samples.allUploadedMs.push_back(allUploadedMs);
   samples.allUploadedMiB.push_back(allUploadedMiB);
+  samples.highestMiB.push_back(highestMiB);
   samples.panStepMs.insert(samples.panStepMs.end(), panMs.begin(), panMs.end());
   if (earlyLongest) samples.earlyLongestMs.push_back(*earlyLongest);
   if (steps) {
+    samples.processorMsPerStep.push_back(processorMs / steps);
     samples.allocationsPerStep.push_back((after.count - before.count) / steps);
     samples.allocatedBytesPerStep.push_back((after.bytes - before.bytes) / steps);
   }
@@ -244,10 +302,14 @@ void PrintStartupPhases(std::ostream& out, const std::string& program, const Sam
 int main(int argc, char** argv) {
   try {
     const Options options = ParseOptions(argc, argv);
+    const std::string processors = options.cpus.empty() ? std::string() : RunOnProcessors(options.cpus);
     XSetErrorHandler(IgnoreXError);
+    // The baselines' columns follow the program's in this order; the table gives the
+    // program's ratio to each of the first three.
     std::vector<Contender> contenders{
         {"Pryn", PRYN_EXE, "Pryn Direct2D (zandr)", {}, false, true, true, true},
-        {"floor", PRYN_BENCH_FLOOR_EXE, "Pryn bench: OpenGL floor", {}, false, false},
+        {"Qt form floor", PRYN_BENCH_FORM_FLOOR_EXE, "Pryn bench: Qt form floor", {}, false, false},
+        {"GL floor", PRYN_BENCH_FLOOR_EXE, "Pryn bench: OpenGL floor", {}, false, false},
         {"graphics view", PRYN_BENCH_GRAPHICS_VIEW_EXE, "Pryn bench: QGraphicsView", {}, false, false},
         // A picture viewer a user might pick instead, drawing on the processor. It
         // centres a picture larger than its window and says where in its title.
@@ -264,6 +326,7 @@ int main(int argc, char** argv) {
       contenders.push_back({"Pryn before", options.before, "Pryn Direct2D (zandr)", {}, false, true, true, true});
 
     std::cout << DescribeMachine();
+    std::cout << "processors: " << (processors.empty() ? "all this process may use" : processors) << '\n';
     std::cout << "runs: " << options.runs << " measured starts of each program after " << options.warmups
               << " warm-up start(s), interleaved; " << options.steps << " pan steps in each\n";
     std::cout.flush();
@@ -295,18 +358,24 @@ int main(int argc, char** argv) {
     std::vector<std::string> names;
     names.reserve(contenders.size());
     for (const Contender& contender : contenders) names.push_back(contender.name);
-    ResultTable table(names);
+    std::vector<std::size_t> ratioTo{1, 2, 3};
+    if (!options.before.empty()) ratioTo.push_back(contenders.size() - 1);
+    ResultTable table(names, ratioTo);
     const auto median = [](const Summary& s) { return s.median; };
     const auto minimum = [](const Summary& s) { return s.minimum; };
     const auto p90 = [](const Summary& s) { return s.p90; };
     const auto maximum = [](const Summary& s) { return s.maximum; };
     table.AddRow("start to first exact frame, median (ms)", Column(samples, median, &Samples::firstFrameMs), 0);
     table.AddRow("start to first exact frame, min (ms)", Column(samples, minimum, &Samples::firstFrameMs), 0);
+    table.AddRow("first frame sampled every, median (ms)", Column(samples, median, &Samples::sampleIntervalMs), 2);
     table.AddRow("peak RSS at first frame, median (MiB)", Column(samples, median, &Samples::peakMiB), 1);
     table.AddRow("start to whole picture up, median (ms)", Column(samples, median, &Samples::allUploadedMs), 0);
     table.AddRow("RSS once whole picture up, median (MiB)", Column(samples, median, &Samples::allUploadedMiB), 1);
-    table.AddRow("pan step, median (ms)", Column(samples, median, &Samples::panStepMs), 2);
-    table.AddRow("pan step, p90 (ms)", Column(samples, p90, &Samples::panStepMs), 2);
+    table.AddRow("peak RSS of the whole start, median (MiB)", Column(samples, median, &Samples::highestMiB), 1);
+    table.AddRow("pan step, input to screen, median (ms)", Column(samples, median, &Samples::panStepMs), 2);
+    table.AddRow("pan step, input to screen, p90 (ms)", Column(samples, p90, &Samples::panStepMs), 2);
+    table.AddRow("program's processor time per pan step (ms)", Column(samples, median, &Samples::processorMsPerStep),
+                 2);
     table.AddRow("longest pan step while uploading (ms)", Column(samples, maximum, &Samples::earlyLongestMs), 2);
     table.AddRow("heap allocations per pan step, median", Column(samples, median, &Samples::allocationsPerStep), 1);
     table.AddRow("heap bytes per pan step, median", Column(samples, median, &Samples::allocatedBytesPerStep), 0);
@@ -320,10 +389,13 @@ int main(int argc, char** argv) {
       std::cout << "\n" << contenders[i].name << " failed: " << samples[i].failure << '\n';
       failed = true;
     }
-    std::cout << "\nPryn and our two baselines embed the same picture with the same resource mechanism; feh\n"
-                 "reads the same BMP file (from the page cache). A pan step runs from just before the XTest\n"
-                 "move to the read-back that first shows the moved picture; the move's round trip and the\n"
-                 "read-back cost the same for every program, so compare ratios. The longest step while\n"
+    std::cout << "\nPryn and our three baselines embed the same picture with the same resource mechanism; feh\n"
+                 "reads the same BMP file (from the page cache). The first frame is the read-back of the panel's\n"
+                 "probes that first shows the picture, the probes read about every millisecond (the row above\n"
+                 "the memory says how often they were). A pan step runs from just before the XTest move to the\n"
+                 "read-back that first shows the moved picture; the move's round trip and the read-back cost\n"
+                 "the same for every program, so compare ratios. The processor time per pan step is the\n"
+                 "program's own, all its threads, over the pan once the whole picture is up. The longest step while\n"
                  "uploading is, for Pryn, over the first "
               << kEarlySteps
               << " steps made right after its first frame that\n"

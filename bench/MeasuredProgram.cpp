@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <thread>
@@ -28,9 +29,13 @@ constexpr auto kFrameTimeout = std::chrono::seconds(10);
 constexpr int kWholePanelTimeoutMs = 5000;
 constexpr int kCloseTimeoutMs = 10000;
 
-// Between two read-backs. Short, because the read-back's resolution bounds the
-// figure; not zero, because the driver, the X server and the program share two cores.
-constexpr auto kStartPollInterval = std::chrono::milliseconds(2);
+// From the start of one read-back of the probes to the start of the next, until the
+// first frame: short, because it bounds the figure's resolution; not zero, so the
+// driver leaves the processors to the program and the X server between read-backs
+// (on two cores they share them). A read-back that takes longer delays the next.
+constexpr auto kStartPollInterval = std::chrono::milliseconds(1);
+// Between two reads of the program's memory while waiting for its whole picture.
+constexpr auto kUploadPollInterval = std::chrono::milliseconds(2);
 constexpr auto kFramePollInterval = std::chrono::microseconds(200);
 
 // Probe squares of the panel (client pixels), its corners and its middle; the first
@@ -140,22 +145,28 @@ double MeasuredProgram::StartToFirstFrameMs() {
   if (contender_.reportsStartup) environment.push_back("QT_LOGGING_RULES=pryn.startup.debug=true");
   program_ = std::make_unique<RunningProgram>(contender_.executable, display_, environment, contender_.arguments);
   auto nextExitCheck = start;
-  while (!(window_ && ProbesShowPicture())) {
+  auto nextSample = start;
+  int samples = 0;
+  for (;;) {
+    ++samples;
     if (!window_) {
       window_ = screen_.FindWindowByTitle(contender_.title, contender_.offsetInTitle);
       if (window_ && contender_.offsetInTitle &&
           std::sscanf(screen_.Title(window_).c_str() + contender_.title.size(), "%d,%d", &baseX_, &baseY_) != 2)
         window_ = 0;  // the title is not complete yet
     }
+    if (window_ && ProbesShowPicture()) break;
     const auto now = Clock::now();
     if (now - start > kStartTimeout) throw std::runtime_error(Describe("no picture on screen after 60 s"));
     if (now >= nextExitCheck) {
       if (program_->WaitForExit(0) >= 0) throw std::runtime_error(Describe("ended before showing the picture"));
       nextExitCheck = now + std::chrono::milliseconds(100);
     }
-    std::this_thread::sleep_for(kStartPollInterval);
+    nextSample = std::max(nextSample + kStartPollInterval, Clock::now());
+    std::this_thread::sleep_until(nextSample);
   }
   const double elapsed = MillisecondsSince(start);
+  sampleIntervalMs_ = elapsed / samples;
   pid_ = WindowPid(screen_, window_);
   if (pid_ <= 0) throw std::runtime_error(Describe("its window does not name its process (_NET_WM_PID)"));
   firstFrameMs_ = elapsed;
@@ -173,6 +184,14 @@ double MeasuredProgram::FileResidentMiB() const {
 
 bool MeasuredProgram::AllUploaded() {
   if (allUploadedMs_ >= 0) return true;
+  if (contender_.reportsStartup) {
+    // The program says when its device drew its first frame, which it does once every
+    // tile is up; the driver's clock is the program's.
+    const double startMs = std::chrono::duration<double, std::milli>(start_.time_since_epoch()).count();
+    for (const StartupReport& report : ParseStartupReports(program_->StandardError()))
+      if (report.key == "tiles") allUploadedMs_ = std::max(report.monotonicMs - startMs, firstFrameMs_);
+    return allUploadedMs_ >= 0;
+  }
   const double file = FileResidentMiB();
   mostFileMiB_ = std::max(mostFileMiB_, file);
   if (file < mostFileMiB_ - kGivenBackMiB) allUploadedMs_ = MillisecondsSince(start_);
@@ -183,7 +202,7 @@ double MeasuredProgram::StartToAllUploadedMs() {
   while (!AllUploaded()) {
     if (Clock::now() - start_ > kAllUploadedTimeout)
       throw std::runtime_error(Describe("the picture's pages were not given back within 20 s of the start"));
-    std::this_thread::sleep_for(kStartPollInterval);
+    std::this_thread::sleep_for(kUploadPollInterval);
   }
   return allUploadedMs_;
 }
@@ -208,6 +227,21 @@ double MeasuredProgram::SettledResidentMiB() const {
     resident = now;
   }
   return resident;
+}
+
+double MeasuredProgram::ProcessorMs() const {
+  // Each thread's time on a processor, in nanoseconds, is the first field of its
+  // schedstat; threads that ended are not counted (the program's never end mid-pan).
+  double nanoseconds = 0;
+  const std::filesystem::path tasks = "/proc/" + std::to_string(pid_) + "/task";
+  std::error_code error;
+  for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+    std::ifstream schedstat(task.path() / "schedstat");
+    double running = 0;
+    if (schedstat >> running) nanoseconds += running;
+  }
+  if (error) throw std::runtime_error(contender_.name + ": no threads of process " + std::to_string(pid_));
+  return nanoseconds / 1e6;
 }
 
 double MeasuredProgram::PeakResidentMiB() const { return StatusMiB("VmHWM"); }

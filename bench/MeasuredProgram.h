@@ -7,9 +7,11 @@
 // Leaves out: window managers (none runs on the benchmark's server, so a window shows
 // where it asks to be and is never decorated) and scale factors other than 1.
 //
-// When the whole picture is on the device is read from outside: a program that uploads
-// after its first frame gives the picture's file pages back at that moment, so its
-// resident file pages fall by most of the picture's 56 MiB.
+// When the whole picture is on the device: a program that uploads after its first frame
+// and reports its start-up phases says when its device drew its first frame, which it
+// does once every tile is up; one that reports none is read from outside: it gives the
+// picture's file pages back at that moment, so its resident file pages fall by most of
+// the picture's 56 MiB.
 #pragma once
 
 #include <chrono>
@@ -69,6 +71,13 @@ class MeasuredProgram {
   // program ends first.
   double StartToFirstFrameMs();
 
+  // How often the probes were read back until the first frame showed, in milliseconds
+  // from the start of one read-back to the next, on average over that start.
+  double SampleIntervalMs() const { return sampleIntervalMs_; }
+
+  // The time the program's threads have been running on a processor so far, in ms.
+  double ProcessorMs() const;
+
   // The program's peak resident memory so far (VmHWM), in MiB (2^20 bytes).
   double PeakResidentMiB() const;
 
@@ -109,7 +118,8 @@ class MeasuredProgram {
 
   // Waits until the whole picture is on the device, and returns the milliseconds from
   // the start until then: for a program that uploads after its first frame, the moment
-  // its picture's file pages go back to the system; for others, the first frame.
+  // it reports its device's first frame (or, reporting nothing, its picture's file
+  // pages go back to the system); for others, the first frame.
   // Throws std::runtime_error when that has not happened 20 s after the start.
   double StartToAllUploadedMs();
 
@@ -147,6 +157,7 @@ class MeasuredProgram {
   int baseY_ = 0;
   std::chrono::steady_clock::time_point start_;
   double firstFrameMs_ = 0;
+  double sampleIntervalMs_ = 0;
   double mostFileMiB_ = 0;     // the most file pages seen resident since the first frame
   double allUploadedMs_ = -1;  // from the start; negative until seen
 };

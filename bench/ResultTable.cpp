@@ -16,8 +16,10 @@ std::string Format(const std::optional<double>& value, int decimals) {
 
 }  // namespace
 
-ResultTable::ResultTable(std::vector<std::string> columns) : columns_(std::move(columns)) {
-  if (columns_.size() < 2) throw std::invalid_argument("a table needs the program and its floor");
+ResultTable::ResultTable(std::vector<std::string> columns, std::vector<std::size_t> ratioTo)
+    : columns_(std::move(columns)), ratioTo_(std::move(ratioTo)) {
+  for (const std::size_t i : ratioTo_)
+    if (i == 0 || i >= columns_.size()) throw std::invalid_argument("a ratio to a column that is not a baseline");
 }
 
 void ResultTable::AddRow(const std::string& metric, const std::vector<std::optional<double>>& values, int decimals) {
@@ -29,14 +31,16 @@ void ResultTable::Print(std::ostream& out) const {
   std::vector<std::vector<std::string>> cells;
   std::vector<std::string> header{"metric"};
   header.insert(header.end(), columns_.begin(), columns_.end());
-  header.push_back(columns_[0] + "/" + columns_[1]);
+  for (const std::size_t i : ratioTo_) header.push_back(columns_[0] + "/" + columns_[i]);
   cells.push_back(header);
   for (const Row& row : rows_) {
     std::vector<std::string> line{row.metric};
     for (const auto& value : row.values) line.push_back(Format(value, row.decimals));
-    std::optional<double> ratio;
-    if (row.values[0] && row.values[1] && *row.values[1] > 0) ratio = *row.values[0] / *row.values[1];
-    line.push_back(Format(ratio, 2));
+    for (const std::size_t i : ratioTo_) {
+      std::optional<double> ratio;
+      if (row.values[0] && row.values[i] && *row.values[i] > 0) ratio = *row.values[0] / *row.values[i];
+      line.push_back(Format(ratio, 2));
+    }
     cells.push_back(line);
   }
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <limits>
 #include <utility>
+#include <vector>
 
 #include "StartupPhases.h"
 

@@ -12,7 +12,10 @@
 // time whenever the event loop is idle, on the GUI thread, and a tile whose texture
 // is still to be made waits for a pause in the frames. Once the last one is up the
 // bitmap lets go of the rows: a heap buffer is freed, a resource's pages go back to
-// the system. Rows that do not outlive the call are uploaded whole at once.
+// the system; a resource's rows that no waiting tile reads go back before, as soon as
+// the tiles holding them are up, a row of tiles at a time (the tiles waiting go up
+// nearest first, the row of tiles of the last frame before the others). Rows that do
+// not outlive the call are uploaded whole at once.
 //
 // Before its device shows frames in a window (GLDevice::CreateForWindow), frames are
 // drawn on the processor from the rows (Rows, DrawnWithoutDevice) and the tiles go up
@@ -120,6 +123,10 @@ class GLBitmap final : public TInterfacedObject<IGLBitmap> {
   void UploadBatch();
   // Starts uploading the waiting tiles between events.
   void ScheduleRest();
+  // Gives the pages of the program's image back that held rows of tile `index`, up now,
+  // and that no tile still to go up reads; processor frames that read them later have
+  // them read again from the file.
+  void ReturnTileRows(int index);
   // Lets go of the rows once every tile is up.
   void ReleaseRows();
 

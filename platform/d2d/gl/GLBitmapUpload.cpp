@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <utility>
+#include <vector>
 
 #include "GLBitmap.h"
 #include "ProgramPages.h"
@@ -125,7 +126,9 @@ bool GLBitmap::Upload(GLDevice& device, int index, int maxRows) {
   }
   if (tile.failed || tile.rowsUp == texels.Height()) {
     tile.done = true;
-    if (--pending_ == 0) {
+    --pending_;
+    ReturnTileRows(index);
+    if (pending_ == 0) {
       if (device.OnSurface()) {
         ReleaseRows();
       } else {
@@ -192,7 +195,11 @@ void GLBitmap::UploadBatch() {
     for (int i = 0; i < grid_.Count(); ++i) {
       const Tile& tile = tiles_[static_cast<std::size_t>(i)];
       if (tile.done) continue;
-      const int distance = std::abs(i % grid_.Columns() - nearColumn_) + std::abs(i / grid_.Columns() - nearRow_);
+      // A row of tiles is finished before the next begins: the picture's rows go back
+      // to the system a row of tiles at a time (ReturnTileRows), so the fewer rows of
+      // tiles are begun at once, the fewer of its pages are resident beside the tiles.
+      const int distance =
+          std::abs(i % grid_.Columns() - nearColumn_) + grid_.Columns() * std::abs(i / grid_.Columns() - nearRow_);
       if (nearest < 0 || distance < nearestDistance) {
         nearest = i;
         nearestDistance = distance;
@@ -208,6 +215,24 @@ void GLBitmap::UploadBatch() {
     Upload(*device, nearest, kRowsPerTurn);
   }
   if (pending_ == 0) uploader_->stop();
+}
+
+void GLBitmap::ReturnTileRows(int index) {
+  if (!rows_.inProgramImage || !rows_.topRow) return;
+  std::vector<bool> waiting(tiles_.size());
+  for (std::size_t i = 0; i < tiles_.size(); ++i) waiting[i] = !tiles_[i].done;
+  const std::ptrdiff_t step = std::abs(rows_.stride);
+  for (const TRowRun& run : RunsNoWaitingTileReads(grid_, waiting, index)) {
+    // Only whole rows, once every tile beside this one is up too: they lie in one block,
+    // which goes in one call. A page holds parts of two tiles' rows anyway, and a call
+    // per row would cost the event loop a millisecond or more per tile (each one makes
+    // the processors that run the driver's threads flush their address translations).
+    if (run.left != 0 || run.right != rows_.width) continue;
+    const int lowestRow = rows_.stride < 0 ? run.endRow - 1 : run.firstRow;  // first in memory
+    const BYTE* lowest = rows_.topRow + static_cast<std::ptrdiff_t>(lowestRow) * rows_.stride;
+    ReturnResourceRowParts(lowest, static_cast<std::size_t>(step), static_cast<std::size_t>(run.endRow - run.firstRow),
+                           0, static_cast<std::size_t>(step));
+  }
 }
 
 void GLBitmap::ReleaseRows() {

@@ -4,12 +4,14 @@
 #include <QGuiApplication>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
+#include <QScreen>
 #include <QThread>
 
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -19,13 +21,16 @@
 #include <utility>
 #include <vector>
 
+#include "AfterFirstFrame.h"
 #include "DisplayConnection.h"
+#include "ProgramPages.h"
 #include "QtWindows.h"
 
 namespace {
 
 struct TLoader {
-  int start = 0;  // which start the state below belongs to
+  int start = 0;          // which start the state below belongs to
+  bool launched = false;  // whether the thread was started (or could not be)
   std::thread thread;
   std::atomic<bool> done{false};
   bool taken = false;
@@ -55,6 +60,19 @@ std::string HeldUntil() {
   return file ? file : "";
 }
 
+// Runs the work waiting for `start` of the loader from the event loop, unless another
+// start has begun by then.
+void PostWhenDone(TLoader* loader, int start) {
+  if (!QCoreApplication::instance()) return;
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(),
+      [loader, start] {
+        if (loader->start == start)
+          for (auto& work : std::exchange(loader->whenDone, {})) work();
+      },
+      Qt::QueuedConnection);
+}
+
 // On the start-up thread. `parts` brings the offscreen surface's object when the
 // program is to be made here; whatever happens, everything made goes back to the GUI
 // thread in `loader->parts`, which deletes what it does not use: a QOffscreenSurface
@@ -76,6 +94,11 @@ void Make(TLoader* loader, int start, const QSurfaceFormat& surfaceFormat, GLDev
     parts.context->doneCurrent();
     // Otherwise the GUI thread makes the program (and tells why should that fail).
     if (!programMade) parts.program.reset();
+    // The shader compiler's code (LLVM's, tens of MiB, on a software rasteriser) is
+    // not wanted again until the device draws its first frames in a surface, long
+    // after the picture's tiles went up: it goes back now and returns from the page
+    // cache then, so the process never holds it beside all the tiles.
+    if (programMade) ReturnLibraryCode("libLLVM");
     // The context's share group goes with it: Qt deletes the group, once its last
     // context is gone, from the event loop of the thread it belongs to.
     parts.context->shareGroup()->moveToThread(gui);
@@ -85,13 +108,29 @@ void Make(TLoader* loader, int start, const QSurfaceFormat& surfaceFormat, GLDev
   loader->parts = std::move(parts);
   user.reset();
   loader->done.store(true, std::memory_order_release);
-  QMetaObject::invokeMethod(
-      QCoreApplication::instance(),
-      [loader, start] {
-        if (loader->start == start)
-          for (auto& work : std::exchange(loader->whenDone, {})) work();
-      },
-      Qt::QueuedConnection);
+  PostWhenDone(loader, start);
+}
+
+// Starts the thread of `start`, unless it was started, taken or given up already, or
+// another start has begun.
+void Launch(int start) {
+  TLoader* loader = Loading().loader;
+  if (!loader || loader->start != start || loader->launched || loader->taken) return;
+  loader->launched = true;
+  const QSurfaceFormat format = Native::GpuSurfaceFormat();
+  GLDevice::TParts parts;
+  // On X11 the thread also makes the program, on an offscreen surface whose object is
+  // made here.
+  if (QGuiApplication::platformName() == QLatin1String("xcb")) parts.offscreen = std::make_unique<QOffscreenSurface>();
+  try {
+    loader->thread = std::thread(Make, loader, loader->start, format, std::move(parts), QThread::currentThread(),
+                                 std::make_unique<Native::TDisplayUser>(), HeldUntil());
+  } catch (const std::system_error&) {
+    // No thread to be had: the first render target makes its context itself, as on
+    // other platforms.
+    loader->done = true;
+    PostWhenDone(loader, start);
+  }
 }
 
 }  // namespace
@@ -105,30 +144,29 @@ void Start() {
   const QString platform = QGuiApplication::platformName();
   const bool x11 = platform == QLatin1String("xcb");
   if (!x11 && !platform.startsWith(QLatin1String("wayland"))) return;
-  const QSurfaceFormat format = Native::GpuSurfaceFormat();
   // Once the last context was taken (or none could be made), another start makes
   // another; a call from the last start still queued to the event loop does nothing.
   Finish();
   if (!Loading().loader) Loading().loader = new TLoader;
   TLoader& loader = *Loading().loader;
   ++loader.start;
+  loader.launched = false;
   loader.done = false;
   loader.taken = false;
   loader.made = false;
   loader.parts = {};
   loader.whenDone.clear();
-  GLDevice::TParts parts;
-  // On X11 the thread also makes the program, on an offscreen surface whose object is
-  // made here.
-  if (x11) parts.offscreen = std::make_unique<QOffscreenSurface>();
-  try {
-    loader.thread = std::thread(Make, &loader, loader.start, format, std::move(parts), QThread::currentThread(),
-                                std::make_unique<Native::TDisplayUser>(), HeldUntil());
-  } catch (const std::system_error&) {
-    // No thread to be had: the first render target makes its context itself, as on
-    // other platforms.
-    loader.done = true;
+  // The driver's loading would take processor time from the first frame (on two cores
+  // it does): the thread starts once that frame is on screen, or at once when the
+  // context is wanted before (Take). At a fractional pixel ratio the first frame waits
+  // for the device (GLRenderTarget.cpp), so the thread starts now.
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const qreal ratio = screen ? screen->devicePixelRatio() : 1.0;
+  if (ratio != std::floor(ratio)) {
+    Launch(loader.start);
+    return;
   }
+  Native::AfterFirstFrame([start = loader.start] { Launch(start); });
 }
 
 bool Waiting() {
@@ -154,6 +192,7 @@ void WhenDone(std::function<void()> work) {
 bool Take(GLDevice::TParts* parts) {
   TLoader* loader = Loading().loader;
   if (!loader || loader->taken) return false;
+  Launch(loader->start);
   loader->taken = true;
   if (loader->thread.joinable()) loader->thread.join();
   if (!loader->made) {
@@ -166,7 +205,14 @@ bool Take(GLDevice::TParts* parts) {
 
 void Finish() {
   TLoader* loader = Loading().loader;
-  if (loader && loader->thread.joinable()) loader->thread.join();
+  if (!loader) return;
+  if (!loader->launched && !loader->taken && !loader->done) {
+    // Not started yet: given up, and the work waiting for it runs, finding nothing made.
+    loader->launched = true;
+    loader->done = true;
+    PostWhenDone(loader, loader->start);
+  }
+  if (loader->thread.joinable()) loader->thread.join();
 }
 
 }  // namespace GLContextLoader

@@ -1,6 +1,7 @@
 #include "TileGrid.h"
 
 #include <algorithm>
+#include <cstddef>
 
 int TTileGrid::TileSizeFor(int maxTextureSize) { return std::max(1, std::min(kPreferredTileSize, maxTextureSize - 2)); }
 
@@ -45,4 +46,37 @@ bool QuadCoversTarget(const D2D1_RECT_F& d, const D2D1_MATRIX_3X2_F& m, D2D1_SIZ
   // The bounding box is exact for axis-aligned quads and errs towards drawing a tile
   // for rotated ones, which is safe.
   return maxX > 0 && maxY > 0 && minX < static_cast<FLOAT>(target.width) && minY < static_cast<FLOAT>(target.height);
+}
+
+std::vector<TRowRun> RunsNoWaitingTileReads(const TTileGrid& grid, const std::vector<bool>& waiting, int index) {
+  const TPixelRect texels = grid.Texels(index);
+  const TPixelRect owned = grid.Owned(index);
+  const int middle = (owned.left + owned.right) / 2;
+  const int width = grid.Owned(grid.Columns() - 1).right;
+  // The run around the middle in row y; empty when a waiting tile reads the middle.
+  const auto runOf = [&](int y) {
+    TRowRun run{y, y + 1, 0, width};
+    for (int i = 0; i < grid.Count(); ++i) {
+      if (!waiting[static_cast<std::size_t>(i)]) continue;
+      const TPixelRect other = grid.Texels(i);
+      if (y < other.top || y >= other.bottom) continue;
+      if (other.right <= middle)
+        run.left = std::max(run.left, other.right);
+      else if (other.left > middle)
+        run.right = std::min(run.right, other.left);
+      else
+        run.right = run.left;
+    }
+    return run;
+  };
+  std::vector<TRowRun> runs;
+  for (int y = texels.top; y < texels.bottom; ++y) {
+    const TRowRun run = runOf(y);
+    if (run.right <= run.left) continue;
+    if (!runs.empty() && runs.back().endRow == y && runs.back().left == run.left && runs.back().right == run.right)
+      runs.back().endRow = y + 1;
+    else
+      runs.push_back(run);
+  }
+  return runs;
 }

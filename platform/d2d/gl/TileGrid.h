@@ -7,6 +7,8 @@
 // in picture pixels (x right, y down); nothing here touches the device.
 #pragma once
 
+#include <vector>
+
 #include "D2D1.h"
 
 // A rectangle of whole picture pixels, right and bottom exclusive.
@@ -62,3 +64,21 @@ class TTileGrid {
 // Whether the quad `destination` (world units) drawn under `transform` covers any of a
 // target of `target` pixels.
 bool QuadCoversTarget(const D2D1_RECT_F& destination, const D2D1_MATRIX_3X2_F& transform, D2D1_SIZE_U target);
+
+// Rows [firstRow, endRow) of the picture, columns [left, right) of each.
+struct TRowRun {
+  int firstRow = 0;
+  int endRow = 0;
+  int left = 0;
+  int right = 0;
+
+  bool operator==(const TRowRun&) const = default;
+};
+
+// What of tile `index`'s rows no waiting tile reads: its texels' rows in bands from the
+// top, each with the run of columns around the tile's middle that no tile marked in
+// `waiting` (one flag per tile) holds in its texture there. A tile's texture holds one
+// row and column of each neighbour, so a waiting neighbour keeps the run from its own
+// edge on, and a band that a waiting tile below or above reads at the middle is left
+// out; neighbours up already widen the run.
+std::vector<TRowRun> RunsNoWaitingTileReads(const TTileGrid& grid, const std::vector<bool>& waiting, int index);

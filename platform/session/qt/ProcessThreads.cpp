@@ -1,15 +1,36 @@
 // The threads the session starts itself (ProcessThreads.h).
 #include "ProcessThreads.h"
 
-#include <fontconfig/fontconfig.h>
+#include <QFontDatabase>
 
 #include <thread>
 
 namespace Native {
 
-void ReadFontConfigurationAhead() {
-  // Joined when the process exits, as function-local statics are destroyed.
-  static std::jthread fontConfiguration([] { FcInit(); });
+namespace {
+
+// The font set-up thread, started once.
+struct TFontSetUp {
+  std::jthread thread;
+  bool started = false;
+};
+
+TFontSetUp& FontSetUp() {
+  static TFontSetUp setUp;
+  return setUp;
+}
+
+}  // namespace
+
+void ReadFontsAhead() {
+  TFontSetUp& setUp = FontSetUp();
+  if (std::exchange(setUp.started, true)) return;
+  setUp.thread = std::jthread([] { QFontDatabase::families(); });
+}
+
+void JoinFontSetUp() {
+  TFontSetUp& setUp = FontSetUp();
+  if (setUp.thread.joinable()) setUp.thread.join();
 }
 
 }  // namespace Native

@@ -7,16 +7,18 @@
 //                    Ends the process.
 //   GL context       makes the first OpenGL context (and, on X11, its program) while the
 //                    window comes up (d2d/gl/GLContextLoader.cpp), a std::thread.
-//                    Started by GLContextLoader::Start, from the application object's
+//                    Asked for by GLContextLoader::Start, from the application object's
 //                    start (TApplication::InitializeSystem) once the process entry
-//                    enabled it; joined by GLContextLoader::Take (the first render
+//                    enabled it, and started once the first frame is on screen (at
+//                    once at a fractional pixel ratio, or when taken first); joined by GLContextLoader::Take (the first render
 //                    target's device), or by GLContextLoader::Finish (before a next
 //                    start, and by the process entry before main returns).
-//   Font set-up      reads the font configuration (FcInit) while the form is made, so
-//                    that Qt's first text measurement finds it ready
-//                    (ReadFontConfigurationAhead below), a std::jthread. Started once,
-//                    from the application object's start; joined when the process
-//                    exits, by its destructor.
+//   Font set-up      fills Qt's font database (the font configuration, dozens of XML
+//                    files and the font caches, and the list of fonts) while the form is
+//                    made, so that Qt's first text measurement waits for it and reads
+//                    nothing again: Qt's font database guards itself (ReadFontsAhead
+//                    below), a std::jthread. Started once, from the application object's
+//                    start; joined before the message loop (JoinFontSetUp), or at exit.
 //   Display watch    ends the process should the X11 connection break while a thread
 //                    other than the GUI thread uses the display (DisplayConnection.cpp),
 //                    detached. Started by the first TDisplayUser (the GL context
@@ -29,8 +31,12 @@
 
 namespace Native {
 
-// Starts the font set-up thread above, once; later calls do nothing. Needs nothing of
-// Qt.
-void ReadFontConfigurationAhead();
+// Starts the font set-up thread above, once; later calls do nothing. Needs Qt's
+// application object.
+void ReadFontsAhead();
+
+// Waits for the font set-up thread, if one was started: by the message loop, so that it
+// is not left running while Qt's globals go at the end of the process.
+void JoinFontSetUp();
 
 }  // namespace Native

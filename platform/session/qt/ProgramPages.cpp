@@ -44,6 +44,24 @@ bool ReturnProgramPages(const void* begin, std::size_t bytes) {
   return madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED) == 0;
 }
 
+bool ReturnProgramRowParts(const void* lowest, std::size_t step, std::size_t rows, std::size_t from, std::size_t to) {
+  if (!lowest || rows == 0 || from >= to || to > step) return false;
+  const auto start = reinterpret_cast<std::uintptr_t>(lowest);
+  const std::size_t bytes = step * (rows - 1) + to;
+  if (!InReadOnlyFileMapping(start, start + bytes)) return false;
+  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  // Only whole pages: the ones at either end may hold bytes still wanted.
+  const auto advise = [page](std::uintptr_t begin, std::uintptr_t end) {
+    const std::uintptr_t first = (begin + page - 1) / page * page;
+    const std::uintptr_t last = end / page * page;
+    return last <= first || madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED) == 0;
+  };
+  if (from == 0 && to == step) return advise(start, start + bytes);
+  bool all = true;
+  for (std::size_t row = 0; row < rows; ++row) all = advise(start + row * step + from, start + row * step + to) && all;
+  return all;
+}
+
 std::size_t ReturnLibraryCode(std::string_view fileNamePrefix) {
   struct TMapping {
     std::uintptr_t low = 0, high = 0;

@@ -18,12 +18,13 @@ void TApplication::InitializeSystem() {
   Native::EnsureApplication();
   QApplication::setQuitOnLastWindowClosed(false);  // the main form decides when the loop ends
   QApplication::setApplicationName(QString::fromStdString(Title));
-  // The form's first text measurement makes Qt read the font configuration (dozens of
-  // XML files and the font caches), and the form waits for it; it is read meanwhile on
-  // another thread, and Qt then finds it ready (ProcessThreads.h).
-  Native::ReadFontConfigurationAhead();
-  // So are the GL driver and the first context: the window shows without them, its
-  // first frames drawn on the processor (GLContextLoader.h).
+  // The form's first text measurement needs Qt's font database, which reads the font
+  // configuration (dozens of XML files and the font caches) and lists the fonts. It is
+  // filled meanwhile on another thread, once (ProcessThreads.h).
+  Native::ReadFontsAhead();
+  // The GL driver and the first context are made once the first frame is on screen:
+  // the window shows without them, its first frames drawn on the processor
+  // (GLContextLoader.h).
   GLContextLoader::Start();
   // The main icon, as the program carries it, on every window. Decoding it makes Qt's
   // image reader load its format plugins first; the first frame does not need the icon.
@@ -37,7 +38,12 @@ void TApplication::InitializeSystem() {
   });
 }
 
-void TApplication::RunMessageLoop() { QApplication::exec(); }
+void TApplication::RunMessageLoop() {
+  // The form is made and shown by now, its fonts long read: the thread is over, and is
+  // not left running while Qt's globals go at the end of the process.
+  Native::JoinFontSetUp();
+  QApplication::exec();
+}
 
 void TApplication::Terminate() { QApplication::quit(); }
 

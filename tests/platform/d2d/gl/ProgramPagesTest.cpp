@@ -216,4 +216,60 @@ TEST(ResourcePages, OnlyPagesInsideAResourceGoBack) {
   EXPECT_EQ(std::memcmp(data, copy.data(), copy.size()), 0) << "read again from the executable";
 }
 
+// Whether the page at `address` is mapped in this process now (/proc/self/pagemap).
+bool Present(const void* address) {
+  std::FILE* pagemap = std::fopen("/proc/self/pagemap", "rb");
+  if (!pagemap) return true;
+  const auto page = static_cast<long>(sysconf(_SC_PAGESIZE));
+  std::uint64_t entry = 0;
+  const bool read =
+      std::fseek(pagemap, static_cast<long>(reinterpret_cast<std::uintptr_t>(address) / page) * 8, SEEK_SET) == 0 &&
+      std::fread(&entry, sizeof entry, 1, pagemap) == 1;
+  std::fclose(pagemap);
+  return !read || (entry >> 63) != 0;
+}
+
+// Parts of rows of a resource: the whole pages inside each row's part go, the pages
+// around them stay; whole rows go as one block; a block past the resource, or parts
+// that are no part of a row, go nowhere.
+TEST(ResourcePages, PartsOfRowsGoBackPageByPage) {
+  const HRSRC picture = FindResource(HInstance, "PRYNIMG", RT_RCDATA);
+  ASSERT_NE(picture, nullptr);
+  const auto* data = static_cast<const char*>(LockResource(LoadResource(HInstance, picture)));
+  const std::size_t size = SizeofResource(HInstance, picture);
+  const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  const auto aligned = (reinterpret_cast<std::uintptr_t>(data) + page - 1) / page * page;
+  const char* rows = reinterpret_cast<const char*>(aligned) + page;  // rows of three pages
+  const std::size_t step = 3 * page;
+  ASSERT_GT(size, 32 * page);
+  const std::vector<char> copy(rows, rows + 8 * step);
+  const auto touch = [&] {
+    volatile char sum = 0;
+    for (std::size_t at = 0; at < 8 * step; at += page) sum = sum + rows[at];
+  };
+
+  touch();
+  // The part: from just before the rows' second page to just past its end.
+  EXPECT_TRUE(ReturnResourceRowParts(rows, step, 4, page - 10, 2 * page + 100));
+  for (std::size_t row = 0; row < 4; ++row) {
+    EXPECT_TRUE(Present(rows + row * step)) << "row " << row << "'s first page holds bytes before the part";
+    EXPECT_FALSE(Present(rows + row * step + page)) << "row " << row << "'s second page is inside the part";
+    EXPECT_TRUE(Present(rows + row * step + 2 * page)) << "row " << row << "'s third page runs past the part";
+  }
+  EXPECT_TRUE(Present(rows + 4 * step + page)) << "a row after the four";
+
+  touch();
+  EXPECT_TRUE(ReturnResourceRowParts(rows, step, 4, 0, step));
+  for (std::size_t at = 0; at < 4 * step; at += page) EXPECT_FALSE(Present(rows + at)) << "whole rows, at " << at;
+  EXPECT_TRUE(Present(rows + 4 * step)) << "the page after the four rows";
+
+  touch();
+  EXPECT_FALSE(ReturnResourceRowParts(data + size - 2 * step, step, 4, 0, step)) << "rows past the resource's end";
+  EXPECT_FALSE(ReturnResourceRowParts(rows, step, 4, 2 * page, page)) << "a part that ends before it begins";
+  EXPECT_FALSE(ReturnResourceRowParts(rows, step, 4, 0, step + 1)) << "a part longer than a row";
+  EXPECT_FALSE(ReturnResourceRowParts(rows, step, 0, 0, step)) << "no rows";
+  for (std::size_t at = 0; at < 8 * step; at += page) EXPECT_TRUE(Present(rows + at)) << "refused, at " << at;
+  EXPECT_EQ(std::memcmp(rows, copy.data(), copy.size()), 0) << "read again from the executable";
+}
+
 }  // namespace
