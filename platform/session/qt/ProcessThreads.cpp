@@ -2,8 +2,10 @@
 #include "ProcessThreads.h"
 
 #include <QFontDatabase>
+#include <QStringList>
 
 #include <thread>
+#include <utility>
 
 namespace Native {
 

@@ -10,9 +10,10 @@
 //                    Asked for by GLContextLoader::Start, from the application object's
 //                    start (TApplication::InitializeSystem) once the process entry
 //                    enabled it, and started once the first frame is on screen (at
-//                    once at a fractional pixel ratio, or when taken first); joined by GLContextLoader::Take (the first render
-//                    target's device), or by GLContextLoader::Finish (before a next
-//                    start, and by the process entry before main returns).
+//                    once at a fractional pixel ratio, or when taken first); joined by
+//                    GLContextLoader::Take (the first render target's device), or by
+//                    GLContextLoader::Finish (before a next start, and by the process
+//                    entry before main returns).
 //   Font set-up      fills Qt's font database (the font configuration, dozens of XML
 //                    files and the font caches, and the list of fonts) while the form is
 //                    made, so that Qt's first text measurement waits for it and reads
