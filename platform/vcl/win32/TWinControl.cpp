@@ -49,9 +49,9 @@ HWND TWinControl::CreateWindowHandle(HWND parentWindow) {
   // A top-level window is made at its place and size at once (a child is placed by
   // its parent's layout).
   const RECT bounds{FLeft, FTop, FLeft + FWidth, FTop + FHeight};
-  if (parentWindow) return Native::CreatePlainWindow(parentWindow, [this](TMessage& m) { WndProc(m); });
-  return Native::CreatePlainWindow(
-      nullptr, [this](TMessage& m) { WndProc(m); }, bounds);
+  const auto proc = [this](TMessage& m) { WndProc(m); };
+  if (parentWindow) return Native::CreatePlainWindow(parentWindow, proc);
+  return Native::CreatePlainWindow(nullptr, proc, bounds);
 }
 
 bool TWinControl::WMPaint(TMessage&) {

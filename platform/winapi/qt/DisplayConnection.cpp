@@ -42,7 +42,7 @@ bool XConnectionBroken() {
   return connection && xcb_connection_has_error(connection);
 }
 
-struct sigaction g_previousFault {};
+struct sigaction g_previousFault = {};
 
 constexpr char kLostLine[] = "The X11 connection broke. Did the X11 server die?\n";
 QtMessageHandler g_previousMessages = nullptr;
@@ -120,7 +120,7 @@ void OnFault(int /*signal*/, siginfo_t* /*info*/, void* /*context*/) {
 void InstallFaultHandler() {
   static bool installed = false;
   if (std::exchange(installed, true)) return;
-  struct sigaction action {};
+  struct sigaction action = {};
   action.sa_sigaction = OnFault;
   action.sa_flags = SA_SIGINFO;
   sigemptyset(&action.sa_mask);
@@ -181,9 +181,10 @@ void Hold(QtMsgType type, const QMessageLogContext& context, const QString& mess
     first = g_held.empty();
     g_held.push_back(THeldMessage{type, context.file, context.line, context.function, context.category, message});
   }
-  if (first && qApp)
-    QMetaObject::invokeMethod(
-        qApp, [] { QTimer::singleShot(kHoldMs, qApp, SayHeld); }, Qt::QueuedConnection);
+  if (first && qApp) {
+    const auto sayLater = [] { QTimer::singleShot(kHoldMs, qApp, SayHeld); };
+    QMetaObject::invokeMethod(qApp, sayLater, Qt::QueuedConnection);
+  }
 }
 
 // Qt's messages: once the connection is broken, only Qt's own line saying so is

@@ -26,8 +26,11 @@ std::unordered_set<HWND> g_windows;
 std::function<void(std::exception_ptr)> g_exceptionHandler;
 HWND g_dispatching = nullptr;  // the window whose procedure has the message in dispatch
 
+// Which of a window's Qt widgets (its member of TNativeWindow).
+using WidgetSlot = QWidget* TNativeWindow::*;
+
 // Tracks a window's Qt widget, which Qt may destroy with its parent.
-void Track(HWND w, QWidget* widget, QWidget* TNativeWindow::*slot) {
+void Track(HWND w, QWidget* widget, WidgetSlot slot) {
   w->*slot = widget;
   QObject::connect(widget, &QObject::destroyed, [w, slot] {
     if (WindowTable::Alive(w)) w->*slot = nullptr;
