@@ -236,7 +236,7 @@ void WatchWhileShared() {
 }
 
 // Wayland: Qt's back end says that its connection broke (or "experienced a fatal
-// error") and calls exit(1) on the thread that found it. Two threads may find it at
+// error") and ends the process on the thread that found it (exit(1) in Qt 6.4). Two threads may find it at
 // once, and exit() while another thread uses the display runs the exit handlers under
 // it; and what else fails for want of the connection says lines of its own.
 std::atomic<wl_display*> g_wayland{nullptr};
@@ -264,7 +264,11 @@ void OnWaylandMessage(QtMsgType type, const QMessageLogContext& context, const Q
     if (g_previousMessages) g_previousMessages(type, context, message);
     g_written = true;
     if (!OnGuiThread() || g_displayUsers.load() > 0) _exit(1);
-    return;  // Qt's exit(1) follows
+#if QT_VERSION < QT_VERSION_CHECK(6, 5, 0)
+    return;  // Qt 6.4's exit(1) follows
+#else
+    std::exit(1);  // Qt after 6.4 (6.8) ends with exit code 255 after its line; the program's is 1
+#endif
   }
   if (WaylandConnectionLost()) return;
   if (g_previousMessages) g_previousMessages(type, context, message);
