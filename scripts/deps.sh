@@ -29,7 +29,8 @@ PRYN_FUZZ_PACKAGES=(clang-$PRYN_LLVM_VERSION libclang-rt-$PRYN_LLVM_VERSION-dev 
 PRYN_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine64 mesa-vulkan-drivers libgtest-dev)
 # The packages: dpkg-shlibdeps and makensis make them (with the Windows build's), and
 # their tests read them back with the rest.
-PRYN_PACKAGING_PACKAGES=(dpkg-dev file nsis)
+PRYN_DEB_PACKAGING_PACKAGES=(dpkg-dev file)
+PRYN_PACKAGING_PACKAGES=("${PRYN_DEB_PACKAGING_PACKAGES[@]}" nsis)
 PRYN_PACKAGE_TEST_PACKAGES=(lintian appstream desktop-file-utils unzip binutils icoutils)
 # The Debian 13 lane (scripts/test-trixie): its system made with debootstrap, entered
 # in a mount namespace of its own (unshare, from util-linux, which every Debian has).
