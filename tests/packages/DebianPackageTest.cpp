@@ -203,7 +203,10 @@ TEST_F(DebianPackageFiles, CarryTheMitLicence) {
   EXPECT_NE(FileBytes(Root() + "/" + kMetainfo).find("<project_license>MIT</project_license>"), std::string::npos);
 }
 
-std::string ChangelogHeading(const Release& release) { return "pryn (" + release.version + ") unstable;"; }
+// The newest entry is the package's own version, which names its Debian release.
+std::string ChangelogHeading(const Release& release) {
+  return "pryn (" + (release.version == PRYN_VERSION ? std::string(PRYN_DEB_VERSION) : release.version) + ") unstable;";
+}
 std::string AppStreamHeading(const Release& release) {
   return "<release version=\"" + release.version + "\" date=\"" + release.date + "\">";
 }
