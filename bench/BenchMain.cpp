@@ -223,9 +223,12 @@ void MeasureOnce(const Contender& contender, const XvfbServer& server, const XSc
   }
 }
 
+// One kind of a program's samples (its member of Samples).
+using SampleKind = std::vector<double> Samples::*;
+
 // Each program's figure of one row; missing for a program that failed.
 std::vector<std::optional<double>> Column(const std::vector<Samples>& all, double (*figure)(const Summary&),
-                                          std::vector<double> Samples::*sample) {
+                                          SampleKind sample) {
   std::vector<std::optional<double>> values;
   for (const Samples& samples : all) {
     const Summary summary = Summarise(samples.*sample);

@@ -24,9 +24,21 @@ set(PRYN_APPSTREAM_ID org.example.pryn)
 # which the menu entry names so that a desktop matches the windows to it.
 set(PRYN_WINDOW_CLASS Pryn)
 
+# The Debian package is built for the Debian release it is made on, and says which
+# (1.0.0.0+deb12, 1.0.0.0+deb13): it depends on that release's Qt exactly (below).
+set(PRYN_DEB_VERSION ${PROJECT_VERSION})
+if(NOT WIN32 AND EXISTS /etc/os-release)
+  file(STRINGS /etc/os-release os_id REGEX "^ID=")
+  file(STRINGS /etc/os-release os_version REGEX "^VERSION_ID=")
+  string(REGEX REPLACE "^VERSION_ID=\"?([0-9]+)\"?$" "\\1" os_version "${os_version}")
+  if(os_id STREQUAL "ID=debian" AND os_version MATCHES "^[0-9]+$")
+    set(PRYN_DEB_VERSION ${PROJECT_VERSION}+deb${os_version})
+  endif()
+endif()
+
 # The packages' file names, the same in the Linux and the Windows build trees, so the
 # tests of one tree can name the packages the other made.
-set(PRYN_DEB_FILE_NAME pryn_${PROJECT_VERSION}_amd64.deb CACHE INTERNAL "")
+set(PRYN_DEB_FILE_NAME pryn_${PRYN_DEB_VERSION}_amd64.deb CACHE INTERNAL "")
 set(PRYN_SETUP_FILE_NAME Pryn-${PROJECT_VERSION}-win64-setup.exe CACHE INTERNAL "")
 set(PRYN_ZIP_FILE_NAME Pryn-${PROJECT_VERSION}-win64.zip CACHE INTERNAL "")
 
@@ -82,7 +94,7 @@ else()
   endforeach()
   string(REGEX REPLACE "\n$" "" PRYN_LICENSE_TEXT "${PRYN_LICENSE_TEXT}")
   configure_file(${packaging}/copyright.in ${generated}/copyright @ONLY)
-  pryn_debian_changelog(changelog "${PRYN_CONTACT}")
+  pryn_debian_changelog(changelog "${PRYN_CONTACT}" "${PRYN_DEB_VERSION}")
   file(WRITE ${generated}/changelog "${changelog}")
   configure_file(${packaging}/pryn.1.in ${generated}/${PRYN_PROGRAM_NAME}.1 @ONLY)
   foreach(text ${PRYN_PROGRAM_NAME}.1 changelog)
@@ -135,6 +147,24 @@ follows the cursor exactly, one picture pixel per screen pixel.
 It runs on X11 and on Wayland desktops.")
   # The dependencies come from the libraries the program links (dpkg-shlibdeps).
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_DEBIAN_PACKAGE_VERSION ${PRYN_DEB_VERSION})
+  # The program includes a header of Qt's platform interface (qpa/), whose ABI is Qt's
+  # private one and changes with every Qt release: the package depends on the exact Qt
+  # it was built with, by the name the release's Qt core library provides for that
+  # (qt6-base-abi on Debian 12, qt6-base-private-abi on 13), so apt refuses it beside
+  # another Qt.
+  execute_process(COMMAND dpkg -S libQt6Core.so.6 OUTPUT_VARIABLE qt_core_package ERROR_QUIET)
+  string(REGEX MATCH "^[^:]+" qt_core_package "${qt_core_package}")
+  set(qt_private_abi "")
+  if(qt_core_package)
+    execute_process(COMMAND dpkg-query -W "-f=\${Provides}" ${qt_core_package} OUTPUT_VARIABLE qt_provides ERROR_QUIET)
+    string(REGEX MATCH "qt6-base(-private)?-abi \\(= [^)]+\\)" qt_private_abi "${qt_provides}")
+  endif()
+  if(qt_private_abi STREQUAL "")
+    message(WARNING "No Debian package here provides Qt's private ABI: the Debian package will not name it")
+  else()
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "${qt_private_abi}")
+  endif()
   # What a bare system needs besides to show the program fully: a font with Hangul for
   # the memo's Korean line (the fonts every Qt program gets have none, so it would show
   # as boxes), and Qt's Wayland plugin, without which a Wayland desktop runs the program

@@ -3,7 +3,8 @@
 # by the top CMakeLists.txt before project(), so nothing here needs a language.
 #
 # The release notes the packages carry are written from the same list:
-#   pryn_debian_changelog(OUT CONTACT)   the Debian change log
+#   pryn_debian_changelog(OUT CONTACT TOP_VERSION)   the Debian change log, its newest
+#                                                    entry of the package's version
 #   pryn_appstream_releases(OUT)         the AppStream <releases> element
 #   pryn_readme_releases(OUT)            the Windows readme's list of changes (LF lines)
 include_guard(GLOBAL)
@@ -82,7 +83,7 @@ function(_pryn_wrap out first text width indent)
   set(${out} "${result}${line}" PARENT_SCOPE)
 endfunction()
 
-function(pryn_debian_changelog out contact)
+function(pryn_debian_changelog out contact top_version)
   set(text "")
   foreach(release IN LISTS PRYN_RELEASES)
     execute_process(COMMAND date -u -R -d "${PRYN_RELEASE_${release}_DATE}"
@@ -90,7 +91,12 @@ function(pryn_debian_changelog out contact)
     if(NOT text STREQUAL "")
       string(APPEND text "\n")
     endif()
-    string(APPEND text "pryn (${release}) unstable; urgency=medium\n\n")
+    # The newest entry is the package's own version (the release's suffix with it).
+    set(version ${release})
+    if(text STREQUAL "")
+      set(version ${top_version})
+    endif()
+    string(APPEND text "pryn (${version}) unstable; urgency=medium\n\n")
     foreach(item IN LISTS PRYN_RELEASE_${release}_ITEMS)
       _pryn_wrap(wrapped "  * " "${item}" 78 "    ")
       string(APPEND text "${wrapped}\n")

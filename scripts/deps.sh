@@ -1,5 +1,8 @@
-# Sourced by the scripts: installs the Debian 12 packages the build and the tests need,
+# Sourced by the scripts: installs the Debian packages the build and the tests need,
 # once, and only those that are missing; builds a tree; and tells the time packages record.
+# Debian 12 ("bookworm") and 13 ("trixie") are served; the names that differ between
+# them are chosen by the release this machine runs.
+PRYN_DEBIAN_RELEASE=$(. /etc/os-release 2>/dev/null && echo "${VERSION_ID:-}")
 PRYN_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libgl-dev libgl1-mesa-dri libfontconfig-dev
@@ -24,14 +27,20 @@ PRYN_PACKAGES=(
 )
 # The fuzzing build: clang with libFuzzer and the sanitizer run-times, and llvm-symbolizer
 # for readable reports (tests/fuzz).
-PRYN_FUZZ_PACKAGES=(clang-16 libclang-rt-16-dev llvm-16)
+# Its version is the release's own: 16 on Debian 12, 19 on Debian 13 (and later).
+if [ "$PRYN_DEBIAN_RELEASE" = 12 ]; then PRYN_LLVM_VERSION=16; else PRYN_LLVM_VERSION=19; fi
+PRYN_FUZZ_PACKAGES=(clang-$PRYN_LLVM_VERSION libclang-rt-$PRYN_LLVM_VERSION-dev llvm-$PRYN_LLVM_VERSION)
 # The Windows build: the mingw-w64 cross-compilers, Wine to run its tests and draw its
 # picture, and lavapipe, the Vulkan device Wine's Direct3D draws with here.
 PRYN_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine64 mesa-vulkan-drivers libgtest-dev)
 # The packages: dpkg-shlibdeps and makensis make them (with the Windows build's), and
 # their tests read them back with the rest.
-PRYN_PACKAGING_PACKAGES=(dpkg-dev file nsis)
+PRYN_DEB_PACKAGING_PACKAGES=(dpkg-dev file)
+PRYN_PACKAGING_PACKAGES=("${PRYN_DEB_PACKAGING_PACKAGES[@]}" nsis)
 PRYN_PACKAGE_TEST_PACKAGES=(lintian appstream desktop-file-utils unzip binutils icoutils)
+# The Debian 13 lane (scripts/test-trixie): its system made with debootstrap, entered
+# in a mount namespace of its own (unshare, from util-linux, which every Debian has).
+PRYN_TRIXIE_PACKAGES=(debootstrap debian-archive-keyring)
 
 # Installs the packages named, or PRYN_PACKAGES when none are named.
 pryn_install_missing() {

@@ -971,6 +971,44 @@ INSTANTIATE_TEST_SUITE_P(Program, NoDisplay,
                          ::testing::Values(NoDisplayCase{"NoneSet", ""}, NoDisplayCase{"NoneAnswers", nullptr}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Whatever locale the environment sets, or none (a service, a container), the program
+// starts and ends without a word on standard error: Qt 6.8 would say four lines about
+// a locale that is not UTF-8.
+struct LocaleCase {
+  const char* name;
+  std::vector<std::string> environment;
+};
+
+void PrintTo(const LocaleCase& c, std::ostream* os) { *os << c.name; }
+
+class AnyLocale : public ::testing::TestWithParam<LocaleCase> {};
+
+TEST_P(AnyLocale, TheProgramSaysNothingOnStandardError) {
+  XvfbServer server(1600, 1200);
+  XScreen screen(server.Display().c_str());
+  // A runtime folder of its own (mode 0700), as a session has; without one Qt says so.
+  const char* tmp = std::getenv("TMPDIR");
+  std::string runtime = std::string(tmp && *tmp ? tmp : "/tmp") + "/pryn-locale-XXXXXX";
+  ASSERT_NE(mkdtemp(runtime.data()), nullptr);
+  std::vector<std::string> environment = {
+      "WAYLAND_DISPLAY=", "XDG_RUNTIME_DIR=" + runtime, "LANG=", "LANGUAGE=", "LC_ALL=", "LC_CTYPE="};
+  environment.insert(environment.end(), GetParam().environment.begin(), GetParam().environment.end());
+  RunningProgram program(PRYN_EXE, server.Display(), environment);
+  const unsigned long window = WaitForWindow(screen, kCaption, 30000);
+  ASSERT_NE(window, 0u) << program.StandardError();
+  RequestClose(screen, window);
+  EXPECT_EQ(program.WaitForExit(10000), 0);
+  EXPECT_EQ(program.StandardError(), "");
+  std::filesystem::remove_all(runtime);
+}
+
+INSTANTIATE_TEST_SUITE_P(Program, AnyLocale,
+                         ::testing::Values(LocaleCase{"NoneSet", {}}, LocaleCase{"C", {"LC_ALL=C"}},
+                                           LocaleCase{"Utf8", {"LANG=C.UTF-8"}},
+                                           LocaleCase{"OneTheSystemLacks", {"LANG=xx_XX.ISO-8859-1"}},
+                                           LocaleCase{"CharacterTypeC", {"LANG=C.UTF-8", "LC_CTYPE=C"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // Qt's own command-line options reach it: with no DISPLAY set, -display names the server.
 TEST(CommandLine, QtsDisplayOptionOpensTheWindowOnThatDisplay) {
   XvfbServer server(1600, 1200);

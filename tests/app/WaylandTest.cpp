@@ -55,11 +55,17 @@ const ReferencePicture& Picture() {
 }
 
 // The pixels of the w x h area at `at` in the shot that differ from the picture there,
-// each picture pixel magnified to `m` x `m` pixels.
+// each picture pixel magnified to `m` x `m` pixels; a pixel of the area outside the
+// shot (a window placed partly off the output) differs.
 int CountMagnifiedDifferences(const OutputShot& shot, Spot at, int w, int h, int m) {
   int differences = 0;
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) differences += shot.At(at.x + x, at.y + y) != Picture().At(x / m, y / m);
+    for (int x = 0; x < w; ++x) {
+      const int sx = at.x + x;
+      const int sy = at.y + y;
+      const bool inside = sx >= 0 && sy >= 0 && sx < shot.width && sy < shot.height;
+      differences += !inside || shot.At(sx, sy) != Picture().At(x / m, y / m);
+    }
   return differences;
 }
 

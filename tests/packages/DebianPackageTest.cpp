@@ -5,6 +5,8 @@
 // machine running these tests is one that may have packages installed and removed.
 #include <gtest/gtest.h>
 
+#include <QtGlobal>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -118,7 +120,7 @@ TEST_F(DebianPackageFiles, IconsAreTheDrawingAtEachSize) {
 // and the manual page.
 TEST_F(DebianPackageFiles, CarryTheProjectsVersionAndReleaseDate) {
   EXPECT_EQ(Field("Package"), "pryn");
-  EXPECT_EQ(Field("Version"), PRYN_VERSION);
+  EXPECT_EQ(Field("Version"), PRYN_DEB_VERSION);
   EXPECT_EQ(Field("Architecture"), "amd64");
   const std::string metainfo = FileBytes(Root() + "/" + kMetainfo);
   EXPECT_NE(metainfo.find("<release version=\"" PRYN_VERSION "\" date=\"" PRYN_RELEASE_DATE "\">"), std::string::npos)
@@ -126,7 +128,7 @@ TEST_F(DebianPackageFiles, CarryTheProjectsVersionAndReleaseDate) {
   const std::string manual = RunCommand("zcat " + ShellQuote(Root() + "/usr/share/man/man1/pryn.1.gz")).output;
   EXPECT_EQ(manual.rfind(".TH PRYN 1 \"" PRYN_RELEASE_DATE "\" \"Pryn " PRYN_VERSION "\"", 0), 0u) << manual;
   const std::string changelog = RunCommand("zcat " + ShellQuote(Root() + "/usr/share/doc/pryn/changelog.gz")).output;
-  EXPECT_EQ(changelog.rfind("pryn (" PRYN_VERSION ") ", 0), 0u) << changelog;
+  EXPECT_EQ(changelog.rfind("pryn (" PRYN_DEB_VERSION ") ", 0), 0u) << changelog;
 }
 
 // Every library the program links comes from a package the package depends on, with
@@ -141,6 +143,7 @@ TEST_F(DebianPackageFiles, DependOnThePackagesOfEveryLibraryTheProgramLinks) {
     const std::size_t end = item.find_first_of(" (", begin);
     const std::string package = item.substr(begin, end - begin);
     dependedOn.insert(package);
+    if (package.find("-abi") != std::string::npos) continue;  // Qt's private ABI (below): no library
     // Without a version only where the library's package has a symbols file, from
     // which dpkg-shlibdeps found that every version of it has what the program uses.
     if (item.find("(>= ") == std::string::npos) {
@@ -163,6 +166,23 @@ TEST_F(DebianPackageFiles, DependOnThePackagesOfEveryLibraryTheProgramLinks) {
     EXPECT_TRUE(dependedOn.count(package)) << library << " comes from " << package << ", not in Depends";
   }
   EXPECT_GE(libraries, 4);  // at least the C and C++ libraries and Qt's
+}
+
+// The program uses Qt's private ABI (its platform interface), so the package depends
+// on exactly the Qt it was built with, by the name this release's Qt core library
+// provides for it: apt then refuses the package beside another Qt.
+TEST_F(DebianPackageFiles, DependOnExactlyTheQtItWasBuiltWith) {
+  const std::string depends = Field("Depends");
+  const std::string version = std::string("(= ") + qVersion() + ")";
+  const CommandResult provides = RunCommand(
+      "dpkg-query -W -f='${Provides}' \"$(dpkg -S '*/x86_64-linux-gnu/libQt6Core.so.6' | head -n 1 | cut -d: -f1)\"");
+  ASSERT_EQ(provides.exitCode, 0) << provides.output;
+  std::string abi;
+  for (const char* name : {"qt6-base-abi ", "qt6-base-private-abi "})
+    if (provides.output.find(name + version) != std::string::npos) abi = name + version;
+  ASSERT_FALSE(abi.empty()) << "this Qt core library provides no private ABI of Qt " << qVersion() << ": "
+                            << provides.output;
+  EXPECT_NE(depends.find(abi), std::string::npos) << "Depends: " << depends << "\nnot: " << abi;
 }
 
 // The licence is the MIT licence, LICENSE's text word for word, in the copyright file
@@ -188,7 +208,10 @@ TEST_F(DebianPackageFiles, CarryTheMitLicence) {
   EXPECT_NE(FileBytes(Root() + "/" + kMetainfo).find("<project_license>MIT</project_license>"), std::string::npos);
 }
 
-std::string ChangelogHeading(const Release& release) { return "pryn (" + release.version + ") unstable;"; }
+// The newest entry is the package's own version, which names its Debian release.
+std::string ChangelogHeading(const Release& release) {
+  return "pryn (" + (release.version == PRYN_VERSION ? std::string(PRYN_DEB_VERSION) : release.version) + ") unstable;";
+}
 std::string AppStreamHeading(const Release& release) {
   return "<release version=\"" + release.version + "\" date=\"" + release.date + "\">";
 }
@@ -356,7 +379,7 @@ TEST_F(DebianPackageInstalled, StartsWithTheExactPictureAndPurgesWithoutATrace) 
   const CommandResult install = Install();
   ASSERT_EQ(install.exitCode, 0) << install.output;
   ASSERT_TRUE(Installed());
-  EXPECT_EQ(RunCommand("dpkg-query -W -f='${Version}' pryn").output, PRYN_VERSION);
+  EXPECT_EQ(RunCommand("dpkg-query -W -f='${Version}' pryn").output, PRYN_DEB_VERSION);
 
   // The command is `pryn`, in lower case, found on the path; there is no `Pryn`.
   EXPECT_EQ(RunCommand("command -v pryn").output, "/usr/bin/pryn\n");

@@ -1,8 +1,12 @@
 // The process's Qt application object: its command line, and what Qt says while it starts.
 #include "Application.h"
 
+#include <langinfo.h>
+#include <strings.h>
 #include <QApplication>
 #include <QString>
+#include <QtGlobal>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -58,6 +62,31 @@ void StartMessage(QtMsgType type, const QMessageLogContext&, const QString& text
   std::_Exit(0);
 }
 
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+// Qt after 6.4 (6.8 on Debian 13) switches the C library's character type to UTF-8
+// itself where the environment's locale is not UTF-8 (none set, a service, a container)
+// and says so in four lines on standard error. The program makes that same switch
+// before Qt starts, in the environment Qt reads the locale from, and so says nothing;
+// where no UTF-8 locale can be had at all, Qt's own warning about that stays.
+void ChooseUtf8Locale() {
+  const bool known = std::setlocale(LC_ALL, "") != nullptr;  // the environment's, as Qt takes it
+  const char* codeset = nl_langinfo(CODESET);
+  if (known && (strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "utf8") == 0)) {
+    std::setlocale(LC_ALL, "C");
+    return;
+  }
+  // The environment's language with UTF-8 (de_DE.ISO-8859-1 -> de_DE.UTF-8), else C.UTF-8;
+  // a locale the C library does not have (known false) makes every category C.UTF-8.
+  std::string name = known ? std::setlocale(LC_CTYPE, nullptr) : "C";
+  name = name.substr(0, name.find_first_of(".@")) + ".UTF-8";
+  if (!std::setlocale(LC_CTYPE, name.c_str())) name = std::setlocale(LC_CTYPE, "C.UTF-8") ? "C.UTF-8" : "";
+  std::setlocale(LC_ALL, "C");
+  if (name.empty()) return;
+  const char* all = std::getenv("LC_ALL");
+  setenv(!known || (all && *all) ? "LC_ALL" : "LC_CTYPE", name.c_str(), 1);
+}
+#endif
+
 }  // namespace
 
 namespace Native {
@@ -73,6 +102,9 @@ void EnsureApplication() {
   TApplicationStart& start = ApplicationStart();
   const QtMessageHandler previous = qInstallMessageHandler(StartMessage);
   WatchQtStart();
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+  ChooseUtf8Locale();  // Qt 6.8 warns in four lines where the locale is not UTF-8
+#endif
   new QApplication(start.argc, start.argv);
   qInstallMessageHandler(previous);
   WatchDisplayConnection();

@@ -53,7 +53,7 @@ struct TConnectionWatch {
   std::atomic<xcb_connection_t*> connection{nullptr};
   // Qt's Wayland connection once it is up.
   std::atomic<wl_display*> wayland{nullptr};
-  struct sigaction previousFault {};  // the SIGSEGV handler before ours
+  struct sigaction previousFault = {};  // the SIGSEGV handler before ours
   bool faultHandlerInstalled = false;
   QtMessageHandler previousMessages = nullptr;  // the Qt message handler before ours
   // While Qt sets up its X11 connection (inside the application object's constructor):
@@ -142,7 +142,7 @@ void OnFault(int /*signal*/, siginfo_t* /*info*/, void* /*context*/) {
 
 void InstallFaultHandler() {
   if (std::exchange(g_watch.faultHandlerInstalled, true)) return;
-  struct sigaction action {};
+  struct sigaction action = {};
   action.sa_sigaction = OnFault;
   action.sa_flags = SA_SIGINFO;
   sigemptyset(&action.sa_mask);
@@ -191,9 +191,10 @@ void Hold(QtMsgType type, const QMessageLogContext& context, const QString& mess
     first = g_watch.held.empty();
     g_watch.held.push_back(THeldMessage{type, context.file, context.line, context.function, context.category, message});
   }
-  if (first && qApp)
-    QMetaObject::invokeMethod(
-        qApp, [] { QTimer::singleShot(kHoldMs, qApp, SayHeld); }, Qt::QueuedConnection);
+  if (first && qApp) {
+    const auto sayLater = [] { QTimer::singleShot(kHoldMs, qApp, SayHeld); };
+    QMetaObject::invokeMethod(qApp, sayLater, Qt::QueuedConnection);
+  }
 }
 
 // Qt's messages: once the connection is broken, only Qt's own line saying so is
@@ -245,7 +246,7 @@ void WatchWhileShared() {
 }
 
 // Wayland: Qt's back end says that its connection broke (or "experienced a fatal
-// error") and calls exit(1) on the thread that found it. Two threads may find it at
+// error") and ends the process on the thread that found it (exit(1) in Qt 6.4). Two threads may find it at
 // once, and exit() while another thread uses the display runs the exit handlers under
 // it; and what else fails for want of the connection says lines of its own.
 
@@ -272,7 +273,11 @@ void OnWaylandMessage(QtMsgType type, const QMessageLogContext& context, const Q
     if (g_watch.previousMessages) g_watch.previousMessages(type, context, message);
     g_watch.written = true;
     if (!OnGuiThread() || g_watch.displayUsers.load() > 0) _exit(1);
-    return;  // Qt's exit(1) follows
+#if QT_VERSION < QT_VERSION_CHECK(6, 5, 0)
+    return;  // Qt 6.4's exit(1) follows
+#else
+    std::exit(1);  // Qt after 6.4 (6.8) ends with exit code 255 after its line; the program's is 1
+#endif
   }
   if (WaylandConnectionLost()) return;
   if (g_watch.previousMessages) g_watch.previousMessages(type, context, message);

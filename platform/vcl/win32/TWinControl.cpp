@@ -49,9 +49,9 @@ HWND TWinControl::CreateWindowHandle(HWND parentWindow) {
   // A top-level window is made at its place and size at once, on its monitor's work
   // area (a child is placed by its parent's layout).
   const RECT bounds{FLeft, FTop, FLeft + FWidth, FTop + FHeight};
-  if (parentWindow) return Native::CreatePlainWindow(parentWindow, [this](TMessage& m) { WndProc(m); });
-  const HWND window = Native::CreatePlainWindow(
-      nullptr, [this](TMessage& m) { WndProc(m); }, bounds);
+  const auto proc = [this](TMessage& m) { WndProc(m); };
+  if (parentWindow) return Native::CreatePlainWindow(parentWindow, proc);
+  const HWND window = Native::CreatePlainWindow(nullptr, proc, bounds);
   // The system's work area may have moved the window and made it smaller: the control
   // takes the place and the client size it has.
   RECT outer{};

@@ -121,9 +121,10 @@ class TTopLevelWatch final : public QObject {
       const auto type = static_cast<QPlatformSurfaceEvent*>(e)->surfaceEventType();
       if (type == QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed) unmake_();
     }
-    if (e->type() == QEvent::Show || e->type() == QEvent::Expose)
-      QMetaObject::invokeMethod(
-          this, [make = make_] { make(); }, Qt::QueuedConnection);
+    if (e->type() == QEvent::Show || e->type() == QEvent::Expose) {
+      const auto makeLater = [make = make_] { make(); };
+      QMetaObject::invokeMethod(this, makeLater, Qt::QueuedConnection);
+    }
     return false;
   }
 

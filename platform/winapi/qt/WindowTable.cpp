@@ -29,7 +29,7 @@ HWND Register(Native::TWindowProc proc) {
   return w;
 }
 
-void Track(HWND w, QWidget* widget, QWidget* TNativeWindow::*slot) {
+void Track(HWND w, QWidget* widget, WidgetSlot slot) {
   w->*slot = widget;
   QObject::connect(widget, &QObject::destroyed, [w, slot] {
     if (Alive(w)) w->*slot = nullptr;

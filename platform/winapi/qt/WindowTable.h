@@ -83,9 +83,12 @@ bool Alive(HWND window);
 // set by Track.
 HWND Register(Native::TWindowProc proc);
 
+// Which of a window's Qt widgets (its member of TNativeWindow).
+using WidgetSlot = QWidget* TNativeWindow::*;
+
 // Sets the window's widget or container slot, and clears it when Qt destroys the widget
 // (with its parent, say).
-void Track(HWND window, QWidget* widget, QWidget* TNativeWindow::*slot);
+void Track(HWND window, QWidget* widget, WidgetSlot slot);
 
 // Hands one message to the window's procedure; returns whether it reached the default
 // processing. Exceptions go to the application's handler, never to Qt.

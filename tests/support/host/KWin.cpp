@@ -63,7 +63,14 @@ constexpr wl_registry_listener kRegistryListener = {OnGlobal, OnGlobalRemoved};
 // How a configuration ended: 0 pending, 1 applied, -1 failed.
 void OnApplied(void* data, kde_output_configuration_v2* /*configuration*/) { *static_cast<int*>(data) = 1; }
 void OnFailed(void* data, kde_output_configuration_v2* /*configuration*/) { *static_cast<int*>(data) = -1; }
-constexpr kde_output_configuration_v2_listener kConfigurationListener = {OnApplied, OnFailed};
+// Filled by name: newer protocol files add events (failure_reason), which KWin never
+// sends to the version 1 bound here, so they stay null.
+constexpr kde_output_configuration_v2_listener kConfigurationListener = [] {
+  kde_output_configuration_v2_listener listener{};
+  listener.applied = OnApplied;
+  listener.failed = OnFailed;
+  return listener;
+}();
 
 // Applies one change to output `output` through KWin's output management, and waits
 // until KWin has applied it; false when it does not.
