@@ -57,7 +57,19 @@ struct ClientArea {
 
 // How many pixels of the client area differ from a fresh start's at the same scale,
 // the panel's left out (-1 when the sizes differ); `box`, where they are.
-int LayoutDifferences(const ClientArea& shown, const ClientArea& fresh, std::string* box = nullptr) {
+// Whether the pixels that differ, all within the box from (left, top) to (right,
+// bottom), can be the memo's text caret alone at `scale`: a bar a device pixel or two
+// wide and a line of text high, shown in one of the two pictures and not in the other
+// as it blinks.
+bool CaretOnly(int left, int top, int right, int bottom, double scale) {
+  return right >= left && right - left + 1 <= std::max(2, static_cast<int>(std::ceil(2 * scale))) &&
+         bottom - top + 1 <= static_cast<int>(std::ceil(20 * scale));
+}
+
+// How many pixels of `shown` differ from `fresh` (-1 when their sizes differ), not
+// counting a caret that shows in one of them alone (CaretOnly) at `scale`; `box` says
+// where the differing pixels are.
+int LayoutDifferences(const ClientArea& shown, const ClientArea& fresh, double scale, std::string* box = nullptr) {
   if (shown.width != fresh.width || shown.height != fresh.height) return -1;
   int differences = 0;
   int left = shown.width, top = shown.height, right = -1, bottom = -1;
@@ -71,7 +83,7 @@ int LayoutDifferences(const ClientArea& shown, const ClientArea& fresh, std::str
   if (box)
     *box = "from " + std::to_string(left) + ", " + std::to_string(top) + " to " + std::to_string(right) + ", " +
            std::to_string(bottom);
-  return differences;
+  return CaretOnly(left, top, right, bottom, scale) ? 0 : differences;
 }
 
 // One program on the shell at its present scale.
@@ -166,7 +178,7 @@ class GnomeProgram {
         [&] {
           last_ = shell_.Screenshot();
           shown = ClientAreaShown();
-          return LayoutDifferences(shown, fresh, &box);
+          return LayoutDifferences(shown, fresh, scale_, &box);
         },
         3000, 100);
     if (differences != 0) {
