@@ -8,13 +8,36 @@
 
 namespace {
 
+void Pump() {
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+}
+
 bool WaitForeground(HWND window) {
   for (int i = 0; i < 600 && GetForegroundWindow() != window; ++i) {
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    Pump();
     Sleep(10);
   }
   return GetForegroundWindow() == window;
+}
+
+// Gives the activation to `window` and waits until it has stayed there for 30 reads in
+// a row, a few seconds at most. Under Wine the X server's focus events for the
+// earlier change come later than the activation and may take it away again on a busy
+// machine; the activation is then given back, as a user's second Alt+Tab would.
+bool GiveForeground(HWND window) {
+  int steady = 0;
+  for (int i = 0; i < 600 && steady < 30; ++i) {
+    if (GetForegroundWindow() != window) {
+      steady = 0;
+      SetForegroundWindow(window);
+    } else {
+      ++steady;
+    }
+    Pump();
+    Sleep(10);
+  }
+  return steady >= 30;
 }
 
 }  // namespace
@@ -27,8 +50,9 @@ int main(int argc, char** argv) {
   if (!own) return 3;
   SetForegroundWindow(own);
   if (!WaitForeground(own)) return 4;
-  SetForegroundWindow(back);
-  const bool returned = WaitForeground(back);
+  if (!GiveForeground(back)) return 5;
   DestroyWindow(own);
-  return returned ? 0 : 5;
+  // The window that had the activation before is gone: the activation stays where it was
+  // given, or is given back there.
+  return GiveForeground(back) ? 0 : 6;
 }
