@@ -822,12 +822,13 @@ TEST_P(QtProgramTest, ThePicturesPagesGoBackToTheSystemOnceAllTilesAreUp) {
   // Well below the picture: what stays is the rest of the mapping's read-only data.
   const std::size_t allowed = pictureBytes / 8;
 
-  ASSERT_NO_FATAL_FAILURE(Start());
-  ExpectPicture(0, 0);
+  // The device takes over once every tile is up: until then the pages can be few only
+  // because the frames drawn on the processor read little of the picture so far.
+  ASSERT_NO_FATAL_FAILURE(StartIn(TPhase::AfterTheDeviceTookOver));
   unsigned long long covered = 0;
   std::size_t resident = ResidentBytesOfFileRange(program_->Pid(), executable, begin, end, &covered);
   ASSERT_EQ(covered, pictureBytes) << "the picture is not mapped from the program's file";
-  // The tiles go up between events after the first frame, with no input.
+  // The rows go back after the device's first frame, between events, with no input.
   std::size_t most = resident;
   for (int i = 0; i < 600 && resident >= allowed; ++i) {
     SleepMs(50);

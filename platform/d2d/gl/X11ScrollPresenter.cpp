@@ -3,6 +3,7 @@
 #include <QtGui/qopenglcontext_platform.h>
 #include <QGuiApplication>
 #include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QScreen>
 #include <QWindow>
 
@@ -38,6 +39,19 @@ bool HasExtension(const char* extensions, const char* name) {
   return false;
 }
 
+// Whether the Mesa that draws for `context` (current) presents exactly the rectangle
+// asked of glXCopySubBufferMESA. Mesa 22 does; Mesa 25's software rasterizer presents
+// the whole back buffer instead, older frames' pixels and all, which would show the
+// moved frames' unredrawn parts as they were before the move. Only the series seen
+// exact is trusted.
+bool CopiesOnlyTheRectangle(QOpenGLContext* context) {
+  const auto* version = reinterpret_cast<const char*>(context->functions()->glGetString(GL_VERSION));
+  const char* mesa = version ? std::strstr(version, "Mesa ") : nullptr;
+  if (!mesa) return false;
+  const int major = std::atoi(mesa + 5);
+  return major > 0 && major <= 22;
+}
+
 }  // namespace
 
 // Qt's display (the one GLX presents on) and our own connection, whose graphics
@@ -71,7 +85,7 @@ std::unique_ptr<X11ScrollPresenter> X11ScrollPresenter::Create(QOpenGLContext* c
   auto query = reinterpret_cast<QueryExtensionsFunction>(context->getProcAddress("glXQueryExtensionsString"));
   if (!query || !HasExtension(query(display, DefaultScreen(display)), "GLX_MESA_copy_sub_buffer")) return nullptr;
   auto copy = reinterpret_cast<CopySubBufferFunction>(context->getProcAddress("glXCopySubBufferMESA"));
-  if (!copy) return nullptr;
+  if (!copy || !CopiesOnlyTheRectangle(context)) return nullptr;
 
   auto connection = std::make_unique<TConnection>();
   connection->qtDisplay = display;

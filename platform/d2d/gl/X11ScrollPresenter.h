@@ -6,8 +6,9 @@
 // source was covered by another window or off the screen) and whether the window was
 // exposed since the last whole frame, and presenting only some rectangles of the
 // window's back buffer (glXCopySubBufferMESA).
-// Leaves out: Wayland, Xwayland, EGL on X11, and GLX drivers without
-// glXCopySubBufferMESA; there every frame is drawn and presented whole.
+// Leaves out: Wayland, Xwayland, EGL on X11, GLX drivers without glXCopySubBufferMESA,
+// and Mesa after the 22 series (Mesa 25's copy presents more than the rectangle asked);
+// there every frame is drawn and presented whole.
 #pragma once
 
 #include <cstdint>
@@ -28,8 +29,9 @@ struct TTargetRect {
 class X11ScrollPresenter {
  public:
   // The presenter for frames `context` draws into `window`, or null where there is no
-  // way to present part of a frame (not X11, not GLX, no glXCopySubBufferMESA) or the
-  // X server is Xwayland.
+  // way to present exactly part of a frame (not X11, not GLX, no glXCopySubBufferMESA,
+  // a Mesa not known to copy only the rectangle) or the X server is Xwayland. The
+  // context must be current.
   static std::unique_ptr<X11ScrollPresenter> Create(QOpenGLContext* context, QWindow* window);
   ~X11ScrollPresenter();
   X11ScrollPresenter(const X11ScrollPresenter&) = delete;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -30,7 +31,7 @@ constexpr const char* kExtension = "pryn-tests@pryn.invalid";
 // The test's extension: the shell's unsafe mode (its Eval and Screenshot interfaces
 // for every client of its bus), no notification banners over the windows, and the
 // desktop rather than the overview once the shell has started.
-constexpr const char* kExtensionCode = R"(const Main = imports.ui.main;
+constexpr const char* kExtensionScript = R"(const Main = imports.ui.main;
 function init() {
   return {
     enable() {
@@ -48,6 +49,37 @@ function init() {
   };
 }
 )";
+
+// The same as GNOME 45 and later load an extension: a module whose default export is
+// its class (they load no other form).
+constexpr const char* kExtensionModule = R"(import * as Main from 'resource:///org/gnome/shell/ui/main.js';
+import {Extension} from 'resource:///org/gnome/shell/extensions/extension.js';
+export default class PrynTests extends Extension {
+  enable() {
+    global.context.unsafe_mode = true;
+    Main.messageTray.bannerBlocked = true;
+    if (Main.layoutManager._startingUp)
+      Main.layoutManager.connect('startup-complete', () => Main.overview.hide());
+    else
+      Main.overview.hide();
+  }
+  disable() {
+    global.context.unsafe_mode = false;
+    Main.messageTray.bannerBlocked = false;
+  }
+}
+)";
+
+// The installed shell's major version ("GNOME Shell 48.4"), 43 where it cannot be told;
+// the extension names it, as the shell loads none that does not.
+int ShellMajorVersion() {
+  int major = 0;
+  if (FILE* version = popen("gnome-shell --version 2>/dev/null", "r")) {
+    if (std::fscanf(version, "GNOME Shell %d", &major) != 1) major = 0;
+    pclose(version);
+  }
+  return major > 0 ? major : 43;
+}
 
 // A bus that lets in every user of the machine (the shell's and the test's), with no
 // services of its own to start.
@@ -92,13 +124,14 @@ GnomeShellServer::GnomeShellServer(const Options& options) : layout_(options.lay
   const std::string extensionDir = home + "/.local/share/gnome-shell/extensions/" + kExtension;
   const std::string settingsDir = home + "/.config/glib-2.0/settings";
   fs::create_directories(extensionDir);
+  const int shellMajor = ShellMajorVersion();
   fs::create_directories(settingsDir);
   std::ofstream(extensionDir + "/metadata.json")
       << R"({"uuid": ")" << kExtension
       << R"(", "name": "Pryn tests", "description": "The shell's unsafe mode for a test session",)"
-      << R"( "shell-version": ["43"]})"
+      << R"( "shell-version": [")" << shellMajor << R"("]})"
       << "\n";
-  std::ofstream(extensionDir + "/extension.js") << kExtensionCode;
+  std::ofstream(extensionDir + "/extension.js") << (shellMajor >= 45 ? kExtensionModule : kExtensionScript);
   // GSettings' key-file back end: the session's settings in a file of its own, with no
   // settings service to start.
   {
