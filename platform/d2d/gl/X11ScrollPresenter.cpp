@@ -39,17 +39,23 @@ bool HasExtension(const char* extensions, const char* name) {
   return false;
 }
 
-// Whether the Mesa that draws for `context` (current) presents exactly the rectangle
-// asked of glXCopySubBufferMESA. Mesa 22 does; Mesa 25's software rasterizer presents
-// the whole back buffer instead, older frames' pixels and all, which would show the
-// moved frames' unredrawn parts as they were before the move. Only the series seen
-// exact is trusted.
+// Whether the driver that draws for `context` (current) is one whose partial present is
+// known exact: Mesa's software rasterizer (llvmpipe, softpipe) of the 22 series, which
+// presents through the X server in request order, exactly the rectangle asked of
+// glXCopySubBufferMESA. Mesa 25's presents the whole back buffer instead, older frames'
+// pixels and all. A hardware driver presents a whole frame with the Present extension,
+// which may complete after the copy of what is on screen has read the window: there a
+// moved frame could start from a frame not yet shown. Everywhere else every frame is
+// drawn and presented whole.
 bool CopiesOnlyTheRectangle(QOpenGLContext* context) {
-  const auto* version = reinterpret_cast<const char*>(context->functions()->glGetString(GL_VERSION));
+  QOpenGLFunctions* gl = context->functions();
+  const auto* version = reinterpret_cast<const char*>(gl->glGetString(GL_VERSION));
+  const auto* renderer = reinterpret_cast<const char*>(gl->glGetString(GL_RENDERER));
   const char* mesa = version ? std::strstr(version, "Mesa ") : nullptr;
-  if (!mesa) return false;
+  if (!mesa || !renderer) return false;
+  const bool software = std::strstr(renderer, "llvmpipe") || std::strstr(renderer, "softpipe");
   const int major = std::atoi(mesa + 5);
-  return major > 0 && major <= 22;
+  return software && major > 0 && major <= 22;
 }
 
 }  // namespace

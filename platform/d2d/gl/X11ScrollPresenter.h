@@ -7,8 +7,9 @@
 // exposed since the last whole frame, and presenting only some rectangles of the
 // window's back buffer (glXCopySubBufferMESA).
 // Leaves out: Wayland, Xwayland, EGL on X11, GLX drivers without glXCopySubBufferMESA,
-// and Mesa after the 22 series (Mesa 25's copy presents more than the rectangle asked);
-// there every frame is drawn and presented whole.
+// and every driver but Mesa's software rasterizer of the 22 series (Mesa 25's copy
+// presents more than the rectangle asked; a hardware driver's whole frames may reach
+// the window after the copy reads it); there every frame is drawn and presented whole.
 #pragma once
 
 #include <cstdint>
