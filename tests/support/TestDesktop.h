@@ -25,7 +25,7 @@
 // system part (the Qt application object, or the common controls).
 void EnsureTestDesktop();
 
-// Handles messages until `done` returns true or about five seconds pass; returns `done()`.
+// Handles messages until `done` returns true or about twenty seconds pass; returns `done()`.
 bool PumpUntil(const std::function<bool()>& done);
 
 // Handles messages for about `ms` milliseconds (0: only those already waiting).

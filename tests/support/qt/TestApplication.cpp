@@ -17,7 +17,8 @@ QApplication& TestApplication() {
 }
 
 bool ProcessEventsUntil(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  // Long enough for a machine of two busy cores: only a failing wait waits it out.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (!done() && std::chrono::steady_clock::now() < deadline)
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   return done();

@@ -15,7 +15,7 @@ class QWindow;
 // Starts the process's Xvfb if needed and returns the application, made on the first call.
 QApplication& TestApplication();
 
-// Handles events until `done` returns true or about five seconds pass; returns `done()`.
+// Handles events until `done` returns true or about twenty seconds pass; returns `done()`.
 bool ProcessEventsUntil(const std::function<bool()>& done);
 
 // Shows `window` and handles events until it is exposed; false if that takes too long.

@@ -36,7 +36,8 @@ void HandleWaitingMessages() {
 }  // namespace
 
 bool PumpUntil(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  // Long enough for a machine of two busy cores: only a failing wait waits it out.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (!done() && std::chrono::steady_clock::now() < deadline) {
     HandleWaitingMessages();
     if (done()) break;

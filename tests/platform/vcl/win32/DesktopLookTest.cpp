@@ -124,7 +124,7 @@ class Probe {
 
   HWND Window() const { return window_; }
 
-  // The shown colours once the form's area shows `formColour` (or after about five seconds).
+  // The shown colours once the form's area shows `formColour` (or after about twenty seconds).
   Shown WaitFor(std::uint32_t formColour) const {
     Shown shown;
     PumpUntil([&] {
