@@ -8,11 +8,15 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -111,8 +115,7 @@ class ProgramTest : public ::testing::TestWithParam<const ProgramSystem*> {
   // Releases the device and waits for it to take over; false if it does not.
   bool TakeOver() {
     ReleaseDevice();
-    for (int waited = 0; waited < 20000 && !TookOver(); waited += 20) SleepMs(20);
-    return TookOver();
+    return program_->WaitForStandardError("tiles:", 20000);
   }
 
   // Still in `phase`: a held device has not taken over, a released one has.
@@ -916,41 +919,39 @@ struct NoDisplayCase {
 
 void PrintTo(const NoDisplayCase& c, std::ostream* os) { *os << c.name; }
 
-// A display number no X server has, nor takes while this lives: the test holds its
-// lock file as an X server would (/tmp/.X<n>-lock, holding the holder's process id),
-// with no socket behind it.
+// A display no X server answers, nor can answer while this lives: the TCP port of an X
+// display on the loopback address (6000 + n), bound by the test and never listened on,
+// so that a connection to it is refused at once and no server can bind it meanwhile.
+// The kernel says which port is free by letting the bind succeed; no file is written.
 class TUnansweredDisplay {
  public:
   TUnansweredDisplay() {
-    for (int n = 64999; n > 1000 && lock_.empty(); --n) {
-      const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-      const int fd = open(lock.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0444);
-      if (fd < 0) continue;  // a server's, or one left behind: not ours to use
-      char pid[16];
-      const int length = std::snprintf(pid, sizeof pid, "%10d\n", static_cast<int>(getpid()));
-      const bool written = write(fd, pid, static_cast<std::size_t>(length)) == length;
-      close(fd);
-      if (!written || std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n))) {
-        unlink(lock.c_str());
+    for (int n = 999; n > 100 && display_.empty(); --n) {
+      const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      if (fd < 0) return;
+      sockaddr_in address{};
+      address.sin_family = AF_INET;
+      address.sin_port = htons(static_cast<std::uint16_t>(6000 + n));
+      address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        close(fd);  // a server's, or another run's: not ours to use
         continue;
       }
-      lock_ = lock;
-      char display[16];
-      std::snprintf(display, sizeof display, ":%d", n);
-      display_ = display;
+      socket_ = fd;
+      display_ = "127.0.0.1:" + std::to_string(n);
     }
   }
   ~TUnansweredDisplay() {
-    if (!lock_.empty()) unlink(lock_.c_str());
+    if (socket_ >= 0) close(socket_);
   }
   TUnansweredDisplay(const TUnansweredDisplay&) = delete;
   TUnansweredDisplay& operator=(const TUnansweredDisplay&) = delete;
 
-  // ":<n>"; empty when no number could be had.
+  // "127.0.0.1:<n>"; empty when no port could be had.
   const std::string& Display() const { return display_; }
 
  private:
-  std::string lock_;
+  int socket_ = -1;
   std::string display_;
 };
 
@@ -988,11 +989,9 @@ TEST_P(AnyLocale, TheProgramSaysNothingOnStandardError) {
   XvfbServer server(1600, 1200);
   XScreen screen(server.Display().c_str());
   // A runtime folder of its own (mode 0700), as a session has; without one Qt says so.
-  const char* tmp = std::getenv("TMPDIR");
-  std::string runtime = std::string(tmp && *tmp ? tmp : "/tmp") + "/pryn-locale-XXXXXX";
-  ASSERT_NE(mkdtemp(runtime.data()), nullptr);
+  const TTempFolder runtime("pryn-locale");
   std::vector<std::string> environment = {
-      "WAYLAND_DISPLAY=", "XDG_RUNTIME_DIR=" + runtime, "LANG=", "LANGUAGE=", "LC_ALL=", "LC_CTYPE="};
+      "WAYLAND_DISPLAY=", "XDG_RUNTIME_DIR=" + runtime.Path().string(), "LANG=", "LANGUAGE=", "LC_ALL=", "LC_CTYPE="};
   environment.insert(environment.end(), GetParam().environment.begin(), GetParam().environment.end());
   RunningProgram program(PRYN_EXE, server.Display(), environment);
   const unsigned long window = WaitForWindow(screen, kCaption, 30000);
@@ -1000,7 +999,6 @@ TEST_P(AnyLocale, TheProgramSaysNothingOnStandardError) {
   RequestClose(screen, window);
   EXPECT_EQ(program.WaitForExit(10000), 0);
   EXPECT_EQ(program.StandardError(), "");
-  std::filesystem::remove_all(runtime);
 }
 
 INSTANTIATE_TEST_SUITE_P(Program, AnyLocale,

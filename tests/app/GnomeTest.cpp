@@ -159,8 +159,9 @@ class GnomeProgram {
   // the panel's first frame).
   ClientArea Layout() {
     ClientArea area = ClientAreaShown();
+    // Each screenshot is a round trip to the shell, which draws a frame for it: two
+    // alike in a row mean the painting is over.
     for (int shots = 0; shots < 50; ++shots) {
-      SleepMs(50);
       last_ = shell_.Screenshot();
       ClientArea again = ClientAreaShown();
       if (again.pixels == area.pixels) break;

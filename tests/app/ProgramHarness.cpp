@@ -119,6 +119,21 @@ std::string RunningProgram::StandardError() {
   return stderr_;
 }
 
+bool RunningProgram::WaitForStandardError(const std::string& text, int timeoutMs) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  DrainStandardError();
+  while (stderr_.find(text) == std::string::npos && stderrFd_ >= 0) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) break;
+    pollfd fd{stderrFd_, POLLIN, 0};
+    if (poll(&fd, 1, static_cast<int>(left)) <= 0) break;
+    const std::size_t before = stderr_.size();
+    DrainStandardError();
+    if (stderr_.size() == before && (fd.revents & (POLLHUP | POLLERR))) break;  // closed without it
+  }
+  return stderr_.find(text) != std::string::npos;
+}
+
 unsigned long WaitForWindow(const XScreen& screen, const std::string& title, int timeoutMs) {
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
   while (Clock::now() < deadline) {

@@ -26,6 +26,9 @@ class RunningProgram {
   int WaitForExit(int timeoutMs);
   // What the program wrote to standard error so far.
   std::string StandardError();
+  // Waits until the program has written `text` to standard error, woken by what it
+  // writes; false once it closed standard error without it, or after `timeoutMs`.
+  bool WaitForStandardError(const std::string& text, int timeoutMs);
   // The program's process id.
   int Pid() const { return pid_; }
 

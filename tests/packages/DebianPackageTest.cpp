@@ -9,7 +9,6 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -319,11 +318,9 @@ INSTANTIATE_TEST_SUITE_P(
 class DebianPackageInstalled : public ::testing::Test {
  protected:
   void SetUp() override {
-    lock_ = open(kLockFile, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (lock_ < 0) lock_ = open(kLockFile, O_RDONLY | O_CLOEXEC);  // made by another user
-    ASSERT_GE(lock_, 0) << "cannot open " << kLockFile;
-    fchmod(lock_, 0666);  // so that runs as other users can take it too; fails on theirs
-    ASSERT_EQ(flock(lock_, LOCK_EX), 0) << "cannot lock " << kLockFile;
+    lock_ = open(kDpkgDatabase, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(lock_, 0) << "cannot open " << kDpkgDatabase;
+    ASSERT_EQ(flock(lock_, LOCK_EX), 0) << "cannot lock " << kDpkgDatabase;
     const std::string status = Status();
     ASSERT_TRUE(status.empty() || status.find("not-installed") != std::string::npos)
         << "a pryn package is on this machine already (dpkg: \"" << status
@@ -353,8 +350,12 @@ class DebianPackageInstalled : public ::testing::Test {
   }
 
  private:
-  // Every run on the machine takes it, whoever runs it and from whichever checkout.
-  static constexpr const char* kLockFile = "/tmp/pryn-debian-package-test.lock";
+  // The package database the test installs into and purges from: every run on the
+  // machine (or in the same system, a chroot having its own) locks it whole with flock
+  // for the test's time, whoever runs it and from whichever checkout. dpkg's own locks
+  // are fcntl locks on files inside it, which flock does not touch, so the test's
+  // installs go on while it holds this; no file is made for it.
+  static constexpr const char* kDpkgDatabase = "/var/lib/dpkg";
   int lock_ = -1;
   bool installedHere_ = false;
 };
