@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "DisplayConnection.h"
+#include "ProcessThreads.h"
 
 namespace {
 
@@ -105,6 +106,10 @@ void EnsureApplication() {
 #if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
   ChooseUtf8Locale();  // Qt 6.8 warns in four lines where the locale is not UTF-8
 #endif
+  // The locale the application object sets first thing, set before the font set-up
+  // thread starts reading the font configuration (whose numbers are read in it).
+  std::setlocale(LC_ALL, "");
+  StartFontSetUp();
   new QApplication(start.argc, start.argv);
   qInstallMessageHandler(previous);
   WatchDisplayConnection();

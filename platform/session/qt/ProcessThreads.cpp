@@ -1,9 +1,13 @@
 // The threads the session starts itself (ProcessThreads.h).
 #include "ProcessThreads.h"
 
+#include <fontconfig/fontconfig.h>
 #include <QFontDatabase>
 #include <QStringList>
 
+#include <condition_variable>
+#include <mutex>
+#include <stop_token>
 #include <thread>
 #include <utility>
 
@@ -11,10 +15,14 @@ namespace Native {
 
 namespace {
 
-// The font set-up thread, started once.
+// The font set-up thread, started once, and whether Qt's application object exists
+// for it to fill the font database with.
 struct TFontSetUp {
+  std::mutex lock;
+  std::condition_variable_any applicationMade;
+  bool application = false;  // guarded by lock
   std::jthread thread;
-  bool started = false;
+  bool started = false;  // GUI thread only
 };
 
 TFontSetUp& FontSetUp() {
@@ -22,17 +30,44 @@ TFontSetUp& FontSetUp() {
   return setUp;
 }
 
+void SetUpFonts(const std::stop_token& stop) {
+  // The font configuration (fonts.conf, the files it includes, the caches of every
+  // font folder): the most of what the font database costs, and it needs no Qt. Qt's
+  // own start meanwhile loads its platform plugin and connects to the display.
+  FcInit();
+  TFontSetUp& setUp = FontSetUp();
+  {
+    std::unique_lock lock(setUp.lock);
+    if (!setUp.applicationMade.wait(lock, stop, [&setUp] { return setUp.application; })) return;
+  }
+  // Qt lists the fonts from the configuration read above. Its database guards itself:
+  // the form's first text measurement waits for this rather than doing it again.
+  QFontDatabase::families();
+}
+
 }  // namespace
 
-void ReadFontsAhead() {
+void StartFontSetUp() {
   TFontSetUp& setUp = FontSetUp();
   if (std::exchange(setUp.started, true)) return;
-  setUp.thread = std::jthread([] { QFontDatabase::families(); });
+  setUp.thread = std::jthread(SetUpFonts);
+}
+
+void ReadFontsAhead() {
+  StartFontSetUp();
+  TFontSetUp& setUp = FontSetUp();
+  {
+    std::scoped_lock lock(setUp.lock);
+    setUp.application = true;
+  }
+  setUp.applicationMade.notify_all();
 }
 
 void JoinFontSetUp() {
   TFontSetUp& setUp = FontSetUp();
-  if (setUp.thread.joinable()) setUp.thread.join();
+  if (!setUp.thread.joinable()) return;
+  setUp.thread.request_stop();  // one still waiting for an application object that never came
+  setUp.thread.join();
 }
 
 }  // namespace Native

@@ -14,12 +14,14 @@
 //                    GLContextLoader::Take (the first render target's device), or by
 //                    GLContextLoader::Finish (before a next start, and by the process
 //                    entry before main returns).
-//   Font set-up      fills Qt's font database (the font configuration, dozens of XML
-//                    files and the font caches, and the list of fonts) while the form is
-//                    made, so that Qt's first text measurement waits for it and reads
-//                    nothing again: Qt's font database guards itself (ReadFontsAhead
-//                    below), a std::jthread. Started once, from the application object's
-//                    start; joined before the message loop (JoinFontSetUp), or at exit.
+//   Font set-up      reads the font configuration (dozens of XML files and the font
+//                    caches) while Qt's application object is made, then fills Qt's font
+//                    database (the list of fonts) while the form is made, so that Qt's
+//                    first text measurement waits for it and reads nothing again: Qt's
+//                    font database guards itself (ReadFontsAhead below), a std::jthread.
+//                    Started once, just before the application object is made
+//                    (StartFontSetUp); joined before the message loop (JoinFontSetUp),
+//                    or at exit.
 //   Display watch    ends the process should the X11 connection break while a thread
 //                    other than the GUI thread uses the display (DisplayConnection.cpp),
 //                    detached. Started by the first TDisplayUser (the GL context
@@ -32,8 +34,14 @@
 
 namespace Native {
 
-// Starts the font set-up thread above, once; later calls do nothing. Needs Qt's
-// application object.
+// Starts the font set-up thread above, once; later calls do nothing. It reads the font
+// configuration at once and fills Qt's font database once ReadFontsAhead says that the
+// application object is there. Called just before the application object is made, with
+// the environment and the locale as they stay.
+void StartFontSetUp();
+
+// Starts the font set-up thread if it is not running yet, and lets it fill Qt's font
+// database. Needs Qt's application object.
 void ReadFontsAhead();
 
 // Waits for the font set-up thread, if one was started: by the message loop, so that it
