@@ -19,8 +19,9 @@ namespace {
 // for it to fill the font database with.
 struct TFontSetUp {
   std::mutex lock;
-  std::condition_variable_any applicationMade;
-  bool application = false;  // guarded by lock
+  std::condition_variable_any changed;
+  bool configurationRead = false;  // guarded by lock
+  bool application = false;        // guarded by lock
   std::jthread thread;
   bool started = false;  // GUI thread only
 };
@@ -38,7 +39,9 @@ void SetUpFonts(const std::stop_token& stop) {
   TFontSetUp& setUp = FontSetUp();
   {
     std::unique_lock lock(setUp.lock);
-    if (!setUp.applicationMade.wait(lock, stop, [&setUp] { return setUp.application; })) return;
+    setUp.configurationRead = true;
+    setUp.changed.notify_all();
+    if (!setUp.changed.wait(lock, stop, [&setUp] { return setUp.application; })) return;
   }
   // Qt lists the fonts from the configuration read above. Its database guards itself:
   // the form's first text measurement waits for this rather than doing it again.
@@ -56,11 +59,12 @@ void StartFontSetUp() {
 void ReadFontsAhead() {
   StartFontSetUp();
   TFontSetUp& setUp = FontSetUp();
-  {
-    std::scoped_lock lock(setUp.lock);
-    setUp.application = true;
-  }
-  setUp.applicationMade.notify_all();
+  std::unique_lock lock(setUp.lock);
+  setUp.application = true;
+  setUp.changed.notify_all();
+  // Qt reads the configuration itself should it find none read: a text measurement
+  // from here on must find the thread's. Usually it has been read by now.
+  if (setUp.thread.joinable()) setUp.changed.wait(lock, [&setUp] { return setUp.configurationRead; });
 }
 
 void JoinFontSetUp() {

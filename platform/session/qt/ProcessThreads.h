@@ -40,8 +40,9 @@ namespace Native {
 // the environment and the locale as they stay.
 void StartFontSetUp();
 
-// Starts the font set-up thread if it is not running yet, and lets it fill Qt's font
-// database. Needs Qt's application object.
+// Starts the font set-up thread if it is not running yet, lets it fill Qt's font
+// database, and waits until it has read the font configuration, so that Qt never reads
+// it a second time. Needs Qt's application object.
 void ReadFontsAhead();
 
 // Waits for the font set-up thread, if one was started: by the message loop, so that it
