@@ -873,7 +873,7 @@ TEST_P(QtProgramTest, ADragHeldWhileTheDeviceTakesOverGoesOnExactly) {
 // The font configuration (fonts.conf and the dozens of files it includes) is read once
 // in a start: read on a thread of its own while Qt starts, and never again by Qt when
 // the form first measures its text. A configuration of the test's own includes the
-// system's; every opening of it is counted, until the program has ended.
+// system's; every opening of it is counted over a start, a drag and the close.
 TEST_P(QtProgramTest, ReadsTheFontConfigurationOnce) {
   const TTempFolder folder("pryn-fonts");
   const std::filesystem::path configuration = folder.Path() / "fonts.conf";
@@ -887,7 +887,7 @@ TEST_P(QtProgramTest, ReadsTheFontConfigurationOnce) {
   Stop();
   ASSERT_NO_FATAL_FAILURE(Start(1600, 1200, 1.0, {"FONTCONFIG_FILE=" + configuration.string()}));
   ExpectPicture(0, 0);
-  Drag(1, 100, 100, 130, 90);  // the status bar's text changes: measured again
+  Drag(1, 100, 100, 130, 90);
   ExpectPicture(30, -10);
   EXPECT_EQ(CloseAndWait(), 0);
   int openings = 0;
