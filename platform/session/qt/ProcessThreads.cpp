@@ -1,6 +1,7 @@
 // The threads the session starts itself (ProcessThreads.h).
 #include "ProcessThreads.h"
 
+#include <dlfcn.h>
 #include <fontconfig/fontconfig.h>
 #include <QFontDatabase>
 #include <QStringList>
@@ -31,7 +32,11 @@ TFontSetUp& FontSetUp() {
   return setUp;
 }
 
-void SetUpFonts(const std::stop_token& stop) {
+void SetUpFonts(const std::stop_token& stop, bool loadX11Platform) {
+  // The library of Qt's X11 platform plugin and the X libraries it needs, a dozen and
+  // more, loaded while Qt's start reads the plugins' descriptions; Qt's own loading of the
+  // plugin then finds them loaded. It stays loaded, as Qt's would.
+  if (loadX11Platform) dlopen("libQt6XcbQpa.so.6", RTLD_NOW | RTLD_LOCAL);
   // The font configuration (fonts.conf, the files it includes, the caches of every
   // font folder): the most of what the font database costs, and it needs no Qt. Qt's
   // own start meanwhile loads its platform plugin and connects to the display.
@@ -50,14 +55,14 @@ void SetUpFonts(const std::stop_token& stop) {
 
 }  // namespace
 
-void StartFontSetUp() {
+void StartFontSetUp(bool loadX11Platform) {
   TFontSetUp& setUp = FontSetUp();
   if (std::exchange(setUp.started, true)) return;
-  setUp.thread = std::jthread(SetUpFonts);
+  setUp.thread = std::jthread(SetUpFonts, loadX11Platform);
 }
 
 void ReadFontsAhead() {
-  StartFontSetUp();
+  StartFontSetUp(false);  // Qt has loaded its platform plugin by now
   TFontSetUp& setUp = FontSetUp();
   std::unique_lock lock(setUp.lock);
   setUp.application = true;

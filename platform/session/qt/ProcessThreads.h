@@ -14,8 +14,10 @@
 //                    GLContextLoader::Take (the first render target's device), or by
 //                    GLContextLoader::Finish (before a next start, and by the process
 //                    entry before main returns).
-//   Font set-up      reads the font configuration (dozens of XML files and the font
-//                    caches) while Qt's application object is made, then fills Qt's font
+//   Font set-up      loads the library of Qt's X11 platform plugin where Qt will take
+//                    it, and reads the font configuration (dozens of XML files and the
+//                    font caches), while Qt's application object is made (its start
+//                    meanwhile reads the plugins' descriptions); then fills Qt's font
 //                    database (the list of fonts) while the form is made, so that Qt's
 //                    first text measurement waits for it and reads nothing again: Qt's
 //                    font database guards itself (ReadFontsAhead below), a std::jthread.
@@ -36,9 +38,11 @@ namespace Native {
 
 // Starts the font set-up thread above, once; later calls do nothing. It reads the font
 // configuration at once and fills Qt's font database once ReadFontsAhead says that the
-// application object is there. Called just before the application object is made, with
-// the environment and the locale as they stay.
-void StartFontSetUp();
+// application object is there; first, with `loadX11Platform`, it loads the library of
+// Qt's X11 platform plugin, for an application object that will take that plugin.
+// Called just before the application object is made, with the environment and the
+// locale as they stay.
+void StartFontSetUp(bool loadX11Platform);
 
 // Starts the font set-up thread if it is not running yet, lets it fill Qt's font
 // database, and waits until it has read the font configuration, so that Qt never reads
