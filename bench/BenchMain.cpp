@@ -66,6 +66,8 @@ struct Samples {
   std::vector<double> sampleIntervalMs;    // per start: how often the probes were read
   std::vector<double> processorMsPerStep;  // per start: the program's processor time
   std::vector<double> earlyLongestMs;      // per start: the longest early step while uploading
+  std::vector<double> earlyStepMs;         // every early step while uploading, of all starts
+  std::vector<double> earlyLongestPerPan;  // per start: its longest early step over its pan median
   std::vector<double> allocationsPerStep;  // per start, over its pan once the picture is up
   std::vector<double> allocatedBytesPerStep;
   // Per start: the start-up phases the program reported, each with the milliseconds
@@ -196,9 +198,11 @@ void MeasureOnce(const Contender& contender, const XvfbServer& server, const XSc
   // A program that has the whole picture up at its first frame pans with all of it:
   // its longest early step is the one to compare.
   std::optional<double> earlyLongest;
+  std::vector<double> earlyCounted;
   for (std::size_t i = 0; i < earlyMs.size(); ++i) {
     if (contender.uploadsAfterFirstFrame && !uploading[i]) continue;
     earlyLongest = std::max(earlyLongest.value_or(0.0), earlyMs[i]);
+    earlyCounted.push_back(earlyMs[i]);
   }
   const Summary pan = Summarise(panMs);
   std::fprintf(stderr,
@@ -216,6 +220,9 @@ void MeasureOnce(const Contender& contender, const XvfbServer& server, const XSc
   samples.highestMiB.push_back(highestMiB);
   samples.panStepMs.insert(samples.panStepMs.end(), panMs.begin(), panMs.end());
   if (earlyLongest) samples.earlyLongestMs.push_back(*earlyLongest);
+  samples.earlyStepMs.insert(samples.earlyStepMs.end(), earlyCounted.begin(), earlyCounted.end());
+  if (earlyLongest && !panMs.empty() && pan.median > 0)
+    samples.earlyLongestPerPan.push_back(*earlyLongest / pan.median);
   if (steps) {
     samples.processorMsPerStep.push_back(processorMs / steps);
     samples.allocationsPerStep.push_back((after.count - before.count) / steps);
@@ -380,6 +387,12 @@ int main(int argc, char** argv) {
     table.AddRow("program's processor time per pan step (ms)", Column(samples, median, &Samples::processorMsPerStep),
                  2);
     table.AddRow("longest pan step while uploading (ms)", Column(samples, maximum, &Samples::earlyLongestMs), 2);
+    table.AddRow("pan step while uploading, median (ms)", Column(samples, median, &Samples::earlyStepMs), 2);
+    table.AddRow("pan step while uploading, p90 (ms)", Column(samples, p90, &Samples::earlyStepMs), 2);
+    table.AddRow("longest step while uploading / pan median, median",
+                 Column(samples, median, &Samples::earlyLongestPerPan), 2);
+    table.AddRow("longest step while uploading / pan median, max",
+                 Column(samples, maximum, &Samples::earlyLongestPerPan), 2);
     table.AddRow("heap allocations per pan step, median", Column(samples, median, &Samples::allocationsPerStep), 1);
     table.AddRow("heap bytes per pan step, median", Column(samples, median, &Samples::allocatedBytesPerStep), 0);
     std::cout << '\n';
@@ -403,7 +416,9 @@ int main(int argc, char** argv) {
               << kEarlySteps
               << " steps made right after its first frame that\n"
                  "began before its last tile was up; for the others, whose picture is whole at their first\n"
-                 "frame, over those same first steps. feh's pan is not timed: under XTest it takes up a left-button\n"
+                 "frame, over those same first steps; the rows below it give every such step of every start, and\n"
+                 "each start's longest one over its own pan median (the steps once the whole picture is up). feh's pan "
+                 "is not timed: under XTest it takes up a left-button\n"
                  "drag only now and then. Heap allocations are counted by a preload (AllocCount.c) over the\n"
                  "pan once the whole picture is up, from the press to the last step's frame.\n";
     return failed ? 1 : 0;

@@ -11,6 +11,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <sys/inotify.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -867,6 +868,39 @@ TEST_P(QtProgramTest, ADragHeldWhileTheDeviceTakesOverGoesOnExactly) {
   Drag(1, 100, 100, 130, 140);
   ExpectPicture(-19, 10);
   EXPECT_EQ(CloseAndWait(), 0);
+}
+
+// The font configuration (fonts.conf and the dozens of files it includes) is read once
+// in a start: read on a thread of its own while Qt starts, and never again by Qt when
+// the form first measures its text. A configuration of the test's own includes the
+// system's; every opening of it is counted over a start, a drag and the close.
+TEST_P(QtProgramTest, ReadsTheFontConfigurationOnce) {
+  const TTempFolder folder("pryn-fonts");
+  const std::filesystem::path configuration = folder.Path() / "fonts.conf";
+  std::ofstream(configuration) << "<?xml version=\"1.0\"?>\n"
+                                  "<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
+                                  "<fontconfig><include ignore_missing=\"yes\">/etc/fonts/fonts.conf</include>"
+                                  "</fontconfig>\n";
+  const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, configuration.c_str(), IN_OPEN), 0);
+  Stop();
+  ASSERT_NO_FATAL_FAILURE(Start(1600, 1200, 1.0, {"FONTCONFIG_FILE=" + configuration.string()}));
+  ExpectPicture(0, 0);
+  Drag(1, 100, 100, 130, 90);
+  ExpectPicture(30, -10);
+  EXPECT_EQ(CloseAndWait(), 0);
+  int openings = 0;
+  alignas(inotify_event) char events[4096];
+  for (ssize_t got; (got = read(watch, events, sizeof events)) > 0;) {
+    for (ssize_t at = 0; at < got;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+      if (event->mask & IN_OPEN) ++openings;
+      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+    }
+  }
+  close(watch);
+  EXPECT_EQ(openings, 1) << program_->StandardError();
 }
 
 INSTANTIATE_TEST_SUITE_P(Program, QtProgramTest, ::testing::ValuesIn(QtSystems()), SystemName);

@@ -137,8 +137,10 @@ class GLBitmap final : public TInterfacedObject<IGLBitmap> {
   TBitmapRows rows_;                // empty once every tile is up
   bool releaseAfterFrame_ = false;  // every tile is up; the rows go after the device's next frame
   std::unique_ptr<QTimer> uploader_;
-  std::chrono::steady_clock::time_point lastFrame_;  // when Draw last ran
-  int nearColumn_ = 0;                               // a tile of the last frame, where the next uploads start
+  std::chrono::steady_clock::time_point lastFrame_;    // when Draw last ran
+  bool buttonHeld_ = false;                            // a mouse button was down at the last batch
+  std::chrono::steady_clock::time_point buttonSince_;  // when the batches first saw it down
+  int nearColumn_ = 0;                                 // a tile of the last frame, where the next uploads start
   int nearRow_ = 0;
   bool bottomUp_ = false;  // texture row 0 is a tile's bottom row
   D2D1_SIZE_U pixelSize_{};

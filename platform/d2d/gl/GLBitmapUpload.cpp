@@ -1,6 +1,7 @@
 // A device bitmap's upload: its tiles go up a band of rows at a time, the ones a frame
 // needs before it draws and the rest between events, nearest to the last frame first;
 // once all are up the rows, and the pages they were read from, go back.
+#include <QGuiApplication>
 #include <QOpenGLFunctions>
 #include <QTimer>
 
@@ -30,6 +31,10 @@ constexpr int kRowsPerTurn = 64;
 // whole texture's memory first, about 4 MiB for a 1024 x 1024 tile. While frames are
 // being drawn (a drag), a new tile waits until this long after the last frame.
 constexpr auto kQuietBeforeNewTile = std::chrono::milliseconds(100);
+// A mouse button pressed begins a drag more often than not, whose first move comes a
+// little later without a frame before it: until a button has been down this long, a
+// new tile waits too (held longer, it counts as still).
+constexpr auto kQuietAfterPress = std::chrono::milliseconds(300);
 // How long an idle turn that found frames too recent waits before it looks again.
 constexpr int kQuietCheckMs = 20;
 // How long an idle turn that could not make the device's context current waits before
@@ -205,8 +210,13 @@ void GLBitmap::UploadBatch() {
         nearestDistance = distance;
       }
     }
-    // A tile not begun yet needs its texture made; not in the middle of a drag.
-    const bool quiet = std::chrono::steady_clock::now() - lastFrame_ >= kQuietBeforeNewTile;
+    // A tile not begun yet needs its texture made; not in the middle of a drag, nor just
+    // after a press.
+    const auto now = std::chrono::steady_clock::now();
+    const bool held = QGuiApplication::mouseButtons() != Qt::NoButton;
+    if (held && !buttonHeld_) buttonSince_ = now;
+    buttonHeld_ = held;
+    const bool quiet = now - lastFrame_ >= kQuietBeforeNewTile && !(held && now - buttonSince_ < kQuietAfterPress);
     if (tiles_[static_cast<std::size_t>(nearest)].texture == 0 && !quiet) {
       uploader_->setInterval(kQuietCheckMs);
       return;

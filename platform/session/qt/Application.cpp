@@ -9,11 +9,13 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "DisplayConnection.h"
+#include "ProcessThreads.h"
 
 namespace {
 
@@ -87,6 +89,21 @@ void ChooseUtf8Locale() {
 }
 #endif
 
+// Whether the application object will take Qt's X11 platform plugin: asked for by name,
+// or nothing asked for and no Wayland session (Qt's first choice, Wayland, then finds no
+// compositor). A -platform option or another platform leaves the choice to Qt alone.
+bool TakesX11(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0) return false;
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  if (platform && *platform) return std::strcmp(platform, "xcb") == 0;
+  const char* session = std::getenv("XDG_SESSION_TYPE");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const char* display = std::getenv("DISPLAY");
+  const bool waylandSession = (session && std::strcmp(session, "wayland") == 0) || (wayland && *wayland);
+  return !waylandSession && display && *display;
+}
+
 }  // namespace
 
 namespace Native {
@@ -105,6 +122,10 @@ void EnsureApplication() {
 #if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
   ChooseUtf8Locale();  // Qt 6.8 warns in four lines where the locale is not UTF-8
 #endif
+  // The locale the application object sets first thing, set before the font set-up
+  // thread starts reading the font configuration (whose numbers are read in it).
+  std::setlocale(LC_ALL, "");
+  StartFontSetUp(TakesX11(start.argc, start.argv));
   new QApplication(start.argc, start.argv);
   qInstallMessageHandler(previous);
   WatchDisplayConnection();

@@ -14,12 +14,16 @@
 //                    GLContextLoader::Take (the first render target's device), or by
 //                    GLContextLoader::Finish (before a next start, and by the process
 //                    entry before main returns).
-//   Font set-up      fills Qt's font database (the font configuration, dozens of XML
-//                    files and the font caches, and the list of fonts) while the form is
-//                    made, so that Qt's first text measurement waits for it and reads
-//                    nothing again: Qt's font database guards itself (ReadFontsAhead
-//                    below), a std::jthread. Started once, from the application object's
-//                    start; joined before the message loop (JoinFontSetUp), or at exit.
+//   Font set-up      loads the library of Qt's X11 platform plugin where Qt will take
+//                    it, and reads the font configuration (dozens of XML files and the
+//                    font caches), while Qt's application object is made (its start
+//                    meanwhile reads the plugins' descriptions); then fills Qt's font
+//                    database (the list of fonts) while the form is made, so that Qt's
+//                    first text measurement waits for it and reads nothing again: Qt's
+//                    font database guards itself (ReadFontsAhead below), a std::jthread.
+//                    Started once, just before the application object is made
+//                    (StartFontSetUp); joined before the message loop (JoinFontSetUp),
+//                    or at exit.
 //   Display watch    ends the process should the X11 connection break while a thread
 //                    other than the GUI thread uses the display (DisplayConnection.cpp),
 //                    detached. Started by the first TDisplayUser (the GL context
@@ -32,8 +36,17 @@
 
 namespace Native {
 
-// Starts the font set-up thread above, once; later calls do nothing. Needs Qt's
-// application object.
+// Starts the font set-up thread above, once; later calls do nothing. It reads the font
+// configuration at once and fills Qt's font database once ReadFontsAhead says that the
+// application object is there; first, with `loadX11Platform`, it loads the library of
+// Qt's X11 platform plugin, for an application object that will take that plugin.
+// Called just before the application object is made, with the environment and the
+// locale as they stay.
+void StartFontSetUp(bool loadX11Platform);
+
+// Starts the font set-up thread if it is not running yet, lets it fill Qt's font
+// database, and waits until it has read the font configuration, so that Qt never reads
+// it a second time. Needs Qt's application object.
 void ReadFontsAhead();
 
 // Waits for the font set-up thread, if one was started: by the message loop, so that it
