@@ -16,10 +16,12 @@
 #include <QOpenGLContext>
 #include <QPlatformSurfaceEvent>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -152,8 +154,8 @@ std::unique_ptr<TFractionalSurface> TFractionalSurface::Create(QWindow* gpuSurfa
   wl.registry = wl_display_get_registry(wl.displayOnQueue);
   wl_registry_add_listener(wl.registry, &TWayland::kRegistry, &wl);
   wl_display_roundtrip_queue(display, wl.queue);
-  if (!wl.compositor || !wl.subcompositor || !wl.viewporter || !wl.scales) {
-    qCDebug(lcSurface, "the compositor offers no fractional scales: the GPU surface stays Qt's");
+  if (!wl.compositor || !wl.subcompositor || !wl.viewporter || !QtLeavesScaleToUs(wl.scales != nullptr)) {
+    qCDebug(lcSurface, "the GPU surface stays Qt's");
     return nullptr;
   }
   TFractionalSurface* raw = made.get();
@@ -204,8 +206,10 @@ void TFractionalSurface::Make() {
   wl_surface_set_input_region(wl.surface, nothing);
   wl_region_destroy(nothing);
   wl.viewport = wp_viewporter_get_viewport(wl.viewporter, wl.surface);
-  wl.fractional = wp_fractional_scale_manager_v1_get_fractional_scale(wl.scales, wl.surface);
-  wp_fractional_scale_v1_add_listener(wl.fractional, &TWayland::kFractional, &wl);
+  if (wl.scales) {
+    wl.fractional = wp_fractional_scale_manager_v1_get_fractional_scale(wl.scales, wl.surface);
+    wp_fractional_scale_v1_add_listener(wl.fractional, &TWayland::kFractional, &wl);
+  }
   wl.placed = false;
   Place();
   wl_surface_commit(wl.surface);
@@ -259,8 +263,7 @@ void TFractionalSurface::Dispatch() {
 
 void TFractionalSurface::UpdateScale() {
   TWayland& wl = *wl_;
-  // A whole scale is the one Qt's own surface draws at: frames go there, as elsewhere.
-  const int used = wl.surface && wl.preferred % kScaleDenominator != 0 ? wl.preferred : 0;
+  const int used = ScaleToUse();
   if (used == wl.used) return;
   wl.used = used;
   if (used == 0 && wl.surface) {
@@ -272,6 +275,36 @@ void TFractionalSurface::UpdateScale() {
   }
   qCDebug(lcSurface, "frames of the GPU surface go to %s", used ? "the fractional surface" : "Qt's surface");
   if (changed_) QMetaObject::invokeMethod(qApp, changed_, Qt::QueuedConnection);
+}
+
+bool TFractionalSurface::QtLeavesScaleToUs(bool fractionalOffered) {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+  // From Qt 6.6 on, Qt's own windows take the compositor's fractional scale where it is
+  // offered, and follow every change of it: the GPU surface's own surface draws there.
+  return !fractionalOffered;
+#else
+  // Qt 6.4 draws its windows at whole scales only, at the one each was made with.
+  static_cast<void>(fractionalOffered);
+  return true;
+#endif
+}
+
+int TFractionalSurface::ScaleToUse() const {
+  const TWayland& wl = *wl_;
+  if (!wl.surface || !wl.gpu || !wl.top) return 0;
+  // The scale the compositor prefers for this surface, or else that of the window's
+  // screen, which is the output's own whole scale on Wayland.
+  int wanted = wl.preferred;
+  if (wanted == 0 && wl.top->screen())
+    wanted = static_cast<int>(std::lround(wl.top->screen()->devicePixelRatio() * kScaleDenominator));
+  // Qt's own surface draws at the scale its window was made with (or moved to another
+  // screen with): where that is the one wanted, frames go there, as elsewhere.
+  const int qt = static_cast<int>(std::lround(wl.gpu->devicePixelRatio() * kScaleDenominator));
+  return wanted > 0 && wanted != qt ? wanted : 0;
+}
+
+void TFractionalSurface::FollowScale() {
+  if (wl_) UpdateScale();
 }
 
 void TFractionalSurface::Place() {
