@@ -8,6 +8,11 @@
 // tests find the picture's top-left corner in the screenshot.
 #include <gtest/gtest.h>
 
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -19,6 +24,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <X11/Xlib.h>
@@ -1006,6 +1012,168 @@ TEST(SwayFractionalScaleChange, OneOneAndAHalfOneShowsAFreshStartsWindowAtOneAnd
   EXPECT_EQ(pryn.Drag(2, 150, 150, 20, 20, &offset), 0) << "middle-button drag";
   const std::string said = pryn.Program().StandardError();
   EXPECT_EQ(FaultLines(said), "") << said;
+}
+
+// A window of the program as sway's tree has it.
+struct SwayWindow {
+  long long id = -1;      // sway's node id: a window made anew gets another
+  std::string workspace;  // the name of the workspace it is on
+  bool focused = false;
+  bool floating = false;
+};
+
+void CollectWindows(const QJsonObject& node, const std::string& workspace, bool floating,
+                    std::vector<std::pair<int, SwayWindow>>* found) {
+  const std::string type = node.value("type").toString().toStdString();
+  const std::string on = type == "workspace" ? node.value("name").toString().toStdString() : workspace;
+  if (node.contains("pid") && node.value("app_id").toString() == "pryn")
+    found->emplace_back(node.value("pid").toInt(),
+                        SwayWindow{node.value("id").toVariant().toLongLong(), on, node.value("focused").toBool(),
+                                   floating || type == "floating_con"});
+  for (const char* list : {"nodes", "floating_nodes"})
+    for (const QJsonValue child : node.value(list).toArray()) CollectWindows(child.toObject(), on, floating, found);
+}
+
+// The window of the program with process id `pid` in sway's tree (id -1 when none).
+SwayWindow WindowOf(const SwayServer& sway, int pid) {
+  const QJsonObject tree = QJsonDocument::fromJson(QByteArray::fromStdString(sway.Query())).object();
+  std::vector<std::pair<int, SwayWindow>> found;
+  CollectWindows(tree, "", false, &found);
+  for (const auto& [owner, window] : found)
+    if (owner == pid) return window;
+  return {};
+}
+
+// The name of the workspace sway shows (and would place a new window on).
+std::string FocusedWorkspace(const SwayServer& sway) {
+  const QJsonArray workspaces =
+      QJsonDocument::fromJson(QByteArray::fromStdString(sway.Query("get_workspaces"))).array();
+  for (const QJsonValue workspace : workspaces)
+    if (workspace.toObject().value("focused").toBool())
+      return workspace.toObject().value("name").toString().toStdString();
+  return "";
+}
+
+void PrintTo(const SwayWindow& w, std::ostream* out) {
+  *out << "node " << w.id << " on workspace " << w.workspace << (w.focused ? ", focused" : "")
+       << (w.floating ? ", floating" : ", tiled");
+}
+
+bool operator==(const SwayWindow& a, const SwayWindow& b) {
+  return a.id == b.id && a.workspace == b.workspace && a.focused == b.focused && a.floating == b.floating;
+}
+
+// The program on sway with what it says of its surfaces on standard error: the line
+// that tells when it has followed a change of scale.
+class SwayWindowProgram {
+ public:
+  explicit SwayWindowProgram(SwayServer& sway) : sway_(sway), program_(PRYN_EXE, "", Environment(sway)) {}
+
+  // Waits until the window is in sway's tree and the program has made the surfaces it
+  // draws the panel on at the output's scale.
+  ::testing::AssertionResult WaitUntilShown() {
+    if (!program_.WaitForStandardError("the GPU surface's place", kStartTimeoutMs))
+      return ::testing::AssertionFailure() << "no GPU surface; the program said: " << program_.StandardError();
+    if (Window().id < 0) return ::testing::AssertionFailure() << "no window in sway's tree";
+    return ::testing::AssertionSuccess();
+  }
+
+  // Waits until the program has taken the scale into use for the panel: its own
+  // surface (a scale other than the one Qt made the window with) or Qt's.
+  ::testing::AssertionResult WaitForPanelOn(bool ownSurface) {
+    const std::string said = ownSurface ? "go to the fractional surface" : "go to Qt's surface";
+    if (program_.WaitForStandardError(said, kFrameTimeoutMs)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the program did not say \"" << said
+                                         << "\"; it said: " << program_.StandardError();
+  }
+
+  SwayWindow Window() const { return WindowOf(sway_, program_.Pid()); }
+  std::string Criteria() const { return "'[pid=" + std::to_string(program_.Pid()) + "]' "; }
+  RunningProgram& Program() { return program_; }
+
+ private:
+  static std::vector<std::string> Environment(const SwayServer& sway) {
+    std::vector<std::string> environment = sway.ClientEnvironment();
+    environment.emplace_back("QT_LOGGING_RULES=pryn.surface.debug=true");
+    return environment;
+  }
+
+  SwayServer& sway_;
+  RunningProgram program_;
+};
+
+void SetSwayScale(SwayServer& sway, int scale) {
+  sway.Command(std::string("output ") + SwayServer::kOutput + " scale " + std::to_string(scale));
+}
+
+class SwayHiddenWorkspace : public ::testing::TestWithParam<bool> {};
+
+// The program's window on workspace 2 while workspace 1 is shown, floating or tiled:
+// through a change of the output's scale to 2 and back, sway keeps it as it was (the
+// same window, on workspace 2, not focused, floating or tiled as before), and
+// workspace 1 stays shown; shown again, its panel is exact.
+TEST_P(SwayHiddenWorkspace, TheWindowStaysOnItsWorkspaceThroughAScaleChange) {
+  const bool tiled = GetParam();
+  SwayServer sway(SwayServer::Options{2400, 1600, 1});
+  SwayWindowProgram pryn(sway);
+  ASSERT_TRUE(pryn.WaitUntilShown());
+  if (tiled) sway.Command(pryn.Criteria() + "floating disable");
+  sway.Command(pryn.Criteria() + "move container to workspace 2");
+  const SwayWindow before = pryn.Window();
+  ASSERT_EQ(before.workspace, "2");
+  ASSERT_EQ(before.floating, !tiled);
+  ASSERT_EQ(FocusedWorkspace(sway), "1");
+  for (const int scale : {2, 1}) {
+    SCOPED_TRACE("scale " + std::to_string(scale));
+    SetSwayScale(sway, scale);
+    ASSERT_TRUE(pryn.WaitForPanelOn(scale == 2));
+    EXPECT_EQ(pryn.Window(), before);
+    EXPECT_EQ(FocusedWorkspace(sway), "1");
+  }
+  sway.Command("workspace 2");
+  sway.Command("seat seat0 cursor set 0 0");
+  std::string first;
+  const int differences = WaitUntilExact(
+      [&] {
+        const OutputShot shot = sway.Screenshot();
+        const Spot corner = FindPictureCorner(shot, Picture());
+        if (corner.x < 0) return -1;
+        return CountDifferences(shot.Crop(corner.x, corner.y, kPanelWidth, kPanelHeight), kPanelWidth, kPanelHeight,
+                                Picture(), 0, 0, &first);
+      },
+      kFrameTimeoutMs);
+  EXPECT_EQ(differences, 0) << "the panel on workspace 2 shown again: " << first;
+  const std::string said = pryn.Program().StandardError();
+  EXPECT_EQ(FaultLines(said), "") << said;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sway, SwayHiddenWorkspace, ::testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "Tiled" : "Floating"); });
+
+// Two programs tiled side by side, the first focused: through a change of the output's
+// scale to 2 and back, both stay the windows they were, where they were, and the focus
+// stays with the first.
+TEST(SwayTiledSideBySide, TheFocusStaysWhereItWasThroughAScaleChange) {
+  SwayServer sway(SwayServer::Options{2400, 1600, 1});
+  SwayWindowProgram first(sway);
+  ASSERT_TRUE(first.WaitUntilShown());
+  SwayWindowProgram second(sway);
+  ASSERT_TRUE(second.WaitUntilShown());
+  sway.Command(first.Criteria() + "floating disable");
+  sway.Command(second.Criteria() + "floating disable");
+  sway.Command(first.Criteria() + "focus");
+  const SwayWindow firstBefore = first.Window(), secondBefore = second.Window();
+  ASSERT_TRUE(firstBefore.focused);
+  ASSERT_FALSE(secondBefore.focused);
+  ASSERT_FALSE(firstBefore.floating || secondBefore.floating);
+  for (const int scale : {2, 1}) {
+    SCOPED_TRACE("scale " + std::to_string(scale));
+    SetSwayScale(sway, scale);
+    ASSERT_TRUE(first.WaitForPanelOn(scale == 2));
+    ASSERT_TRUE(second.WaitForPanelOn(scale == 2));
+    EXPECT_EQ(first.Window(), firstBefore);
+    EXPECT_EQ(second.Window(), secondBefore);
+  }
 }
 
 // The program as an X11 client of sway's X server while the output's scale goes from
