@@ -939,8 +939,20 @@ WindowComparison CompareWindows(const OutputShot& a, const OutputShot& b) {
   return result;
 }
 
-// The output of a sway at `scale` with the program freshly started on it, once the
-// window has stopped changing (two looks in a row within the memo's blinking caret).
+// Centres the program's window on sway's output, as a user would move it there; nothing
+// while there is no window.
+void CentreWindow(const SwayServer& sway) {
+  try {
+    sway.Command("'[app_id=\"pryn\"]' move position center");
+  } catch (const std::runtime_error&) {
+  }
+}
+
+// The output of a sway at `scale` with the program freshly started on it, its window
+// centred as CentreWindow does, once the window has stopped changing (two looks in a
+// row within the memo's blinking caret). At a fractional scale the place of a window
+// decides how its pixels fall on the output's, so a window compared with this one is
+// centred the same way.
 OutputShot FreshStartAt(double scale) {
   SwayServer sway(SwayServer::Options{2400, 1600, scale});
   RunningProgram program(PRYN_EXE, "", sway.ClientEnvironment());
@@ -949,6 +961,7 @@ OutputShot FreshStartAt(double scale) {
   OutputShot last = sway.Screenshot();
   while (Clock::now() < deadline) {
     SleepMs(300);
+    CentreWindow(sway);
     OutputShot next = sway.Screenshot();
     const WindowComparison same = CompareWindows(next, last);
     last = std::move(next);
@@ -968,7 +981,7 @@ OutputShot FreshStartAt(double scale) {
 // program keeps the window itself, so that sway keeps its place), so there the window
 // is a fresh start's in size and without gaps, not in its pixels. sway keeps the
 // floating window's place in logical pixels, so the test moves it back onto the output
-// as a user would.
+// as a user would, to the fresh start's place (CentreWindow).
 // Back at 1 the picture is exact again, and drags with each button are exact.
 TEST(SwayFractionalScaleChange, OneOneAndAHalfOneShowsAFreshStartsWindowAtOneAndAHalfAndIsExactBack) {
   const OutputShot fresh = FreshStartAt(1.5);
@@ -990,10 +1003,7 @@ TEST(SwayFractionalScaleChange, OneOneAndAHalfOneShowsAFreshStartsWindowAtOneAnd
   OutputShot shot;
   do {
     SleepMs(200);
-    try {
-      pryn.Sway().Command("'[app_id=\"pryn\"]' move position center");
-    } catch (const std::runtime_error&) {
-    }
+    CentreWindow(pryn.Sway());
     shot = pryn.Sway().Screenshot();
     compared = CompareWindows(shot, fresh);
   } while ((compared.differing < 0 || (kDrawnAlike && compared.differing >= kCaretPixels)) && Clock::now() < deadline);
