@@ -29,6 +29,8 @@ class RunningProgram {
   // Waits until the program has written `text` to standard error, woken by what it
   // writes; false once it closed standard error without it, or after `timeoutMs`.
   bool WaitForStandardError(const std::string& text, int timeoutMs);
+  // The same for any one of `texts`.
+  bool WaitForStandardError(const std::vector<std::string>& texts, int timeoutMs);
   // The program's process id.
   int Pid() const { return pid_; }
 

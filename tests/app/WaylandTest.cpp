@@ -1073,27 +1073,43 @@ bool operator==(const SwayWindow& a, const SwayWindow& b) {
   return a.id == b.id && a.workspace == b.workspace && a.focused == b.focused && a.floating == b.floating;
 }
 
-// The program on sway with what it says of its surfaces on standard error: the line
-// that tells when it has followed a change of scale.
+// The program on sway with what it says of its surfaces and its window's ratio on
+// standard error: the line that tells when it has followed a change of scale.
 class SwayWindowProgram {
  public:
   explicit SwayWindowProgram(SwayServer& sway) : sway_(sway), program_(PRYN_EXE, "", Environment(sway)) {}
 
-  // Waits until the window is in sway's tree and the program has made the surfaces it
-  // draws the panel on at the output's scale.
+  // Waits until the program's panel shows the picture exactly and its window is in
+  // sway's tree.
   ::testing::AssertionResult WaitUntilShown() {
-    if (!program_.WaitForStandardError("the GPU surface's place", kStartTimeoutMs))
-      return ::testing::AssertionFailure() << "no GPU surface; the program said: " << program_.StandardError();
+    sway_.Command("seat seat0 cursor set 0 0");
+    std::string first;
+    const int differences = WaitUntilExact(
+        [&] {
+          const OutputShot shot = sway_.Screenshot();
+          const Spot corner = FindPictureCorner(shot, Picture());
+          if (corner.x < 0) return -1;
+          return CountDifferences(shot.Crop(corner.x, corner.y, kPanelWidth, kPanelHeight), kPanelWidth, kPanelHeight,
+                                  Picture(), 0, 0, &first);
+        },
+        kStartTimeoutMs);
+    if (differences != 0)
+      return ::testing::AssertionFailure() << differences << " pixels of the panel differ (" << first
+                                           << "); the program said: " << program_.StandardError();
     if (Window().id < 0) return ::testing::AssertionFailure() << "no window in sway's tree";
     return ::testing::AssertionSuccess();
   }
 
-  // Waits until the program has taken the scale into use for the panel: its own
-  // surface (a scale other than the one Qt made the window with) or Qt's.
-  ::testing::AssertionResult WaitForPanelOn(bool ownSurface) {
-    const std::string said = ownSurface ? "go to the fractional surface" : "go to Qt's surface";
+  // Waits until the program has taken the output's new scale into use for the panel,
+  // from scale 1 (where it started) to `scale`, 1 or 2: where Qt keeps its window at 1
+  // (Qt 6.4 mostly does), the panel goes to the program's own surface at 2, and back
+  // to Qt's at 1; where Qt follows the change itself (from Qt 6.6 on, and Qt 6.4 too
+  // when sway tells the window of its output anew), the window's ratio changes.
+  ::testing::AssertionResult WaitForScale(int scale) {
+    const std::vector<std::string> said{scale == 2 ? "go to the fractional surface" : "go to Qt's surface",
+                                        "the window's ratio is now " + std::to_string(scale)};
     if (program_.WaitForStandardError(said, kFrameTimeoutMs)) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "the program did not say \"" << said
+    return ::testing::AssertionFailure() << "the program did not say \"" << said[0] << "\" or \"" << said[1]
                                          << "\"; it said: " << program_.StandardError();
   }
 
@@ -1104,7 +1120,7 @@ class SwayWindowProgram {
  private:
   static std::vector<std::string> Environment(const SwayServer& sway) {
     std::vector<std::string> environment = sway.ClientEnvironment();
-    environment.emplace_back("QT_LOGGING_RULES=pryn.surface.debug=true");
+    environment.emplace_back("QT_LOGGING_RULES=pryn.surface.debug=true;pryn.density.debug=true");
     return environment;
   }
 
@@ -1136,7 +1152,7 @@ TEST_P(SwayHiddenWorkspace, TheWindowStaysOnItsWorkspaceThroughAScaleChange) {
   for (const int scale : {2, 1}) {
     SCOPED_TRACE("scale " + std::to_string(scale));
     SetSwayScale(sway, scale);
-    ASSERT_TRUE(pryn.WaitForPanelOn(scale == 2));
+    ASSERT_TRUE(pryn.WaitForScale(scale));
     EXPECT_EQ(pryn.Window(), before);
     EXPECT_EQ(FocusedWorkspace(sway), "1");
   }
@@ -1179,8 +1195,8 @@ TEST(SwayTiledSideBySide, TheFocusStaysWhereItWasThroughAScaleChange) {
   for (const int scale : {2, 1}) {
     SCOPED_TRACE("scale " + std::to_string(scale));
     SetSwayScale(sway, scale);
-    ASSERT_TRUE(first.WaitForPanelOn(scale == 2));
-    ASSERT_TRUE(second.WaitForPanelOn(scale == 2));
+    ASSERT_TRUE(first.WaitForScale(scale));
+    ASSERT_TRUE(second.WaitForScale(scale));
     EXPECT_EQ(first.Window(), firstBefore);
     EXPECT_EQ(second.Window(), secondBefore);
   }

@@ -1,5 +1,6 @@
 // Density on the window system: a top-level window follows the scale of its screen.
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QMetaObject>
 #include <QScreen>
 #include <QWidget>
@@ -12,6 +13,8 @@
 using namespace WindowTable;
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcDensity, "pryn.density", QtWarningMsg)
 
 // The window's screen changed its scale (or geometry, or density) while the window
 // stays on it, or a screen was plugged in. Qt 6.4 gives a widget the screen's new pixel
@@ -48,6 +51,7 @@ void TranslateDensityChange(HWND w, bool always) {
   const double ratio = w->widget->devicePixelRatioF();
   if (ratio == w->heardRatio && !always) return;  // told already
   w->heardRatio = ratio;
+  qCDebug(lcDensity, "the window's ratio is now %g", ratio);
   const int ppi = static_cast<int>(std::lround(96 * ratio));
   TMessage message{WM_DPICHANGED, static_cast<WPARAM>(MAKELPARAM(ppi, ppi)), 0, 0};
   Dispatch(w, message);
