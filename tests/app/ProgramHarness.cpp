@@ -114,6 +114,11 @@ int RunningProgram::WaitForExit(int timeoutMs) {
   return exitCode_;
 }
 
+std::size_t RunningProgram::StandardErrorSize() {
+  DrainStandardError();
+  return stderr_.size();
+}
+
 std::string RunningProgram::StandardError() {
   DrainStandardError();
   return stderr_;
@@ -123,10 +128,10 @@ bool RunningProgram::WaitForStandardError(const std::string& text, int timeoutMs
   return WaitForStandardError(std::vector<std::string>{text}, timeoutMs);
 }
 
-bool RunningProgram::WaitForStandardError(const std::vector<std::string>& texts, int timeoutMs) {
+bool RunningProgram::WaitForStandardError(const std::vector<std::string>& texts, int timeoutMs, std::size_t from) {
   const auto said = [&] {
     return std::any_of(texts.begin(), texts.end(),
-                       [&](const std::string& text) { return stderr_.find(text) != std::string::npos; });
+                       [&](const std::string& text) { return stderr_.find(text, from) != std::string::npos; });
   };
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
   DrainStandardError();

@@ -1100,18 +1100,31 @@ class SwayWindowProgram {
     return ::testing::AssertionSuccess();
   }
 
-  // Waits until the program has taken the output's new scale into use for the panel,
-  // from scale 1 (where it started) to `scale`, 1 or 2: where Qt keeps its window at 1
-  // (Qt 6.4 mostly does), the panel goes to the program's own surface at 2, and back
-  // to Qt's at 1; where Qt follows the change itself (from Qt 6.6 on, and Qt 6.4 too
-  // when sway tells the window of its output anew), the window's ratio changes.
+  // Waits until the program has heard of the output's new scale, from scale 1 (where it
+  // started) to `scale`, 1 or 2, and has taken it into use for the panel: where Qt
+  // keeps its window at 1 (Qt 6.4 mostly does), the panel goes to the program's own
+  // surface at 2, and back to Qt's at 1; where Qt follows the change itself (Qt 6.4 too
+  // when sway tells the window of its output anew), the window's ratio changes. From
+  // Qt 6.6 on, Qt alone follows the change, once sway tells the window its scale (not
+  // while it is on a hidden workspace).
+  // Only what the program says after the last call of SaidSoFar counts.
   ::testing::AssertionResult WaitForScale(int scale) {
+    const std::string heard = "the window's screen is at ratio " + std::to_string(scale);
+    if (!program_.WaitForStandardError({heard}, kFrameTimeoutMs, saidSoFar_))
+      return ::testing::AssertionFailure()
+             << "the program did not say \"" << heard << "\"; it said: " << program_.StandardError();
+#if QT_VERSION < QT_VERSION_CHECK(6, 6, 0)
     const std::vector<std::string> said{scale == 2 ? "go to the fractional surface" : "go to Qt's surface",
                                         "the window's ratio is now " + std::to_string(scale)};
-    if (program_.WaitForStandardError(said, kFrameTimeoutMs)) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "the program did not say \"" << said[0] << "\" or \"" << said[1]
-                                         << "\"; it said: " << program_.StandardError();
+    if (!program_.WaitForStandardError(said, kFrameTimeoutMs, saidSoFar_))
+      return ::testing::AssertionFailure() << "the program did not say \"" << said[0] << "\" or \"" << said[1]
+                                           << "\"; it said: " << program_.StandardError();
+#endif
+    return ::testing::AssertionSuccess();
   }
+
+  // Marks what the program has said so far, before a change of scale.
+  void SaidSoFar() { saidSoFar_ = program_.StandardErrorSize(); }
 
   SwayWindow Window() const { return WindowOf(sway_, program_.Pid()); }
   std::string Criteria() const { return "'[pid=" + std::to_string(program_.Pid()) + "]' "; }
@@ -1126,6 +1139,7 @@ class SwayWindowProgram {
 
   SwayServer& sway_;
   RunningProgram program_;
+  std::size_t saidSoFar_ = 0;
 };
 
 void SetSwayScale(SwayServer& sway, int scale) {
@@ -1151,6 +1165,7 @@ TEST_P(SwayHiddenWorkspace, TheWindowStaysOnItsWorkspaceThroughAScaleChange) {
   ASSERT_EQ(FocusedWorkspace(sway), "1");
   for (const int scale : {2, 1}) {
     SCOPED_TRACE("scale " + std::to_string(scale));
+    pryn.SaidSoFar();
     SetSwayScale(sway, scale);
     ASSERT_TRUE(pryn.WaitForScale(scale));
     EXPECT_EQ(pryn.Window(), before);
@@ -1194,6 +1209,8 @@ TEST(SwayTiledSideBySide, TheFocusStaysWhereItWasThroughAScaleChange) {
   ASSERT_FALSE(firstBefore.floating || secondBefore.floating);
   for (const int scale : {2, 1}) {
     SCOPED_TRACE("scale " + std::to_string(scale));
+    first.SaidSoFar();
+    second.SaidSoFar();
     SetSwayScale(sway, scale);
     ASSERT_TRUE(first.WaitForScale(scale));
     ASSERT_TRUE(second.WaitForScale(scale));

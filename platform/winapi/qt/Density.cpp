@@ -31,6 +31,8 @@ void FollowDensity(HWND w) {
   for (HWND drawn : WindowsInside(w->widget))
     if (Alive(drawn) && drawn->fractional) drawn->fractional->FollowScale();
   if (Alive(w) && w->heardRatio != 0) TranslateDensityChange(w, false);
+  if (const QScreen* screen = Alive(w) && w->widget ? w->widget->screen() : nullptr)
+    qCDebug(lcDensity, "the window's screen is at ratio %g", screen->devicePixelRatio());
 }
 
 }  // namespace
