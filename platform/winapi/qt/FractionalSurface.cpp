@@ -73,7 +73,14 @@ struct TFractionalSurface::TWayland {
   EGLConfig eglConfig = nullptr;
 
   int preferred = 0;  // the compositor's preferred scale for the surface, 120ths; 0 unknown
-  int used = 0;       // the scale frames are drawn at here, 120ths; 0 while they go to Qt's surface
+  // Qt's window's scale as last seen, 120ths (0 before), and whether frames stay on Qt's
+  // surface after Qt's window took another scale, until the compositor's preferred
+  // scale or the screen's differs from the one then (ScaleToUse).
+  int qtSeen = 0;
+  bool heldForQt = false;
+  int heldPreferred = 0;
+  int heldScreen = 0;
+  int used = 0;  // the scale frames are drawn at here, 120ths; 0 while they go to Qt's surface
   int x = 0, y = 0, width = 0, height = 0;  // last placed, logical pixels
   bool placed = false;
 
@@ -289,18 +296,33 @@ bool TFractionalSurface::QtLeavesScaleToUs(bool fractionalOffered) {
 #endif
 }
 
-int TFractionalSurface::ScaleToUse() const {
-  const TWayland& wl = *wl_;
-  if (!wl.surface || !wl.gpu || !wl.top) return 0;
-  // The scale the compositor prefers for this surface, or else that of the window's
-  // screen, which is the output's own whole scale on Wayland.
-  int wanted = wl.preferred;
-  if (wanted == 0 && wl.top->screen())
-    wanted = static_cast<int>(std::lround(wl.top->screen()->devicePixelRatio() * kScaleDenominator));
-  // Qt's own surface draws at the scale its window was made with (or moved to another
-  // screen with): where that is the one wanted, frames go there, as elsewhere.
+int TFractionalSurface::ScaleToUse() {
+  TWayland& wl = *wl_;
+  if (!wl.gpu || !wl.top) return 0;
+  // Qt's own surface draws at the scale its window was made with, or moved to another
+  // output with.
   const int qt = static_cast<int>(std::lround(wl.gpu->devicePixelRatio() * kScaleDenominator));
-  return wanted > 0 && wanted != qt ? wanted : 0;
+  const int screen =
+      wl.top->screen() ? static_cast<int>(std::lround(wl.top->screen()->devicePixelRatio() * kScaleDenominator)) : 0;
+  // Where Qt's window took another scale, it moved to another output: what the
+  // compositor said before is of the old place, and Qt's surface serves until it says
+  // something new or the screen's scale changes. Not where the window's screen is at
+  // another scale than Qt's window: Qt 6.4 leaves a window on its old screen when the
+  // output it moved to is new to it, and its widgets, the panel among them, keep that
+  // screen's ratio, so Qt's surface cannot show the panel's frames as drawn.
+  if (wl.qtSeen != 0 && qt != wl.qtSeen) {
+    wl.heldPreferred = wl.preferred;
+    wl.heldScreen = screen;
+    wl.heldForQt = true;
+  }
+  wl.qtSeen = qt;
+  if (wl.heldForQt && (wl.preferred != wl.heldPreferred || screen != wl.heldScreen)) wl.heldForQt = false;
+  if (!wl.surface || (wl.heldForQt && screen == qt)) return 0;
+  // The scale the compositor prefers for this surface, or else that of the window's
+  // screen, which is the output's own whole scale on Wayland; frames go to Qt's surface
+  // where that is the one wanted and the panel's own, as elsewhere.
+  const int wanted = wl.preferred != 0 ? wl.preferred : screen;
+  return wanted > 0 && (wanted != qt || screen != qt) ? wanted : 0;
 }
 
 void TFractionalSurface::FollowScale() {

@@ -93,8 +93,8 @@ class TFractionalSurface {
   // compositor offers fractional scales (`fractionalOffered`) or not.
   static bool QtLeavesScaleToUs(bool fractionalOffered);
   // The scale frames are to be drawn at here, 120ths: the one wanted where Qt's surface
-  // draws at another, else 0.
-  int ScaleToUse() const;
+  // draws at another, else 0. Notes Qt's window's scale as it goes.
+  int ScaleToUse();
   // Where the GPU surface sits on the top-level window's surface, logical pixels.
   void Place();
 
