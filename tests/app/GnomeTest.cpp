@@ -5,6 +5,8 @@
 // pixels. One shell per layout serves every case of this program.
 #include <gtest/gtest.h>
 
+#include <QtGlobal>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -254,11 +256,26 @@ void PrintTo(const GnomeCase& c, std::ostream* out) { *out << c.name; }
 
 class GnomeScale : public ::testing::TestWithParam<GnomeCase> {};
 
+// Whether the bars, the notebook and the memo take a scale the monitor changes to while
+// the program runs: Qt 6.4 keeps its window at the scale it was made with (the program
+// keeps the window itself, so that the shell does not take it for a new one), and the
+// shell magnifies or shrinks what Qt draws; from Qt 6.6 on, Qt follows the change.
+bool QtFollowsTheChange(double scale, double startScale) {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+  static_cast<void>(scale);
+  static_cast<void>(startScale);
+  return true;
+#else
+  return scale == startScale;
+#endif
+}
+
 // At each scale, from the start and after each change while the program runs, the
 // panel shows the picture exactly over every one of its device pixels, one picture
 // pixel on each; the rest of the client area is what a fresh start at that scale
-// shows; and a drag with each button moves the picture exactly with the pointer, each
-// pair coming back to the picture's top-left.
+// shows, where Qt draws it at that scale (QtFollowsTheChange); and a drag with each
+// button moves the picture exactly with the pointer, each pair coming back to the
+// picture's top-left.
 TEST_P(GnomeScale, ThePictureIsExactTheLayoutFreshAndTheDragsFollow) {
   const GnomeCase& c = GetParam();
   GnomeShellServer& shell = Shell(c.layout);
@@ -272,8 +289,10 @@ TEST_P(GnomeScale, ThePictureIsExactTheLayoutFreshAndTheDragsFollow) {
     if (i > 0) pryn.SetScale(c.scales[i]);
     SCOPED_TRACE("scale " + std::to_string(c.scales[i]) + (i > 0 ? ", changed while the program runs" : ""));
     ASSERT_TRUE(pryn.WaitForPanel(i == 0 ? kStartTimeoutMs : kChangeTimeoutMs));
-    EXPECT_EQ(pryn.LayoutDifferencesFrom(*fresh[c.scales[i]]), 0)
-        << "pixels of the client area that differ from a fresh start's";
+    if (QtFollowsTheChange(c.scales[i], c.scales.front())) {
+      EXPECT_EQ(pryn.LayoutDifferencesFrom(*fresh[c.scales[i]]), 0)
+          << "pixels of the client area that differ from a fresh start's";
+    }
     pryn.DragWithEachButton();
     if (HasFailure()) return;
   }

@@ -114,15 +114,28 @@ int RunningProgram::WaitForExit(int timeoutMs) {
   return exitCode_;
 }
 
+std::size_t RunningProgram::StandardErrorSize() {
+  DrainStandardError();
+  return stderr_.size();
+}
+
 std::string RunningProgram::StandardError() {
   DrainStandardError();
   return stderr_;
 }
 
 bool RunningProgram::WaitForStandardError(const std::string& text, int timeoutMs) {
+  return WaitForStandardError(std::vector<std::string>{text}, timeoutMs);
+}
+
+bool RunningProgram::WaitForStandardError(const std::vector<std::string>& texts, int timeoutMs, std::size_t from) {
+  const auto said = [&] {
+    return std::any_of(texts.begin(), texts.end(),
+                       [&](const std::string& text) { return stderr_.find(text, from) != std::string::npos; });
+  };
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
   DrainStandardError();
-  while (stderr_.find(text) == std::string::npos && stderrFd_ >= 0) {
+  while (!said() && stderrFd_ >= 0) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0) break;
     pollfd fd{stderrFd_, POLLIN, 0};
@@ -131,7 +144,7 @@ bool RunningProgram::WaitForStandardError(const std::string& text, int timeoutMs
     DrainStandardError();
     if (stderr_.size() == before && (fd.revents & (POLLHUP | POLLERR))) break;  // closed without it
   }
-  return stderr_.find(text) != std::string::npos;
+  return said();
 }
 
 unsigned long WaitForWindow(const XScreen& screen, const std::string& title, int timeoutMs) {

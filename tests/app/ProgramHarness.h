@@ -29,6 +29,10 @@ class RunningProgram {
   // Waits until the program has written `text` to standard error, woken by what it
   // writes; false once it closed standard error without it, or after `timeoutMs`.
   bool WaitForStandardError(const std::string& text, int timeoutMs);
+  // The same for any one of `texts`, written from byte `from` of standard error on.
+  bool WaitForStandardError(const std::vector<std::string>& texts, int timeoutMs, std::size_t from = 0);
+  // How much the program has written to standard error so far, bytes.
+  std::size_t StandardErrorSize();
   // The program's process id.
   int Pid() const { return pid_; }
 

@@ -1,9 +1,9 @@
 // Density on the window system: a top-level window follows the scale of its screen.
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QMetaObject>
 #include <QScreen>
 #include <QWidget>
-#include <QWindow>
 #include <cmath>
 #include <utility>
 
@@ -14,23 +14,25 @@ using namespace WindowTable;
 
 namespace {
 
+Q_LOGGING_CATEGORY(lcDensity, "pryn.density", QtWarningMsg)
+
 // The window's screen changed its scale (or geometry, or density) while the window
-// stays on it, or a screen was plugged in. Qt 6.4 gives a widget the screen's new pixel ratio at once, but sends
-// the window no event of its own for it (no ScreenChangeInternal: the screen is the
-// same), and its Wayland back end keeps the native window at the scale it was made
-// with, so that the compositor magnifies or shrinks what it draws. So on each of the
-// screens' signals the top-level windows are checked: a native window at a
-// scale other than its screen's is made anew (RenewNativeWindow), and a window whose
-// ratio is not the one its procedure last heard of hears of the new one, as after a
-// move to another screen.
+// stays on it, or a screen was plugged in. Qt 6.4 gives a widget the screen's new pixel
+// ratio at once, but sends the window no event of its own for it (no
+// ScreenChangeInternal: the screen is the same), and its Wayland back end keeps the
+// native window at the scale it was made with, so that the compositor magnifies or
+// shrinks what it draws. The native window stays as it is (made anew, it would be a new
+// window to the compositor, which would forget its place, workspace and focus): the
+// windows inside it that the device draws take the output's scale on surfaces of their
+// own (FractionalSurface.h), and a window whose ratio is not the one its procedure last
+// heard of hears of the new one, as after a move to another screen.
 void FollowDensity(HWND w) {
-  if (!Alive(w) || !w->widget || !w->widget->isWindow() || !w->widget->windowHandle()) return;
-  QWidget* top = w->widget;
-  const QScreen* screen = top->screen();
-  if (screen && top->isVisible() && top->windowHandle()->handle() &&
-      top->windowHandle()->devicePixelRatio() != screen->devicePixelRatio())
-    RenewNativeWindow(top);
-  if (w->heardRatio != 0) TranslateDensityChange(w, false);
+  if (!Alive(w) || !w->widget || !w->widget->isWindow()) return;
+  for (HWND drawn : WindowsInside(w->widget))
+    if (Alive(drawn) && drawn->fractional) drawn->fractional->FollowScale();
+  if (Alive(w) && w->heardRatio != 0) TranslateDensityChange(w, false);
+  if (const QScreen* screen = Alive(w) && w->widget ? w->widget->screen() : nullptr)
+    qCDebug(lcDensity, "the window's screen is at ratio %g", screen->devicePixelRatio());
 }
 
 }  // namespace
@@ -51,6 +53,7 @@ void TranslateDensityChange(HWND w, bool always) {
   const double ratio = w->widget->devicePixelRatioF();
   if (ratio == w->heardRatio && !always) return;  // told already
   w->heardRatio = ratio;
+  qCDebug(lcDensity, "the window's ratio is now %g", ratio);
   const int ppi = static_cast<int>(std::lround(96 * ratio));
   TMessage message{WM_DPICHANGED, static_cast<WPARAM>(MAKELPARAM(ppi, ppi)), 0, 0};
   Dispatch(w, message);
@@ -84,8 +87,8 @@ void WatchScreens() {
   // A screen plugged in may take a window at once: the compositor moves it back to the
   // output it was on before that was unplugged (KWin does). Qt 6.4's Wayland back end
   // then gives the native window the new output's scale but, as the output's screen is
-  // not made yet, leaves the window on its old screen and tells it nothing; the check
-  // above finds the two apart and makes the native window anew.
+  // not made yet, leaves the window on its old screen and tells it nothing; the window's
+  // ratio is then not the one its procedure heard of.
   QObject::connect(qApp, &QGuiApplication::screenAdded, qApp, follow);
   // A scale change that comes alone, which Qt 6.4 keeps to itself: where the compositor
   // keeps the output's size (mutter's default layout), none of the signals above fires.

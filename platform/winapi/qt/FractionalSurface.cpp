@@ -16,10 +16,12 @@
 #include <QOpenGLContext>
 #include <QPlatformSurfaceEvent>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -71,7 +73,14 @@ struct TFractionalSurface::TWayland {
   EGLConfig eglConfig = nullptr;
 
   int preferred = 0;  // the compositor's preferred scale for the surface, 120ths; 0 unknown
-  int used = 0;       // the scale frames are drawn at here, 120ths; 0 while they go to Qt's surface
+  // Qt's window's scale as last seen, 120ths (0 before), and whether frames stay on Qt's
+  // surface after Qt's window took another scale, until the compositor's preferred
+  // scale or the screen's differs from the one then (ScaleToUse).
+  int qtSeen = 0;
+  bool heldForQt = false;
+  int heldPreferred = 0;
+  int heldScreen = 0;
+  int used = 0;  // the scale frames are drawn at here, 120ths; 0 while they go to Qt's surface
   int x = 0, y = 0, width = 0, height = 0;  // last placed, logical pixels
   bool placed = false;
 
@@ -152,8 +161,8 @@ std::unique_ptr<TFractionalSurface> TFractionalSurface::Create(QWindow* gpuSurfa
   wl.registry = wl_display_get_registry(wl.displayOnQueue);
   wl_registry_add_listener(wl.registry, &TWayland::kRegistry, &wl);
   wl_display_roundtrip_queue(display, wl.queue);
-  if (!wl.compositor || !wl.subcompositor || !wl.viewporter || !wl.scales) {
-    qCDebug(lcSurface, "the compositor offers no fractional scales: the GPU surface stays Qt's");
+  if (!wl.compositor || !wl.subcompositor || !wl.viewporter || !QtLeavesScaleToUs(wl.scales != nullptr)) {
+    qCDebug(lcSurface, "the GPU surface stays Qt's");
     return nullptr;
   }
   TFractionalSurface* raw = made.get();
@@ -204,8 +213,10 @@ void TFractionalSurface::Make() {
   wl_surface_set_input_region(wl.surface, nothing);
   wl_region_destroy(nothing);
   wl.viewport = wp_viewporter_get_viewport(wl.viewporter, wl.surface);
-  wl.fractional = wp_fractional_scale_manager_v1_get_fractional_scale(wl.scales, wl.surface);
-  wp_fractional_scale_v1_add_listener(wl.fractional, &TWayland::kFractional, &wl);
+  if (wl.scales) {
+    wl.fractional = wp_fractional_scale_manager_v1_get_fractional_scale(wl.scales, wl.surface);
+    wp_fractional_scale_v1_add_listener(wl.fractional, &TWayland::kFractional, &wl);
+  }
   wl.placed = false;
   Place();
   wl_surface_commit(wl.surface);
@@ -259,8 +270,7 @@ void TFractionalSurface::Dispatch() {
 
 void TFractionalSurface::UpdateScale() {
   TWayland& wl = *wl_;
-  // A whole scale is the one Qt's own surface draws at: frames go there, as elsewhere.
-  const int used = wl.surface && wl.preferred % kScaleDenominator != 0 ? wl.preferred : 0;
+  const int used = ScaleToUse();
   if (used == wl.used) return;
   wl.used = used;
   if (used == 0 && wl.surface) {
@@ -272,6 +282,51 @@ void TFractionalSurface::UpdateScale() {
   }
   qCDebug(lcSurface, "frames of the GPU surface go to %s", used ? "the fractional surface" : "Qt's surface");
   if (changed_) QMetaObject::invokeMethod(qApp, changed_, Qt::QueuedConnection);
+}
+
+bool TFractionalSurface::QtLeavesScaleToUs(bool fractionalOffered) {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+  // From Qt 6.6 on, Qt's own windows take the compositor's fractional scale where it is
+  // offered, and follow every change of it: the GPU surface's own surface draws there.
+  return !fractionalOffered;
+#else
+  // Qt 6.4 draws its windows at whole scales only, at the one each was made with.
+  static_cast<void>(fractionalOffered);
+  return true;
+#endif
+}
+
+int TFractionalSurface::ScaleToUse() {
+  TWayland& wl = *wl_;
+  if (!wl.gpu || !wl.top) return 0;
+  // Qt's own surface draws at the scale its window was made with, or moved to another
+  // output with.
+  const int qt = static_cast<int>(std::lround(wl.gpu->devicePixelRatio() * kScaleDenominator));
+  const int screen =
+      wl.top->screen() ? static_cast<int>(std::lround(wl.top->screen()->devicePixelRatio() * kScaleDenominator)) : 0;
+  // Where Qt's window took another scale, it moved to another output: what the
+  // compositor said before is of the old place, and Qt's surface serves until it says
+  // something new or the screen's scale changes. Not where the window's screen is at
+  // another scale than Qt's window: Qt 6.4 leaves a window on its old screen when the
+  // output it moved to is new to it, and its widgets, the panel among them, keep that
+  // screen's ratio, so Qt's surface cannot show the panel's frames as drawn.
+  if (wl.qtSeen != 0 && qt != wl.qtSeen) {
+    wl.heldPreferred = wl.preferred;
+    wl.heldScreen = screen;
+    wl.heldForQt = true;
+  }
+  wl.qtSeen = qt;
+  if (wl.heldForQt && (wl.preferred != wl.heldPreferred || screen != wl.heldScreen)) wl.heldForQt = false;
+  if (!wl.surface || (wl.heldForQt && screen == qt)) return 0;
+  // The scale the compositor prefers for this surface, or else that of the window's
+  // screen, which is the output's own whole scale on Wayland; frames go to Qt's surface
+  // where that is the one wanted and the panel's own, as elsewhere.
+  const int wanted = wl.preferred != 0 ? wl.preferred : screen;
+  return wanted > 0 && (wanted != qt || screen != qt) ? wanted : 0;
+}
+
+void TFractionalSurface::FollowScale() {
+  if (wl_) UpdateScale();
 }
 
 void TFractionalSurface::Place() {

@@ -1,11 +1,15 @@
-// Inside the stand-in only: a window's GPU surface at the output's fractional scale on
-// Wayland.
+// Inside the stand-in only: a window's GPU surface at the output's own scale on
+// Wayland, where Qt draws the window at another.
 //
 // Qt 6.4 knows only whole buffer scales on Wayland: on an output at 150 % it draws
 // every window at 200 % and the compositor shrinks it, so no device pixel of the output
-// shows one picture pixel. Where the compositor offers fractional scales
-// (wp_fractional_scale_manager_v1) and viewports (wp_viewporter), as KWin 5.27 does,
-// the GPU surface's frames go instead to a surface of our own: a desynchronised
+// shows one picture pixel. And it keeps a window at the scale it was made with when
+// only the output's scale changes (a window moved to another screen follows): made at
+// 100 %, it is magnified by the compositor once the output is at 200 %. Where the
+// compositor offers viewports (wp_viewporter), as KWin 5.27, sway 1.7, weston 10 and
+// mutter 43 do, the GPU surface's frames then go instead to a surface of our own, at
+// the scale the compositor prefers for it (wp_fractional_scale_v1, where offered) or
+// else at its screen's (the output's whole scale): a desynchronised
 // subsurface of the top-level window's surface, over the GPU surface's place, with
 // buffer scale 1, its buffer exactly the output's device pixels under it (its logical
 // size times the scale the compositor prefers for it, rounded half away from zero), and
@@ -17,17 +21,19 @@
 //
 // The surface speaks on Qt's connection to the compositor, with a registry and an event
 // queue of its own, so that Qt's dispatch never sees its events. It is made when the
-// top-level window's native window is there and unmade before that goes (Qt makes the
-// native window anew when the scale of its screen changes, see Density.cpp).
+// top-level window's native window is there and unmade before that goes (when the
+// window is hidden). The native window itself stays through every change of scale, so
+// the compositor keeps its place, its workspace and its focus.
 //
 // Units: logical pixels are the compositor's (Qt's) surface coordinates; device pixels
 // are the output's.
 //
 // Implements: the fractional surface of one GPU surface, its scale, its placement and
 // size, making a GL context current on it and presenting its frames.
-// Leaves out: X11 and compositors without both protocols (sway 1.7, weston 10, GNOME 43
-// here): there the GPU surface is Qt's, as made; whole scales, which Qt's own surface
-// already draws one to one; the rest of the window (bars, notebook), which stays Qt's.
+// Leaves out: X11 and compositors without viewports: there the GPU surface is Qt's, as
+// made; scales that Qt's own surface already draws at; from Qt 6.6 on, compositors that
+// offer fractional scales, which Qt's windows then follow themselves; the rest of the
+// window (bars, notebook), which stays Qt's, at Qt's scale.
 #pragma once
 
 #include <functional>
@@ -48,9 +54,12 @@ class TFractionalSurface {
   TFractionalSurface& operator=(const TFractionalSurface&) = delete;
 
   // Device pixels per logical pixel of the frames drawn here; 0 while frames go to Qt's
-  // surface: the compositor has not said its scale yet, or it is a whole one that Qt's
-  // surface draws at as well, or the top-level window has no native window.
+  // surface: the scale wanted is the one Qt's surface draws at as well, or the
+  // top-level window has no native window.
   double Scale() const;
+
+  // Takes the scale now wanted into use, at once: the window's screen changed its scale.
+  void FollowScale();
 
   // A length in logical pixels as device pixels at Scale, as the compositor rounds it.
   int ToDevice(int logical) const;
@@ -77,9 +86,15 @@ class TFractionalSurface {
   void DropBuffer();
   // Makes the Wayland objects if they are due, and reads what the compositor said to them.
   void Dispatch();
-  // Takes the compositor's preferred scale into use, or Qt's surface where it is whole,
-  // and tells `changed_` when that changed.
+  // Takes ScaleToUse into use, or Qt's surface where it is 0, and tells `changed_` when
+  // that changed.
   void UpdateScale();
+  // Whether Qt leaves the scale of its windows' surfaces to the program where the
+  // compositor offers fractional scales (`fractionalOffered`) or not.
+  static bool QtLeavesScaleToUs(bool fractionalOffered);
+  // The scale frames are to be drawn at here, 120ths: the one wanted where Qt's surface
+  // draws at another, else 0. Notes Qt's window's scale as it goes.
+  int ScaleToUse();
   // Where the GPU surface sits on the top-level window's surface, logical pixels.
   void Place();
 

@@ -195,14 +195,6 @@ void PointerEntered(HWND window) {
   if (SameTopLevel(window, WindowSystem().leftCapture)) WindowSystem().leftCapture = nullptr;
 }
 
-void ReleaseCaptureInside(const QWidget* top) {
-  const HWND holder = WindowSystem().capture;
-  if (holder && Alive(holder) && holder->widget && (holder->widget == top || top->isAncestorOf(holder->widget))) {
-    FlushMove();
-    ReleaseCapture();
-  }
-}
-
 void ForgetInput(HWND window) {
   TWindowSystem& system = WindowSystem();
   if (system.move.window == window) system.move.window = nullptr;

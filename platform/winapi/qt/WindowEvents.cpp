@@ -34,6 +34,13 @@ bool Translate(HWND w, QEvent* e, double ratio, bool isWidget) {
       // Qt tells the top-level widget and each widget inside it; the form hears it once.
       if (isWidget && w->widget && w->widget->isWindow()) TranslateDensityChange(w, true);
       return true;
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+    // From Qt 6.6 on, a change of the window's own ratio on the same screen comes as this
+    // event alone (a fractional scale the compositor prefers for the window, say).
+    case QEvent::DevicePixelRatioChange:
+      if (isWidget && w->widget && w->widget->isWindow() && w->heardRatio != 0) TranslateDensityChange(w, false);
+      return true;
+#endif
     case QEvent::Leave:
       PointerLeft(w);
       return true;

@@ -31,19 +31,11 @@ bool TranslateMouse(HWND window, QMouseEvent* e, double ratio, bool coalesce, bo
 void PointerLeft(HWND window);
 void PointerEntered(HWND window);
 
-// Ends the capture, the pending move handed over first, when a window inside `top`
-// (or `top` itself) holds it.
-void ReleaseCaptureInside(const QWidget* top);
-
 // The top-level window's density changed, or it moved to another screen (`always`):
 // see Density.cpp.
 void TranslateDensityChange(HWND window, bool always);
 
 // Watches the screens' scales from now on; the first call only.
 void WatchScreens();
-
-// Makes the native window of the top-level widget `top`, a plain window's, anew at its
-// screen's present scale (WindowWidgets.cpp).
-void RenewNativeWindow(QWidget* top);
 
 }  // namespace WindowTable

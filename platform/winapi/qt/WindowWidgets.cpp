@@ -28,20 +28,6 @@ class TPlainWidget final : public QWidget {
     setAttribute(Qt::WA_OpaquePaintEvent);
   }
 
-  // Makes the native window and those inside it anew, at its screen's present scale,
-  // and shows it again. Only the native windows are made anew: the widgets and the
-  // window objects stay (a widget's own destroy() would delete the window object the
-  // GPU surface's container holds on to). The window goes off the screen and comes
-  // back, and the compositor may place it anew.
-  // A window inside that holds the mouse capture loses it first: the compositor's grab
-  // of the pointer goes with the native window, and the held button's input with it.
-  void Renew() {
-    ReleaseCaptureInside(this);
-    hide();
-    windowHandle()->destroy();
-    show();
-  }
-
  protected:
   bool event(QEvent* e) override {
     if (e->type() == QEvent::Paint) {
@@ -166,10 +152,6 @@ class TGpuSurface final : public QWindow {
 }  // namespace
 
 namespace WindowTable {
-
-void RenewNativeWindow(QWidget* top) {
-  if (auto* plain = dynamic_cast<TPlainWidget*>(top)) plain->Renew();
-}
 
 QWidget* NewPlainWidget(HWND window, QWidget* parent) {
   WatchScreens();

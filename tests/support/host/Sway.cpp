@@ -208,6 +208,15 @@ void SwayServer::Command(const std::string& command) const {
     throw std::runtime_error("swaymsg " + command + " failed (exit " + std::to_string(status) + "): " + ReadFile(log));
 }
 
+std::string SwayServer::Query(const std::string& type) const {
+  const std::string log = clientDir_ + "/swaymsg-query.log";
+  fs::remove(log);
+  const pid_t pid = Spawn({"swaymsg", "-r", "-t", type}, {"SWAYSOCK=" + ipcSocket_}, clientDir_, log);
+  const int status = WaitFor(pid, kToolTimeout);
+  if (status != 0) throw std::runtime_error("swaymsg -t " + type + " failed (exit " + std::to_string(status) + ")");
+  return ReadFile(log);
+}
+
 OutputShot SwayServer::Screenshot() const {
   const std::string png = clientDir_ + "/shot.png";
   fs::remove(png);

@@ -8,7 +8,8 @@
 // output's scale while a program runs and places sway's pointer (`seat seat0 cursor
 // set X Y`); a virtual pointer device that moves it and presses its buttons (real
 // Wayland input, through sway's own input handling); screenshots of the
-// output (grim); the environment a Wayland client needs to reach it.
+// output (grim); its tree of windows (swaymsg -t get_tree); the environment a Wayland
+// client needs to reach it.
 // sway refuses to run as root: a test run as root starts it as the system's
 // unprivileged user "nobody" (setpriv), in a runtime folder of that user's; its
 // clients, the program and the tools, stay the test's. On the headless back end sway's
@@ -54,6 +55,11 @@ class SwayServer {
   // Runs one sway command (what follows `swaymsg`, e.g. "output HEADLESS-1 scale 2").
   // Throws std::runtime_error when sway refuses it.
   void Command(const std::string& command) const;
+
+  // sway's tree of outputs, workspaces and windows as swaymsg prints it (JSON), or
+  // another of its lists with `type` ("get_workspaces", say). Throws std::runtime_error
+  // when swaymsg fails.
+  std::string Query(const std::string& type = "get_tree") const;
 
   // Moves sway's pointer by (dx, dy) logical pixels of its layout, and presses (`down`)
   // or releases `button` (1 left, 2 middle, 3 right), as an input device does: the
