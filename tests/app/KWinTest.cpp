@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <utility>
@@ -13,6 +14,7 @@
 #include "KWin.h"
 #include "OutputPicture.h"
 #include "ProgramHarness.h"
+#include "TempFolder.h"
 
 namespace {
 
@@ -52,10 +54,12 @@ const ReferencePicture& Picture() {
 // given, changes KWin's outputs or pointer before the program starts.
 class KWinProgram {
  public:
-  explicit KWinProgram(double scale, int outputs = 1, const std::function<void(KWinServer&)>& prepare = {})
+  // `environment` adds to what makes the program KWin's client ("NAME=value").
+  explicit KWinProgram(double scale, int outputs = 1, const std::function<void(KWinServer&)>& prepare = {},
+                       const std::vector<std::string>& environment = {})
       : scale_(scale),
         kwin_(OutputAt(scale, outputs)),
-        program_(PRYN_EXE, "", Prepared(kwin_, prepare).ClientEnvironment()) {}
+        program_(PRYN_EXE, "", With(Prepared(kwin_, prepare).ClientEnvironment(), environment)) {}
 
   // Waits until the picture's top-left shows with the whole panel pixel-exact, one
   // picture pixel per device pixel, at the panel's device size at this scale. After
@@ -111,6 +115,13 @@ class KWinProgram {
       SavePng(last_.pixels, last_.width, last_.height, "pryn-kwin-drag.png");
     }
     return differences;
+  }
+
+  // The pixels of the panel, where the last wait found it, that differ from the
+  // picture at its top-left in a screenshot taken now.
+  int PanelDifferencesNow() {
+    last_ = kwin_.Screenshot(output_);
+    return Differences(0, 0, nullptr);
   }
 
   // Sets the output's scale while the program runs.
@@ -172,6 +183,11 @@ class KWinProgram {
   static KWinServer& Prepared(KWinServer& kwin, const std::function<void(KWinServer&)>& prepare) {
     if (prepare) prepare(kwin);
     return kwin;
+  }
+
+  static std::vector<std::string> With(std::vector<std::string> environment, const std::vector<std::string>& more) {
+    environment.insert(environment.end(), more.begin(), more.end());
+    return environment;
   }
 
   // Takes a screenshot and finds the panel in it: the pixels that differ from the
@@ -245,6 +261,64 @@ INSTANTIATE_TEST_SUITE_P(KWin, KWinScale,
                                            KWinScales{"HalfOneHalf", {1.5, 1, 1.5}},
                                            KWinScales{"HalfQuarterThreeQuarters", {1.5, 1.25, 1.75}}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+class KWinHeldDevice : public ::testing::TestWithParam<double> {};
+
+// At a fractional scale, the frames drawn before the graphics device takes over are
+// already at the output's scale: held back, the device leaves the panel to them, and
+// the screenshot shows every panel pixel exact, one picture pixel per device pixel, as
+// does the frame after a drag with either button. Released, the device takes over: every
+// screenshot from then until the surface of the frames before it is gone shows the
+// panel exact (no frame of another size, no gap between the two), as does the one after,
+// and the panel still follows the drag.
+TEST_P(KWinHeldDevice, TheFramesBeforeTheTakeOverAreExactToo) {
+  // What the program says once the frames before the device's have no surface any more.
+  const std::string kHandedOver = "the surface of the processor's frames is gone";
+  const TTempFolder state("pryn-kwin-held");
+  const std::string hold = state / "device-may-start";
+  KWinProgram pryn(
+      GetParam(), 1, {},
+      {"PRYN_TEST_HOLD_DEVICE=" + hold, "QT_LOGGING_RULES=pryn.startup.debug=true;pryn.surface.debug=true"});
+  const auto said = [&pryn](const std::string& text) {
+    return pryn.Program().StandardError().find(text) != std::string::npos;
+  };
+  const auto tookOver = [&] { return said("tiles:"); };
+  {
+    SCOPED_TRACE("before the device takes over");
+    ASSERT_TRUE(pryn.WaitForPanel(kStartTimeoutMs));
+    Spot offset{0, 0};
+    EXPECT_EQ(pryn.Drag(1, 100, 100, 32, -12, &offset), 0) << "left-button drag";
+    EXPECT_EQ(pryn.Drag(3, 200, 200, -32, 12, &offset), 0) << "right-button drag back";
+    ASSERT_FALSE(tookOver()) << "the device took over while held back";
+    if (HasFailure()) return;
+  }
+  std::ofstream(hold).put('\n');
+  {
+    SCOPED_TRACE("while the device takes over");
+    int shots = 0;
+    for (bool over = false; !over && !HasFailure() && shots < 1000; ++shots) {
+      over = said(kHandedOver);
+      EXPECT_EQ(pryn.PanelDifferencesNow(), 0) << "screenshot " << shots << (over ? ", after the hand-over" : "");
+    }
+    ASSERT_TRUE(pryn.Program().WaitForStandardError(kHandedOver, 20000)) << pryn.Program().StandardError();
+    ASSERT_TRUE(tookOver()) << pryn.Program().StandardError();
+    std::printf("%d screenshots during the take-over, all exact\n", shots);
+    if (HasFailure()) return;
+  }
+  {
+    SCOPED_TRACE("after the device took over");
+    ASSERT_TRUE(pryn.WaitForPanel(kFrameTimeoutMs));
+    Spot offset{0, 0};
+    EXPECT_EQ(pryn.Drag(1, 100, 100, 32, -12, &offset), 0) << "left-button drag";
+    EXPECT_EQ(pryn.Drag(3, 200, 200, -32, 12, &offset), 0) << "right-button drag back";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(KWin, KWinHeldDevice, ::testing::Values(1.25, 1.5, 1.75), [](const auto& info) {
+  return info.param == 1.25  ? std::string("OneAndAQuarter")
+         : info.param == 1.5 ? std::string("OneAndAHalf")
+                             : std::string("OneAndThreeQuarters");
+});
 
 class KWinDragOutside : public ::testing::TestWithParam<double> {};
 

@@ -60,6 +60,8 @@ class TPlainWidget final : public QWidget {
   void Paint(QPaintEvent* e) {
     // Once the window has a GPU surface, the surface is what shows; it paints on expose.
     if (!Alive(w_) || w_->surface) return;
+    PrepareProcessorPaint(w_);
+    if (!Alive(w_)) return;
     const double r = devicePixelRatioF();
     const QRect area = e->rect();
     w_->erase = true;
