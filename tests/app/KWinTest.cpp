@@ -3,7 +3,10 @@
 // output in device pixels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -122,6 +125,19 @@ class KWinProgram {
   int PanelDifferencesNow() {
     last_ = kwin_.Screenshot(output_);
     return Differences(0, 0, nullptr);
+  }
+
+  // Takes a screenshot: whether anything of the program shows in it (any pixel not the
+  // empty output's colour, that of its top-left corner), and if so, the panel's pixels
+  // that differ from the picture at its top-left where the picture's corner shows
+  // (-1: nowhere).
+  int ShownPanelDifferences(bool* shows) {
+    last_ = kwin_.Screenshot(output_);
+    const std::uint32_t empty = last_.pixels.empty() ? 0 : last_.pixels.front();
+    *shows = std::any_of(last_.pixels.begin(), last_.pixels.end(), [empty](std::uint32_t p) { return p != empty; });
+    if (!*shows) return 0;
+    panel_ = FindPictureCorner(last_, Picture());
+    return panel_.x >= 0 ? Differences(0, 0, nullptr) : -1;
   }
 
   // Sets the output's scale while the program runs.
@@ -315,6 +331,37 @@ TEST_P(KWinHeldDevice, TheFramesBeforeTheTakeOverAreExactToo) {
 }
 
 INSTANTIATE_TEST_SUITE_P(KWin, KWinHeldDevice, ::testing::Values(1.25, 1.5, 1.75), [](const auto& info) {
+  return info.param == 1.25  ? std::string("OneAndAQuarter")
+         : info.param == 1.5 ? std::string("OneAndAHalf")
+                             : std::string("OneAndThreeQuarters");
+});
+
+class KWinFromTheStart : public ::testing::TestWithParam<double> {};
+
+// At a fractional scale, screenshots one after another from the program's start until
+// the frames before the device's have no surface any more, and one after: in every one
+// that shows anything of the program, the panel shows the picture exactly, one picture
+// pixel per device pixel, never shrunk or magnified.
+TEST_P(KWinFromTheStart, NoFrameShowsThePictureAtAnotherSize) {
+  const std::string kHandedOver = "the surface of the processor's frames is gone";
+  KWinProgram pryn(GetParam(), 1, {}, {"QT_LOGGING_RULES=pryn.surface.debug=true"});
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartTimeoutMs);
+  int shown = 0;
+  bool over = false;
+  while (!over && std::chrono::steady_clock::now() < deadline) {
+    over = pryn.Program().StandardError().find(kHandedOver) != std::string::npos;
+    bool shows = false;
+    const int differences = pryn.ShownPanelDifferences(&shows);
+    if (!shows) continue;
+    ++shown;
+    ASSERT_EQ(differences, 0) << "screenshot " << shown << " showing the program"
+                              << (differences < 0 ? ": the picture's top-left shows nowhere at one to one" : "");
+  }
+  ASSERT_TRUE(over) << pryn.Program().StandardError();
+  std::printf("%d screenshots showed the program, all exact\n", shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(KWin, KWinFromTheStart, ::testing::Values(1.25, 1.5, 1.75), [](const auto& info) {
   return info.param == 1.25  ? std::string("OneAndAQuarter")
          : info.param == 1.5 ? std::string("OneAndAHalf")
                              : std::string("OneAndThreeQuarters");
