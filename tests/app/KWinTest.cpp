@@ -278,12 +278,13 @@ INSTANTIATE_TEST_SUITE_P(KWin, KWinScale,
                                            KWinScales{"HalfQuarterThreeQuarters", {1.5, 1.25, 1.75}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-class KWinHeldDevice : public ::testing::TestWithParam<double> {};
+class KWinHeldDevice : public ::testing::TestWithParam<KWinScales> {};
 
 // At a fractional scale, the frames drawn before the graphics device takes over are
 // already at the output's scale: held back, the device leaves the panel to them, and
 // the screenshot shows every panel pixel exact, one picture pixel per device pixel, as
-// does the frame after a drag with either button. Released, the device takes over: every
+// does the frame after a drag with either button, and after each change of the scale
+// while still held back. Released, the device takes over: every
 // screenshot from then until the surface of the frames before it is gone shows the
 // panel exact (no frame of another size, no gap between the two), as does the one after,
 // and the panel still follows the drag.
@@ -292,16 +293,18 @@ TEST_P(KWinHeldDevice, TheFramesBeforeTheTakeOverAreExactToo) {
   const std::string kHandedOver = "the surface of the processor's frames is gone";
   const TTempFolder state("pryn-kwin-held");
   const std::string hold = state / "device-may-start";
+  const std::vector<double>& scales = GetParam().scales;
   KWinProgram pryn(
-      GetParam(), 1, {},
+      scales.front(), 1, {},
       {"PRYN_TEST_HOLD_DEVICE=" + hold, "QT_LOGGING_RULES=pryn.startup.debug=true;pryn.surface.debug=true"});
   const auto said = [&pryn](const std::string& text) {
     return pryn.Program().StandardError().find(text) != std::string::npos;
   };
   const auto tookOver = [&] { return said("tiles:"); };
-  {
-    SCOPED_TRACE("before the device takes over");
-    ASSERT_TRUE(pryn.WaitForPanel(kStartTimeoutMs));
+  for (std::size_t i = 0; i < scales.size(); ++i) {
+    if (i > 0) pryn.SetScale(scales[i]);
+    SCOPED_TRACE("before the device takes over, at scale " + std::to_string(scales[i]));
+    ASSERT_TRUE(pryn.WaitForPanel(i == 0 ? kStartTimeoutMs : 10000));
     Spot offset{0, 0};
     EXPECT_EQ(pryn.Drag(1, 100, 100, 32, -12, &offset), 0) << "left-button drag";
     EXPECT_EQ(pryn.Drag(3, 200, 200, -32, 12, &offset), 0) << "right-button drag back";
@@ -330,11 +333,12 @@ TEST_P(KWinHeldDevice, TheFramesBeforeTheTakeOverAreExactToo) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(KWin, KWinHeldDevice, ::testing::Values(1.25, 1.5, 1.75), [](const auto& info) {
-  return info.param == 1.25  ? std::string("OneAndAQuarter")
-         : info.param == 1.5 ? std::string("OneAndAHalf")
-                             : std::string("OneAndThreeQuarters");
-});
+INSTANTIATE_TEST_SUITE_P(KWin, KWinHeldDevice,
+                         ::testing::Values(KWinScales{"OneAndAQuarter", {1.25}}, KWinScales{"OneAndAHalf", {1.5}},
+                                           KWinScales{"OneAndThreeQuarters", {1.75}},
+                                           KWinScales{"HalfQuarterThreeQuarters", {1.5, 1.25, 1.75}},
+                                           KWinScales{"HalfOneHalf", {1.5, 1, 1.5}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 class KWinFromTheStart : public ::testing::TestWithParam<double> {};
 
