@@ -14,9 +14,7 @@ namespace WindowTable {
 
 void PrepareProcessorPaint(HWND w) {
   if (!Alive(w) || !w->processorSurface || w->surface) return;
-  const double before = w->processorSurface->Scale();
-  w->processorSurface->MakeNow();
-  if (w->processorSurface->Scale() != before) TranslateResize(w);
+  if (w->processorSurface->MakeNow()) TranslateResize(w);
 }
 
 }  // namespace WindowTable

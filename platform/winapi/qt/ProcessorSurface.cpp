@@ -283,6 +283,14 @@ void TProcessorSurface::Make() {
   UpdateScale();
 }
 
+bool TProcessorSurface::MakeNow() {
+  const int before = wl_->used;
+  quiet_ = true;
+  Make();
+  quiet_ = false;
+  return wl_->used != before;
+}
+
 void TProcessorSurface::Unmake() {
   TWayland& wl = *wl_;
   const bool wasMade = wl.surface != nullptr;
@@ -321,7 +329,7 @@ void TProcessorSurface::UpdateScale() {
     wl_display_flush(wl.display);
   }
   qCDebug(lcProcessorSurface, "the processor's frames go to %s", used ? "a surface of our own" : "Qt's painting");
-  if (changed_) QMetaObject::invokeMethod(qApp, changed_, Qt::QueuedConnection);
+  if (changed_ && !quiet_) QMetaObject::invokeMethod(qApp, changed_, Qt::QueuedConnection);
 }
 
 void TProcessorSurface::Place() {

@@ -48,9 +48,9 @@ class TProcessorSurface {
   double Scale() const;
 
   // Makes the Wayland objects under the top-level window's surface now, if they are due
-  // and that surface is there, and reads the compositor's scale for them (which may
-  // change Scale: `changed` is told).
-  void MakeNow() { Make(); }
+  // and that surface is there, and reads the compositor's scale for them; returns
+  // whether that changed Scale, which the caller then follows (`changed` is not told).
+  bool MakeNow();
 
   // A length in logical pixels as device pixels at Scale, as the compositor rounds it.
   int ToDevice(int logical) const;
@@ -67,6 +67,7 @@ class TProcessorSurface {
   void Unmake();
   void Dispatch();
   void UpdateScale();
+  bool quiet_ = false;  // UpdateScale leaves `changed_` untold
   void Place();
 
   std::unique_ptr<TWayland> wl_;
