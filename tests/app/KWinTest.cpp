@@ -394,6 +394,7 @@ struct KWinResize {
   const char* name;
   double scale;
   std::vector<std::pair<int, int>> sizes;
+  bool held = false;  // the device held back throughout, then let take over
 };
 
 void PrintTo(const KWinResize& resize, std::ostream* out) { *out << resize.name; }
@@ -404,9 +405,15 @@ class KWinResizeAt : public ::testing::TestWithParam<KWinResize> {};
 // narrower and lower, to odd sizes whose device sizes are fractions rounded (the
 // panel's buffer then has its own rounding to follow): after each, every device pixel
 // of the panel is still the picture's, and a drag still follows the pointer exactly.
+// Held, the frames drawn before the device takes over do the same, and once it has
+// taken over at the last size, the panel is still exact.
 TEST_P(KWinResizeAt, ThePictureStaysExact) {
   const KWinResize& resize = GetParam();
-  KWinProgram pryn(resize.scale);
+  const TTempFolder state("pryn-kwin-resize");
+  const std::string hold = state / "device-may-start";
+  std::vector<std::string> environment;
+  if (resize.held) environment = {"PRYN_TEST_HOLD_DEVICE=" + hold, "QT_LOGGING_RULES=pryn.startup.debug=true"};
+  KWinProgram pryn(resize.scale, 1, {}, environment);
   pryn.Place(KWinProgram::kClientWidth, KWinProgram::kClientHeight);
   ASSERT_TRUE(pryn.WaitForPanel(kStartTimeoutMs));
   for (const auto& [width, height] : resize.sizes) {
@@ -418,11 +425,22 @@ TEST_P(KWinResizeAt, ThePictureStaysExact) {
     EXPECT_EQ(pryn.Drag(1, 80, 108, 40, -28, &offset), 0) << "drag back";
     if (HasFailure()) return;
   }
+  if (!resize.held) return;
+  ASSERT_EQ(pryn.Program().StandardError().find("tiles:"), std::string::npos) << "the device took over while held";
+  std::ofstream(hold).put('\n');
+  ASSERT_TRUE(pryn.Program().WaitForStandardError("tiles:", 20000)) << pryn.Program().StandardError();
+  SCOPED_TRACE("after the device took over");
+  ASSERT_TRUE(pryn.WaitForPanel(kFrameTimeoutMs));
+  Spot offset{0, 0};
+  EXPECT_EQ(pryn.Drag(1, 120, 80, -40, 28, &offset), 0) << "drag";
 }
 
 INSTANTIATE_TEST_SUITE_P(KWin, KWinResizeAt,
                          ::testing::Values(KWinResize{"OneAndAHalf", 1.5, {{1101, 633}, {801, 477}}},
-                                           KWinResize{"OneAndThreeQuarters", 1.75, {{1003, 611}, {777, 501}}}),
+                                           KWinResize{"OneAndThreeQuarters", 1.75, {{1003, 611}, {777, 501}}},
+                                           KWinResize{"OneAndAHalfHeld", 1.5, {{1101, 633}, {801, 477}}, true},
+                                           KWinResize{
+                                               "OneAndThreeQuartersHeld", 1.75, {{1003, 611}, {777, 501}}, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A screen unplugged while the program runs, and plugged in again: two outputs side by
