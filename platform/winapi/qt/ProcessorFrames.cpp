@@ -4,6 +4,8 @@
 #include <QMetaObject>
 #include <QWidget>
 
+#include <cmath>
+
 #include "QtWindows.h"
 #include "WindowEvents.h"
 #include "WindowTable.h"
@@ -25,6 +27,10 @@ bool ProcessorFramesOnOwnSurface(HWND w) {
   if (!Alive(w) || !w->widget || w->surface) return false;
   if (!w->processorSurfaceTried) {
     w->processorSurfaceTried = true;
+    // Where Qt's own pixel ratio is fractional, the device draws the first frame: there
+    // are no frames on the processor to present.
+    const double qtRatio = RatioOf(w->widget);
+    if (qtRatio != std::floor(qtRatio)) return false;
     w->processorSurface = TProcessorSurface::Create(w->widget, [w] {
       if (Alive(w)) SurfaceScaleChanged(w);
     });
