@@ -72,7 +72,7 @@ class KWinProgram {
     std::string first;
     const int differences = WaitUntilExact(
         [&] {
-          if (placed_) kwin_.PlaceWindow("pryn", kLeft, kTop, clientWidth_, clientHeight_);
+          if (placed_) kwin_.PlaceWindow("pryn", left_, top_, clientWidth_, clientHeight_);
           return PanelDifferences(&first);
         },
         timeoutMs, 100);
@@ -92,17 +92,23 @@ class KWinProgram {
   }
 
   // The same, along `path`: where the pointer goes in turn, logical pixels from where
-  // the button went down; the button comes up at the last of them.
-  int DragAlong(int button, int x, int y, const std::vector<std::pair<double, double>>& path, Spot* offset) {
+  // the button went down; the button comes up at the last of them. KWin's pointer
+  // reaches the program in whole logical pixels; at a fractional scale they may be
+  // fractions of a device pixel.
+  int DragAlong(int button, double x, double y, const std::vector<std::pair<double, double>>& path, Spot* offset) {
     const double startX = originX_ + panel_.x / scale_ + x, startY = panel_.y / scale_ + y;
     kwin_.PointerMoveTo(startX, startY);
     kwin_.PointerButton(button, true);
     for (const auto& [dx, dy] : path) kwin_.PointerMoveTo(startX + dx, startY + dy);
     kwin_.PointerButton(button, false);
     kwin_.PointerMoveTo(0, 0);  // clear of the window
+    // Each end of the drag is on the device pixel nearest to it, one halfway between
+    // two on the right or lower one, on either side of the panel's edge alike: the
+    // picture moves by the difference.
+    const auto device = [this](double at) { return static_cast<int>(std::floor(at * scale_ + 0.5)); };
     const double dx = path.back().first, dy = path.back().second;
-    offset->x += static_cast<int>(std::lround(dx * scale_));
-    offset->y += static_cast<int>(std::lround(dy * scale_));
+    offset->x += device(x + dx) - device(x);
+    offset->y += device(y + dy) - device(y);
     const int differences = WaitUntilExact(
         [&] {
           last_ = kwin_.Screenshot(output_);
@@ -146,10 +152,12 @@ class KWinProgram {
     scale_ = scale;
   }
 
-  // Puts the window's client area at (kLeft, kTop) with the given size in logical
+  // Puts the window's client area at (left, top) with the given size in logical
   // pixels, from the next WaitForPanel on; the panel takes what the client area gains.
-  void Place(int clientWidth, int clientHeight) {
+  void Place(int clientWidth, int clientHeight, int left = kLeft, int top = kTop) {
     placed_ = true;
+    left_ = left;
+    top_ = top;
     clientWidth_ = clientWidth;
     clientHeight_ = clientHeight;
     panelWidth_ = clientWidth - kBesidePanel;
@@ -234,7 +242,9 @@ class KWinProgram {
   Spot panel_;
   int panelWidth_ = kPanelWidth;  // logical pixels
   int panelHeight_ = kPanelHeight;
-  bool placed_ = false;  // the window is kept at (kLeft, kTop), this size:
+  bool placed_ = false;  // the window is kept at (left_, top_), this size:
+  int left_ = kLeft;
+  int top_ = kTop;
   int clientWidth_ = 0;
   int clientHeight_ = 0;
 };
@@ -369,6 +379,111 @@ INSTANTIATE_TEST_SUITE_P(KWin, KWinFromTheStart, ::testing::Values(1.25, 1.5, 1.
   return info.param == 1.25  ? std::string("OneAndAQuarter")
          : info.param == 1.5 ? std::string("OneAndAHalf")
                              : std::string("OneAndThreeQuarters");
+});
+
+// A drag in the table of every scale's drags: the button, where it goes down (panel
+// position, logical pixels) and where the pointer goes in turn, logical pixels from
+// there; the button comes up at the last of them.
+struct KWinStepDrag {
+  const char* name;
+  int button;
+  int x, y;
+  std::vector<std::pair<int, int>> path;
+};
+
+const KWinStepDrag kKWinStepDrags[] = {
+    // Multiples of 4: whole device pixels at every scale tried.
+    {"WholeSteps", 1, 100, 100, {{16, -8}, {32, -16}}},
+    // Odd steps: fractions of a device pixel at the fractional scales.
+    {"OddSteps", 2, 200, 200, {{9, 5}, {17, -13}}},
+    // One logical pixel at a time from a position that is itself a fraction.
+    {"OnePixelSteps", 3, 301, 303, {{1, 0}, {2, 1}, {3, 1}, {4, 2}, {5, 3}, {7, 3}}},
+    // Out past the panel's top-left corner, left of and above the window, where the
+    // positions are negative (at 1.5 the last is halfway between two device pixels),
+    // and released there.
+    {"PastTheEdge", 1, 8, 8, {{-5, -3}, {-13, -11}, {-17, -19}}},
+};
+
+// The nearest whole logical position inside the panel that falls halfway between two
+// device pixels at `scale`; 0 where there is none (the whole scales).
+int HalfwayPosition(double scale) {
+  for (int at = 1; at <= 4; ++at)
+    if (std::fmod(at * scale, 1.0) == 0.5) return at;
+  return 0;
+}
+
+// A drag along one axis in whole logical pixels that moves the picture by `by` device
+// pixels at `scale`: where it begins, at `from` or a little after, and how far it goes.
+std::pair<int, int> WholeDragBy(double scale, int from, int by) {
+  const auto device = [scale](int at) { return static_cast<int>(std::floor(at * scale + 0.5)); };
+  const int about = static_cast<int>(std::lround(by / scale));
+  for (int start = from; start < from + 4; ++start)
+    for (int length = about - 2; length <= about + 2; ++length)
+      if (device(start + length) - device(start) == by) return {start, length};
+  return {from, about};
+}
+
+class KWinDragSteps : public ::testing::TestWithParam<double> {};
+
+// At every output scale, whole or fractional, the pointer's position converts to
+// device pixels by the same rule on every path input takes: held back, the device
+// leaves the frames and the input to Qt's widgets (at fractional scales the frames
+// drawn on the processor are on a surface of their own); released, the GPU surface
+// takes both. A table of drags with whole, odd and one-pixel steps, each button, out
+// past the panel's edge, and at the fractional scales one from halfway between two
+// device pixels inside the panel to the same place mirrored outside it: after each,
+// every device pixel of the panel shows the picture where the drag's two ends, each on
+// its nearest device pixel, put it, so that the picture moves as far as the pointer
+// wherever the drag crosses the edge. The table runs held back, then once the device
+// has taken over. Fractional scales are KWin's alone among the compositors tested:
+// sway 1.7 and weston offer no fractional-scale protocol (a fractional output there
+// shows a window of Qt's next whole scale scaled down).
+TEST_P(KWinDragSteps, EveryDragMovesThePictureExactlyBeforeAndAfterTheTakeOver) {
+  const double scale = GetParam();
+  const TTempFolder state("pryn-kwin-steps");
+  const std::string hold = state / "device-may-start";
+  KWinProgram pryn(scale, 1, {}, {"PRYN_TEST_HOLD_DEVICE=" + hold, "QT_LOGGING_RULES=pryn.startup.debug=true"});
+  const auto tookOver = [&pryn] { return pryn.Program().StandardError().find("tiles:") != std::string::npos; };
+  // The panel's surface at a logical position that is a whole device pixel at every
+  // scale tried: positions on it are then the pointer's less a whole number.
+  pryn.Place(KWinProgram::kClientWidth, KWinProgram::kClientHeight, 200, 204);
+  ASSERT_TRUE(pryn.WaitForPanel(kStartTimeoutMs));
+  const int half = HalfwayPosition(scale);
+  for (const bool held : {true, false}) {
+    SCOPED_TRACE(held ? "before the device takes over" : "after the device took over");
+    if (!held) {
+      std::ofstream(hold).put('\n');
+      ASSERT_TRUE(pryn.Program().WaitForStandardError("tiles:", 20000)) << pryn.Program().StandardError();
+      ASSERT_TRUE(pryn.WaitForPanel(kFrameTimeoutMs));
+    }
+    Spot offset{0, 0};
+    for (const KWinStepDrag& drag : kKWinStepDrags) {
+      SCOPED_TRACE(drag.name);
+      std::vector<std::pair<double, double>> path(drag.path.begin(), drag.path.end());
+      EXPECT_EQ(pryn.DragAlong(drag.button, drag.x, drag.y, path, &offset), 0);
+      if (HasFailure()) return;
+    }
+    if (half > 0) {
+      EXPECT_EQ(pryn.DragAlong(3, half, half, {{-2.0 * half, -2.0 * half}}, &offset), 0) << "across the edge, halfway";
+      if (HasFailure()) return;
+    }
+    // Back to the picture's top-left, where the next run of the table starts.
+    const auto [fromX, byX] = WholeDragBy(scale, 400, -offset.x);
+    const auto [fromY, byY] = WholeDragBy(scale, 300, -offset.y);
+    EXPECT_EQ(pryn.DragAlong(1, fromX, fromY, {{byX, byY}}, &offset), 0) << "back";
+    EXPECT_EQ(offset.x, 0);
+    EXPECT_EQ(offset.y, 0);
+    EXPECT_EQ(tookOver(), !held) << pryn.Program().StandardError();
+    if (HasFailure()) return;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(KWin, KWinDragSteps, ::testing::Values(1.0, 1.25, 1.5, 1.75, 2.0), [](const auto& info) {
+  return info.param == 1.0    ? std::string("One")
+         : info.param == 1.25 ? std::string("OneAndAQuarter")
+         : info.param == 1.5  ? std::string("OneAndAHalf")
+         : info.param == 1.75 ? std::string("OneAndThreeQuarters")
+                              : std::string("Two");
 });
 
 class KWinDragOutside : public ::testing::TestWithParam<double> {};

@@ -73,7 +73,7 @@ bool Dispatch(HWND w, TMessage& message) {
 
 double RatioOf(const QWidget* widget) { return widget ? widget->devicePixelRatioF() : Native::ScreenPixelRatio(); }
 
-int ToDevice(double logical, double ratio) { return static_cast<int>(std::lround(logical * ratio)); }
+int ToDevice(double logical, double ratio) { return static_cast<int>(std::floor(logical * ratio + 0.5)); }
 
 double FractionalScale(HWND w) {
   if (!Alive(w)) return 0;

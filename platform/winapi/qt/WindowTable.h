@@ -123,7 +123,9 @@ void PrepareProcessorPaint(HWND window);
 // Device pixels per logical pixel of the widget (of the primary screen when null).
 double RatioOf(const QWidget* widget);
 
-// A length in logical pixels as device pixels.
+// A length or a position in logical pixels as device pixels: the nearest, one halfway
+// between two going to the right or lower one on either side of zero alike, so that a
+// drag's two ends round the same way wherever it crosses a window's edge.
 int ToDevice(double logical, double ratio);
 
 // The Qt objects that carry a window's events into its procedure.
