@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +29,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ProgramHarness.h"
@@ -901,6 +903,73 @@ TEST_P(QtProgramTest, ReadsTheFontConfigurationOnce) {
   }
   close(watch);
   EXPECT_EQ(openings, 1) << program_->StandardError();
+}
+
+// A drag in the table of every scale's drags: the button, where it goes down (client
+// position, device pixels) and where the pointer goes in turn, device pixels from
+// there; the button comes up at the last of them.
+struct StepDrag {
+  const char* name;
+  unsigned button;
+  int x, y;
+  std::vector<std::pair<int, int>> path;
+};
+
+const StepDrag kStepDrags[] = {
+    {"WholeSteps", 1, 100, 100, {{20, -10}, {40, -20}}},
+    {"OddSteps", 2, 301, 203, {{17, 9}, {33, -25}}},
+    // One device pixel at a time: at the fractional scales each position between is a
+    // fraction of a unit, which Qt's own widget positions round away.
+    {"OnePixelSteps", 3, 401, 301, {{1, 0}, {2, 1}, {3, 1}, {4, 2}, {5, 3}, {7, 3}}},
+    // Out past the panel's top-left corner, left of and above the window, where the
+    // positions are negative, and released there.
+    {"PastTheEdge", 1, 5, 7, {{-4, -5}, {-12, -16}, {-17, -19}}},
+    {"BackFromPastTheEdge", 3, 3, 2, {{-9, -7}, {-4, -3}, {21, 13}}},
+};
+
+// At every scale Qt may have, whole or fractional, the pointer's position converts to
+// the same device pixels on every path input takes: the widget's events while the
+// frames are drawn on the processor, the GPU surface's once the device has taken over.
+// A table of drags with whole, odd and one-pixel steps, each button, out past the
+// panel's edge: after each, every whole device pixel of the panel shows the picture
+// moved exactly as far as the pointer. Where Qt's ratio is whole the table runs with
+// the device held back, then again once it has taken over; where it is fractional the
+// device draws from the first frame.
+TEST_P(QtProgramTest, EveryDragMovesThePictureExactlyAtEveryScaleBeforeAndAfterTheTakeOver) {
+  for (const double scale : {1.0, 1.25, 1.5, 1.75, 2.0}) {
+    SCOPED_TRACE("scale " + std::to_string(scale));
+    const bool whole = scale == std::floor(scale);
+    // The panel's whole device pixels: it is 667 x 552 units.
+    const int w = static_cast<int>(667 * scale), h = static_cast<int>(552 * scale);
+    Stop();
+    if (whole) {
+      ASSERT_NO_FATAL_FAILURE(StartIn(TPhase::BeforeTheDeviceTakesOver, 2400, 1600, scale, w, h));
+    } else {
+      ASSERT_NO_FATAL_FAILURE(Start(2400, 1600, scale));
+      ExpectPicture(0, 0, w, h);
+    }
+    int offsetX = 0, offsetY = 0;
+    for (const TPhase phase : whole ? Phases() : std::vector<TPhase>{TPhase::AfterTheDeviceTookOver}) {
+      SCOPED_TRACE(PhaseName(phase));
+      if (whole && phase == TPhase::AfterTheDeviceTookOver) {
+        ASSERT_TRUE(TakeOver()) << program_->StandardError();
+      }
+      for (const StepDrag& drag : kStepDrags) {
+        SCOPED_TRACE(drag.name);
+        MoveTo(drag.x, drag.y);
+        input_->Press(drag.button);
+        for (const auto& [dx, dy] : drag.path) MoveTo(drag.x + dx, drag.y + dy);
+        input_->Release(drag.button);
+        MoveTo(w + 50, 20);  // over the notebook, clear of the panel
+        offsetX += drag.path.back().first;
+        offsetY += drag.path.back().second;
+        ExpectPicture(offsetX, offsetY, w, h);
+        if (HasFailure()) return;
+      }
+      if (whole) ExpectStillIn(phase);
+    }
+    EXPECT_EQ(CloseAndWait(), 0);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Program, QtProgramTest, ::testing::ValuesIn(QtSystems()), SystemName);

@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -33,6 +34,7 @@
 #include "ProgramHarness.h"
 #include "Screen.h"
 #include "Sway.h"
+#include "TempFolder.h"
 #include "Weston.h"
 #include "XInput.h"
 #include "Xvfb.h"
@@ -162,10 +164,11 @@ std::string FaultLines(const std::string& said) {
 // One program on a private weston; `scale` is the compositor's output scale.
 class WaylandProgram {
  public:
-  WaylandProgram(int scale, const std::string& xDisplay)
+  // `environment` adds to what makes the program weston's client ("NAME=value").
+  WaylandProgram(int scale, const std::string& xDisplay, const std::vector<std::string>& environment = {})
       : scale_(scale),
         weston_(WestonServer::Options{1280, 800, scale, xDisplay, {}}),
-        program_(PRYN_EXE, xDisplay, weston_.ClientEnvironment()) {}
+        program_(PRYN_EXE, xDisplay, With(weston_.ClientEnvironment(), environment)) {}
 
   // Waits for the first frame: the picture's top-left at the panel's top-left and
   // the whole panel pixel-exact. False (with the reason added) when it never shows.
@@ -207,6 +210,11 @@ class WaylandProgram {
   const WestonServer& Weston() const { return weston_; }
 
  private:
+  static std::vector<std::string> With(std::vector<std::string> environment, const std::vector<std::string>& more) {
+    environment.insert(environment.end(), more.begin(), more.end());
+    return environment;
+  }
+
   int Differences(int offsetX, int offsetY, int w, int h, std::string* first) const {
     return CountDifferences(last_.Crop(panel_.x, panel_.y, w, h), w, h, Picture(), offsetX, offsetY, first);
   }
@@ -489,6 +497,71 @@ TEST_P(WaylandInput, AFloodOfMovesEndsWithThePictureWhereThePointerStopped) {
   const auto lookMs = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - look).count();
   RecordProperty("one_look_ms", std::to_string(lookMs));
   std::printf("one look at the output takes %lld ms\n", static_cast<long long>(lookMs));
+}
+
+// A drag in the table of every scale's drags: the button, where it goes down (panel
+// position, device pixels) and where the pointer goes in turn, device pixels from
+// there; the button comes up at the last of them.
+struct StepDrag {
+  const char* name;
+  unsigned button;
+  int x, y;
+  std::vector<std::pair<int, int>> path;
+};
+
+const StepDrag kStepDrags[] = {
+    {"WholeSteps", 1, 100, 100, {{20, -10}, {40, -20}}},
+    // Odd steps: at scale 2 each odd position is half a logical pixel, as weston
+    // hands it on, which Qt's own widget positions round away.
+    {"OddSteps", 2, 301, 203, {{17, 9}, {33, -25}}},
+    {"OnePixelSteps", 3, 401, 301, {{1, 0}, {2, 1}, {3, 1}, {4, 2}, {5, 3}, {7, 3}}},
+    // Out past the panel's top-left corner, left of and above the window, and released
+    // there.
+    {"PastTheEdge", 1, 5, 7, {{-4, -5}, {-12, -16}, {-17, -19}}},
+    {"BackFromPastTheEdge", 3, 3, 2, {{-9, -7}, {-4, -3}, {21, 13}}},
+};
+
+// At the whole scales weston offers, the pointer's position converts to the same
+// device pixels on every path input takes: with the device held back, Qt's widgets
+// take the input and the frames; released, the GPU surface takes both. A table of
+// drags with whole, odd and one-pixel steps, each button, out past the panel's edge:
+// after each, every device pixel of the panel shows the picture moved exactly as far
+// as the pointer, held back and again once the device has taken over. (The fractional
+// scales are KWin's: weston offers no fractional-scale protocol.)
+TEST_P(WaylandInput, EveryDragMovesThePictureExactlyBeforeAndAfterTheTakeOver) {
+  const int s = GetParam();
+  const TTempFolder state("pryn-weston-steps");
+  const std::string hold = state / "device-may-start";
+  // A program of its own, its device held back, on a weston of its own that sees the
+  // pointer come into its window (as SetUp says).
+  pryn_.reset();
+  input_->MoveTo(1280 * s + 32, 800 * s + 32);
+  pryn_ = std::make_unique<WaylandProgram>(
+      s, server_->Display(),
+      std::vector<std::string>{"PRYN_TEST_HOLD_DEVICE=" + hold, "QT_LOGGING_RULES=pryn.startup.debug=true"});
+  ASSERT_TRUE(pryn_->WaitForFirstFrame());
+  Park();
+  const auto tookOver = [&] { return pryn_->Program().StandardError().find("tiles:") != std::string::npos; };
+  int offsetX = 0, offsetY = 0;
+  for (const bool held : {true, false}) {
+    SCOPED_TRACE(held ? "before the device takes over" : "after the device took over");
+    if (!held) {
+      std::ofstream(hold).put('\n');
+      ASSERT_TRUE(pryn_->Program().WaitForStandardError("tiles:", 20000)) << pryn_->Program().StandardError();
+    }
+    for (const StepDrag& drag : kStepDrags) {
+      SCOPED_TRACE(drag.name);
+      PressAt(drag.x, drag.y, drag.button);
+      for (const auto& [dx, dy] : drag.path) MoveTo(drag.x + dx, drag.y + dy);
+      input_->Release(drag.button);
+      Park();
+      offsetX += drag.path.back().first;
+      offsetY += drag.path.back().second;
+      ExpectPicture(offsetX, offsetY);
+      if (HasFailure()) return;
+    }
+    EXPECT_EQ(tookOver(), !held) << pryn_->Program().StandardError();
+  }
 }
 
 TEST_P(WaylandInput, ClickingTheCloseButtonEndsTheProgramWithZero) {

@@ -108,7 +108,9 @@ class GLRenderTarget final : public TInterfacedObject<IGLHwndRenderTarget> {
     onProcessor_ = !device_->OnSurface() && !device_->Lost() && Native::PainterOf(device_->Window()) != nullptr;
     if (onProcessor_) {
       processor_.Begin(size_);
-      if (!WholeRatio(device_->Window())) processor_.MakeInexact();  // moved to a screen of another scale
+      // Moved to a screen of another scale, unless the frames have a surface at it.
+      if (!WholeRatio(device_->Window()) && !Native::ProcessorFramesOnOwnSurface(device_->Window()))
+        processor_.MakeInexact();
       return;
     }
     processor_.Release();
@@ -134,6 +136,7 @@ class GLRenderTarget final : public TInterfacedObject<IGLHwndRenderTarget> {
     }
     // A frame is shown even when one of its commands failed, as far as it was drawn.
     if (wasDrawing && !device_->Present()) result = D2DERR_RECREATE_TARGET;
+    if (wasDrawing && SUCCEEDED(result)) Native::DeviceFramePresented(device_->Window());
     if (wasDrawing && SUCCEEDED(result) && movable) {
       shown_ = frame_;
       shownValid_ = true;
@@ -320,16 +323,23 @@ class GLRenderTarget final : public TInterfacedObject<IGLHwndRenderTarget> {
     if (!processor_.Exact()) {
       processor_.Begin(size_);
       processor_.Clear(D2D1_COLOR_F{1, 1, 1, 1});
-      processor_.PaintWith(*painter, widget->devicePixelRatioF());
+      Show(*painter, *widget);
       QTimer::singleShot(0, widget, [device = std::weak_ptr<GLDevice>(device_), hwnd = device_->Window()] {
         if (auto d = device.lock(); d && !d->OnSurface()) d->MoveToSurface();
         InvalidateRect(hwnd, nullptr, FALSE);
       });
       return;
     }
-    processor_.PaintWith(*painter, widget->devicePixelRatioF());
+    Show(*painter, *widget);
     device_->NoteFrameOnProcessor(processor_.Statistics());
     Startup::Reached(Startup::TPhase::Frame);
+  }
+
+  // Shows the processor's frame: on its own surface at a fractional scale, where the
+  // window has one, or painted in the paint session (the surface covers the widget then,
+  // which is left unpainted).
+  void Show(QPainter& painter, QWidget& widget) {
+    if (!processor_.PresentOnOwnSurface(device_->Window())) processor_.PaintWith(painter, widget.devicePixelRatioF());
   }
 
   std::shared_ptr<GLDevice> device_;
@@ -406,8 +416,16 @@ HRESULT CreateGLWindowRenderTarget(HWND window, D2D1_SIZE_U pixelSize, ID2D1Hwnd
   // While the first context is still being made, the target starts without it, where
   // frames drawn on the processor can cover the pixels the surface will: at a
   // fractional pixel ratio a widget's edges may fall inside a device pixel.
-  if (!GLContextLoader::Waiting() || !WholeRatio(window))
+  // On Wayland at a fractional scale they can too, where they have a surface of their
+  // own at that scale: the window's client size is then that surface's.
+  const bool ownSurface = GLContextLoader::Waiting() && Native::ProcessorFramesOnOwnSurface(window);
+  if (!GLContextLoader::Waiting() || (!WholeRatio(window) && !ownSurface))
     return CreateGLHwndRenderTarget(Native::GpuSurfaceOf(window), pixelSize, target, cause);
+  if (ownSurface) {
+    int width = 0, height = 0;
+    Native::ClientSizeOf(window, &width, &height);
+    pixelSize = D2D1_SIZE_U{static_cast<UINT32>(width), static_cast<UINT32>(height)};
+  }
   std::shared_ptr<GLDevice> device = GLDevice::CreateForWindow(window);
   GLDeviceFaults::ApplyNewDeviceLimits(*device);
   *target = new GLRenderTarget(std::move(device), pixelSize);

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "QtWindows.h"
+
 struct TProcessorFrame::TPixels {
   QImage image;
 };
@@ -107,4 +109,9 @@ void TProcessorFrame::PaintWith(QPainter& painter, double ratio) {
   pixels_->image.setDevicePixelRatio(ratio);
   painter.drawImage(QPointF(0, 0), pixels_->image);
   painter.restore();
+}
+
+bool TProcessorFrame::PresentOnOwnSurface(HWND window) {
+  FlushClear();
+  return Native::PresentProcessorFrame(window, pixels_->image);
 }

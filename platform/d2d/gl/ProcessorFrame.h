@@ -46,6 +46,10 @@ class TProcessorFrame {
   // pixels are `ratio` times its logical ones; the frame's top-left at the widget's.
   void PaintWith(QPainter& painter, double ratio);
 
+  // Ends the frame and presents it on the window's own surface for the processor's
+  // frames (Native::PresentProcessorFrame); false where the window has none.
+  bool PresentOnOwnSurface(HWND window);
+
   // Lets go of the frame's pixels, once frames are drawn elsewhere.
   void Release();
 

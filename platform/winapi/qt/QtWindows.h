@@ -41,6 +41,7 @@
 #include "Messages.h"
 #include "Windows.h"
 
+class QImage;
 class QWidget;
 class QWindow;
 class TFractionalSurface;
@@ -92,6 +93,22 @@ QWindow* GpuSurfaceOf(HWND window);
 // Wayland (FractionalSurface.h), or null when they go to the GPU surface itself.
 TFractionalSurface* FractionalSurfaceOf(const QWindow* surface);
 
+// Whether the window's frames drawn on the processor are presented on a surface of
+// their own at the output's fractional scale on Wayland (ProcessorSurface.h), which is
+// made on the first call, before the window has a GPU surface; the window then hears
+// of its client size at that scale. False where there is none: the frames are painted
+// in the window's paint session.
+bool ProcessorFramesOnOwnSurface(HWND window);
+
+// Presents `frame`, drawn on the processor at the window's client size (32-bit,
+// x-red-green-blue), on that surface; false when it cannot, and the frame is then
+// painted in the window's paint session.
+bool PresentProcessorFrame(HWND window, const QImage& frame);
+
+// The device has presented a frame of the window: the surface of the processor's
+// frames, under the device's, goes.
+void DeviceFramePresented(HWND window);
+
 // The format every GPU surface asks for; a context made for it fits any of them.
 QSurfaceFormat GpuSurfaceFormat();
 
@@ -103,7 +120,9 @@ bool ShowsFrames(const QWindow* surface);
 
 // The client area size of a window with a GPU surface, in device pixels: the size the
 // surface's native window gets, its logical size (rounded from the size asked for)
-// times the pixel ratio, rounded again. False, setting nothing, for other windows.
+// times the pixel ratio, rounded again; the same for a window whose frames drawn on the
+// processor have a surface of their own (ProcessorFramesOnOwnSurface). False, setting
+// nothing, for other windows.
 bool GetSurfaceClientSize(HWND window, int* width, int* height);
 
 // Device pixels per logical pixel of the window's screen (or the primary screen), or

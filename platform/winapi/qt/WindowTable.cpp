@@ -73,16 +73,26 @@ bool Dispatch(HWND w, TMessage& message) {
 
 double RatioOf(const QWidget* widget) { return widget ? widget->devicePixelRatioF() : Native::ScreenPixelRatio(); }
 
-int ToDevice(double logical, double ratio) { return static_cast<int>(std::lround(logical * ratio)); }
+int ToDevice(double logical, double ratio) { return static_cast<int>(std::floor(logical * ratio + 0.5)); }
 
-double FractionalScale(HWND w) { return Alive(w) && w->fractional ? w->fractional->Scale() : 0; }
+double FractionalScale(HWND w) {
+  if (!Alive(w)) return 0;
+  if (w->fractional && w->fractional->Scale() > 0) return w->fractional->Scale();
+  return w->processorSurface ? w->processorSurface->Scale() : 0;
+}
 
 void ClientSize(HWND w, int* width, int* height) {
   const QWidget* widget = Alive(w) ? w->widget : nullptr;
-  if (widget && FractionalScale(w) > 0) {
+  if (widget && w->fractional && w->fractional->Scale() > 0) {
     // As large as the fractional surface's buffer.
     *width = w->fractional->ToDevice(widget->width());
     *height = w->fractional->ToDevice(widget->height());
+    return;
+  }
+  if (widget && w->processorSurface && w->processorSurface->Scale() > 0) {
+    // As large as the buffers of the processor's frames.
+    *width = w->processorSurface->ToDevice(widget->width());
+    *height = w->processorSurface->ToDevice(widget->height());
     return;
   }
   const double r = RatioOf(widget);
@@ -132,6 +142,7 @@ void UnmakeWindow(HWND w) {
   for (HWND child : inside) UnmakeWindow(child);
   system.windows.erase(w);
   ForgetInput(w);
+  w->processorSurface.reset();
   w->fractional.reset();  // before Qt's surfaces
   delete w->container;    // takes the surface with it
   delete w->widget;
@@ -201,8 +212,10 @@ bool ShowsFrames(const QWindow* surface) {
 }
 
 bool GetSurfaceClientSize(HWND w, int* width, int* height) {
-  // The surface covers the window's widget exactly, in logical pixels (GpuSurfaceOf).
-  if (!Alive(w) || !w->surface || !w->widget) return false;
+  // The surface covers the window's widget exactly, in logical pixels (GpuSurfaceOf),
+  // as does the surface of the frames drawn on the processor before it.
+  if (!Alive(w) || !w->widget) return false;
+  if (!w->surface && !(w->processorSurface && w->processorSurface->Scale() > 0)) return false;
   ClientSize(w, width, height);
   return true;
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "FractionalSurface.h"
+#include "ProcessorSurface.h"
 #include "QtWindows.h"
 #include "Windows.h"
 
@@ -28,13 +29,17 @@ struct TNativeWindow {
   // Where frames of the surface go instead at a fractional scale on Wayland; null
   // where there is none to be had.
   std::unique_ptr<TFractionalSurface> fractional;
-  RECT invalid{};                  // update region's bounds, client device pixels
-  bool erase = false;              // the background is to be erased before painting
-  bool invalidAfterPaint = false;  // invalidated again after the last BeginPaint
-  QPainter* painter = nullptr;     // open only while Qt paints a plain window
-  bool defaultReached = false;     // the message in dispatch reached the default processing
-  bool adopted = false;            // the widget is a Qt control's (AdoptWidget)
-  double heardRatio = 0;           // a top-level window's pixel ratio as its procedure last heard it
+  // Where frames drawn on the processor go at a fractional scale on Wayland, until the
+  // device shows its first frame; null where there is none to be had, or no more.
+  std::unique_ptr<TProcessorSurface> processorSurface;
+  bool processorSurfaceTried = false;  // made once at most
+  RECT invalid{};                      // update region's bounds, client device pixels
+  bool erase = false;                  // the background is to be erased before painting
+  bool invalidAfterPaint = false;      // invalidated again after the last BeginPaint
+  QPainter* painter = nullptr;         // open only while Qt paints a plain window
+  bool defaultReached = false;         // the message in dispatch reached the default processing
+  bool adopted = false;                // the widget is a Qt control's (AdoptWidget)
+  double heardRatio = 0;               // a top-level window's pixel ratio as its procedure last heard it
 };
 
 // The last button press, to turn a second quick press into a double click the way
@@ -100,18 +105,27 @@ void DispatchPaint(HWND window);
 // Client area size in device pixels.
 void ClientSize(HWND window, int* width, int* height);
 
-// The fractional scale the window's GPU surface draws at (FractionalSurface.h); 0 when
-// it draws at the widget's own pixel ratio.
+// The fractional scale the window's GPU surface draws at (FractionalSurface.h), or,
+// before the device takes over, its frames drawn on the processor are presented at
+// (ProcessorSurface.h); 0 when they are drawn at the widget's own pixel ratio.
 double FractionalScale(HWND window);
 
 // The window's GPU surface changed the scale it draws at: the window hears of its new
 // client size and paints again.
 void SurfaceScaleChanged(HWND window);
 
+// Before a plain window without a GPU surface paints: where its frames drawn on the
+// processor go to a surface of their own (ProcessorSurface.h), that surface is made
+// under the top-level window's now, and the window hears of a client size that its
+// scale changes, so that the frame painted next is drawn at that size.
+void PrepareProcessorPaint(HWND window);
+
 // Device pixels per logical pixel of the widget (of the primary screen when null).
 double RatioOf(const QWidget* widget);
 
-// A length in logical pixels as device pixels.
+// A length or a position in logical pixels as device pixels: the nearest, one halfway
+// between two going to the right or lower one on either side of zero alike, so that a
+// drag's two ends round the same way wherever it crosses a window's edge.
 int ToDevice(double logical, double ratio);
 
 // The Qt objects that carry a window's events into its procedure.

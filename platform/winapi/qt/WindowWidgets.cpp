@@ -46,6 +46,8 @@ class TPlainWidget final : public QWidget {
   void Paint(QPaintEvent* e) {
     // Once the window has a GPU surface, the surface is what shows; it paints on expose.
     if (!Alive(w_) || w_->surface) return;
+    PrepareProcessorPaint(w_);
+    if (!Alive(w_)) return;
     const double r = devicePixelRatioF();
     const QRect area = e->rect();
     w_->erase = true;
@@ -104,6 +106,9 @@ class TGpuSurface final : public QWindow {
         return true;
       }
       if (dynamic_cast<QMouseEvent*>(e) || e->type() == QEvent::Leave || e->type() == QEvent::Enter) {
+        const auto* mouse = dynamic_cast<QMouseEvent*>(e);
+        if (mouse && e->type() == QEvent::MouseButtonPress) pressed_ |= mouse->button();
+        if (mouse && e->type() == QEvent::MouseButtonRelease) pressed_ &= ~mouse->button();
         Translate(w_, e, devicePixelRatio(), false);
         return true;
       }
@@ -121,9 +126,25 @@ class TGpuSurface final : public QWindow {
   // A Wayland subsurface gets no expose of its own (see Native::ShowsFrames), so it is
   // painted whenever its top-level window is exposed; the first of these paints is
   // what makes the compositor show it at all.
+  // A button that went down here may come up over the top-level window's own surface:
+  // on Wayland, KWin hands the pointer from this surface to that one under the held
+  // button, and its release there, outside every widget, is one Qt's widgets give to
+  // none of them. It comes up here instead, at its place in this surface, while this
+  // window still holds the capture (else the window the button went down in hears it).
   bool eventFilter(QObject* object, QEvent* e) override {
     if (object == topLevel_ && e->type() == QEvent::Expose && Alive(w_) && !isExposed() && Native::ShowsFrames(this))
       PaintAll();
+    if (object == topLevel_ && e->type() == QEvent::MouseButtonRelease && Alive(w_)) {
+      const auto* release = static_cast<QMouseEvent*>(e);
+      if ((pressed_ & release->button()) && WindowSystem().capture == w_) {
+        pressed_ &= ~release->button();
+        const QPointF at = release->position() - OffsetIn(topLevel_);
+        QMouseEvent here(QEvent::MouseButtonRelease, at, at, release->globalPosition(), release->button(),
+                         release->buttons(), release->modifiers(), release->pointingDevice());
+        here.setTimestamp(release->timestamp());
+        Translate(w_, &here, devicePixelRatio(), false);
+      }
+    }
     return false;
   }
 
@@ -137,6 +158,13 @@ class TGpuSurface final : public QWindow {
     topLevel_->installEventFilter(this);
   }
 
+  // Where this surface's top-left is in `top`, one of the windows it lies in.
+  QPointF OffsetIn(const QWindow* top) const {
+    QPointF offset;
+    for (const QWindow* window = this; window && window != top; window = window->parent()) offset += window->position();
+    return offset;
+  }
+
   void PaintAll() {
     int width = 0, height = 0;
     ClientSize(w_, &width, &height);
@@ -147,6 +175,7 @@ class TGpuSurface final : public QWindow {
 
   HWND w_;
   QPointer<QWindow> topLevel_;
+  Qt::MouseButtons pressed_;  // the buttons that went down here and have not come up here
 };
 
 }  // namespace

@@ -121,12 +121,20 @@ KWinServer::KWinServer(const Options& options) {
   // A copy carries no file capability; KWin's platform plugin wants its own name.
   fs::copy_file("/usr/bin/kwin_wayland", bin + "/kwin_wayland");
 
+  // KWin's settings of its own: window animations off (KWin reads their speed from
+  // kdeglobals), so that no frame of a window opening is drawn scaled or faded in, on a
+  // machine whose GPU would run them as well as on one without.
+  const std::string config = runtimeDir_ + "/config";
+  fs::create_directory(config);
+  std::ofstream(config + "/kdeglobals") << "[KDE]\nAnimationDurationFactor=0\n";
+
   const std::string busSocket = runtimeDir_ + "/bus";
   busAddress_ = "unix:path=" + busSocket;
   socket_ = runtimeDir_ + "/wayland-pryn";
   const std::vector<std::string> env = {
       "XDG_RUNTIME_DIR=" + runtimeDir_,
       "HOME=" + runtimeDir_,
+      "XDG_CONFIG_HOME=" + config,
       "DBUS_SESSION_BUS_ADDRESS=" + busAddress_,
       "WAYLAND_DISPLAY=",
       "DISPLAY=",
