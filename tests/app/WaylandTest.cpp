@@ -108,9 +108,11 @@ Spot CloseButton(const OutputShot& shot, Spot panel, Spot edge, int scale) {
   // the frame's right border.
   const int top = FirstDarkRun([&](int y) { return shot.At(edge.x - scale, y); }, panel.y - 1, -1, -1, 3 * scale);
   const int titleTop = top < 0 ? 0 : top + 1;
+  // The glyphs are dark on an active window's title bar and grey (190) on an inactive
+  // one's, whose face is 239: weston 14 at times leaves a new window inactive.
   const auto glyph = [&](int x, int y) {
     const std::uint32_t c = shot.At(x, y);
-    return ((c >> 16) & 0xFF) < 170 && ((c >> 8) & 0xFF) < 170 && (c & 0xFF) < 170;
+    return ((c >> 16) & 0xFF) < 215 && ((c >> 8) & 0xFF) < 215 && (c & 0xFF) < 215;
   };
   int right = -1;
   for (int y = titleTop; y < panel.y; ++y)
