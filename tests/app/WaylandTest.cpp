@@ -90,9 +90,11 @@ int FirstDarkRun(const std::function<std::uint32_t(int)>& at, int from, int to, 
 
 // The window's frame as the screenshot shows it around the panel whose top-left is at
 // `panel`: its right and bottom outer edges (the last pixels of the window's light face
-// along the title bar's lowest rows, and down the frame's right border), in output
-// device pixels; -1 where not found. The title bar and the right border keep their
-// place under the panel's top-left whatever the window's size.
+// along the title bar's lowest rows, and down the frame's left border), in output
+// device pixels; -1 where not found. The title bar and the left border keep their
+// place under the panel's top-left whatever the window's size. (Down the left border,
+// not the right one: a pointer resizing the window from its bottom-right corner hides
+// that corner under its cursor, Qt 6.8's at scale 2 also the desktop below it.)
 Spot FrameEdge(const OutputShot& shot, Spot panel, int scale) {
   if (panel.x < 0 || panel.y < 4 * scale) return {};
   // Runs of a few dark pixels: a glyph's strokes are thinner.
@@ -100,7 +102,7 @@ Spot FrameEdge(const OutputShot& shot, Spot panel, int scale) {
   const int titleRow = panel.y - 4 * scale;
   const int right = FirstDarkRun([&](int x) { return shot.At(x, titleRow); }, panel.x + 10 * scale, shot.width, 1, run);
   if (right < 0) return {};
-  const int bottom = FirstDarkRun([&](int y) { return shot.At(right - 1 - scale, y); }, panel.y, shot.height, 1, run);
+  const int bottom = FirstDarkRun([&](int y) { return shot.At(panel.x - 1 - scale, y); }, panel.y, shot.height, 1, run);
   return {right - 1, bottom < 0 ? -1 : bottom - 1};
 }
 
