@@ -65,15 +65,19 @@ const ReferencePicture& Picture() {
 }
 
 // The pixels of the w x h area at `at` in the shot that differ from the picture there,
-// each picture pixel magnified to `m` x `m` pixels; a pixel of the area outside the
-// shot (a window placed partly off the output) differs.
-int CountMagnifiedDifferences(const OutputShot& shot, Spot at, int w, int h, int m) {
+// each picture pixel magnified to `m` x `m` pixels. Without `shown`, a pixel of the
+// area outside the shot (a window placed partly off the output) differs; with it, only
+// the pixels the shot holds are compared, and `shown` says how many they were.
+int CountMagnifiedDifferences(const OutputShot& shot, Spot at, int w, int h, int m, int* shown = nullptr) {
   int differences = 0;
+  if (shown) *shown = 0;
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       const int sx = at.x + x;
       const int sy = at.y + y;
       const bool inside = sx >= 0 && sy >= 0 && sx < shot.width && sy < shot.height;
+      if (!inside && shown) continue;
+      if (shown) ++*shown;
       differences += !inside || shot.At(sx, sy) != Picture().At(x / m, y / m);
     }
   return differences;
@@ -96,9 +100,11 @@ int FirstDarkRun(const std::function<std::uint32_t(int)>& at, int from, int to, 
 
 // The window's frame as the screenshot shows it around the panel whose top-left is at
 // `panel`: its right and bottom outer edges (the last pixels of the window's light face
-// along the title bar's lowest rows, and down the frame's right border), in output
-// device pixels; -1 where not found. The title bar and the right border keep their
-// place under the panel's top-left whatever the window's size.
+// along the title bar's lowest rows, and down the frame's left border), in output
+// device pixels; -1 where not found. The title bar and the left border keep their
+// place under the panel's top-left whatever the window's size. (Down the left border,
+// not the right one: a pointer resizing the window from its bottom-right corner hides
+// that corner under its cursor, Qt 6.8's at scale 2 also the desktop below it.)
 Spot FrameEdge(const OutputShot& shot, Spot panel, int scale) {
   if (panel.x < 0 || panel.y < 4 * scale) return {};
   // Runs of a few dark pixels: a glyph's strokes are thinner.
@@ -106,7 +112,7 @@ Spot FrameEdge(const OutputShot& shot, Spot panel, int scale) {
   const int titleRow = panel.y - 4 * scale;
   const int right = FirstDarkRun([&](int x) { return shot.At(x, titleRow); }, panel.x + 10 * scale, shot.width, 1, run);
   if (right < 0) return {};
-  const int bottom = FirstDarkRun([&](int y) { return shot.At(right - 1 - scale, y); }, panel.y, shot.height, 1, run);
+  const int bottom = FirstDarkRun([&](int y) { return shot.At(panel.x - 1 - scale, y); }, panel.y, shot.height, 1, run);
   return {right - 1, bottom < 0 ? -1 : bottom - 1};
 }
 
@@ -118,9 +124,11 @@ Spot CloseButton(const OutputShot& shot, Spot panel, Spot edge, int scale) {
   // the frame's right border.
   const int top = FirstDarkRun([&](int y) { return shot.At(edge.x - scale, y); }, panel.y - 1, -1, -1, 3 * scale);
   const int titleTop = top < 0 ? 0 : top + 1;
+  // The glyphs are dark on an active window's title bar and grey (190) on an inactive
+  // one's, whose face is 239: weston 14 at times leaves a new window inactive.
   const auto glyph = [&](int x, int y) {
     const std::uint32_t c = shot.At(x, y);
-    return ((c >> 16) & 0xFF) < 170 && ((c >> 8) & 0xFF) < 170 && (c & 0xFF) < 170;
+    return ((c >> 16) & 0xFF) < 215 && ((c >> 8) & 0xFF) < 215 && (c & 0xFF) < 215;
   };
   int right = -1;
   for (int y = titleTop; y < panel.y; ++y)
@@ -1305,16 +1313,24 @@ TEST(SwayXwaylandScaleChange, ThePictureStaysWholeMagnifiedAndIsExactBackAtOne) 
   EXPECT_EQ(pryn.Drag(3, 200, 200, -30, 10, &offset), 0) << "right-button drag back at 1";
   pryn.Sway().Command(std::string("output ") + SwayServer::kOutput + " scale 2");
   pryn.Sway().Command("seat seat0 cursor set 0 0");  // sway draws the cursor anew there
+  // sway 1.10 keeps the X11 window at its logical position as the output's logical
+  // size halves, so that it reaches past the output's right and bottom edges (about a
+  // third of the magnified panel stays on the output): what the output shows of the
+  // panel, at least a quarter of it, is compared.
   const auto deadline = Clock::now() + std::chrono::milliseconds(10000);
+  const int area = kPanelWidth * 2 * kPanelHeight * 2;
   int differences = -1;
+  int shown = 0;
   OutputShot shot;
   do {
     SleepMs(200);
     shot = pryn.Sway().Screenshot();
     const Spot corner = FindPictureCorner(shot, Picture(), 2);
-    differences = corner.x < 0 ? -1 : CountMagnifiedDifferences(shot, corner, kPanelWidth * 2, kPanelHeight * 2, 2);
-  } while (differences != 0 && Clock::now() < deadline);
-  EXPECT_EQ(differences, 0) << "the whole panel magnified twice at 2 (-1: the picture's top-left nowhere)";
+    differences =
+        corner.x < 0 ? -1 : CountMagnifiedDifferences(shot, corner, kPanelWidth * 2, kPanelHeight * 2, 2, &shown);
+  } while ((differences != 0 || shown * 4 < area) && Clock::now() < deadline);
+  EXPECT_EQ(differences, 0) << "the panel magnified twice at 2 (-1: the picture's top-left nowhere)";
+  EXPECT_GE(shown * 4, area) << "of the panel's " << area << " magnified pixels, the output shows " << shown;
   if (differences != 0) SavePng(shot.pixels, shot.width, shot.height, "pryn-sway-xwayland-scale2.png");
   // (The window may come back larger: at 2 sway fits the X11 window to the X screen,
   // which is then the output's logical size; the panel is laid out for what it gets.)

@@ -39,10 +39,11 @@ struct TOutputScales {
                        int32_t) {}
   static void Mode(void*, wl_output*, uint32_t, int32_t, int32_t, int32_t) {}
   static void ScaleOf(void* data, wl_output* output, int32_t factor) {
-    static_cast<TOutputScales*>(data)->outputs[output].announced = factor;
+    if (data) static_cast<TOutputScales*>(data)->outputs[output].announced = factor;
   }
   static void Done(void* data, wl_output* output) {
     auto* self = static_cast<TOutputScales*>(data);
+    if (!self) return;
     Scale& scale = self->outputs[output];
     const int before = std::exchange(scale.applied, std::max(scale.announced, 1));
     if (before == 0 || before == scale.applied) return;
@@ -70,9 +71,13 @@ void WatchOutputScales(std::function<void()> changed) {
   scales->registry = wl_display_get_registry(display);
   wl_registry_add_listener(scales->registry, &TOutputScales::kRegistry, scales);
   wl_display_flush(display);
-  // Let go while the connection is still open.
+  // Heard no more once the program ends. The outputs' objects themselves are kept as
+  // long as the connection: the compositor names each of them whenever any surface
+  // enters an output, Qt's own (its cursor's, say) included, until it has been told to
+  // forget them, and one the program had already let go of would reach Qt as no output
+  // at all, which Qt 6.8 does not survive.
   QObject::connect(qApp, &QCoreApplication::aboutToQuit, [scales] {
-    for (const auto& [output, scale] : scales->outputs) wl_output_destroy(output);
+    for (const auto& [output, scale] : scales->outputs) wl_output_set_user_data(output, nullptr);
     wl_registry_destroy(scales->registry);
     delete scales;
   });

@@ -3,6 +3,7 @@
 #include "WindowTable.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QSurfaceFormat>
 #include <QWidget>
@@ -181,6 +182,24 @@ QWindow* GpuSurfaceOf(HWND w) {
     // it, so it is not told. The surface hands keys on to its top-level window.
     w->container->setFocusPolicy(Qt::NoFocus);
     QObject::disconnect(qApp, &QGuiApplication::focusWindowChanged, w->container, nullptr);
+    // Newer Qt versions also give the container the focus whenever the surface becomes
+    // the focus window, and keys would then go nowhere: the focus goes straight back to
+    // the widget of the window that had it last.
+    QObject::connect(qApp, &QApplication::focusChanged, w->container,
+                     [w, last = QPointer<QWidget>(w->widget->window()->focusWidget())](QWidget*, QWidget* now) mutable {
+                       if (!Alive(w) || !now) return;
+                       if (now != w->container) {
+                         if (now->window() == w->container->window()) last = now;
+                         return;
+                       }
+                       QMetaObject::invokeMethod(
+                           w->container,
+                           [w, back = last] {
+                             if (Alive(w) && back && QApplication::focusWidget() == w->container)
+                               back->setFocus(Qt::OtherFocusReason);
+                           },
+                           Qt::QueuedConnection);
+                     });
     w->container->show();
     w->fractional = TFractionalSurface::Create(w->surface, [w] {
       if (Alive(w)) SurfaceScaleChanged(w);

@@ -33,6 +33,9 @@ class FormScreen : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     // The primary screen is the one at the origin, at scale 1; right of it, one at scale 2.
+    // The right one's scale is its logical resolution's, twice the base, over twice the
+    // pixels: Qt takes a window's ratio from that on every version, while a ratio of the
+    // platform's own reaches Qt 6.8's windows on no screen of the offscreen platform.
     // In a folder of this run's own: Qt reads the file again as it makes its screens,
     // and another run writing a file of the same name would cut it short under it.
     // Kept until the process ends, after the application object.
@@ -42,7 +45,7 @@ class FormScreen : public ::testing::Test {
     ASSERT_NE(file, nullptr);
     std::fputs(R"({"screens": [
       {"name": "Left", "x": 0, "y": 0, "width": 1000, "height": 800, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1},
-      {"name": "Right", "x": 1000, "y": 0, "width": 1000, "height": 800, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 2}
+      {"name": "Right", "x": 1000, "y": 0, "width": 2000, "height": 1600, "logicalDpi": 192, "logicalBaseDpi": 96, "dpr": 1}
     ]})",
                file);
     std::fclose(file);
