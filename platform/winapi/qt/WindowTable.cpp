@@ -3,6 +3,7 @@
 #include "WindowTable.h"
 
 #include <QApplication>
+#include <QMetaObject>
 #include <QPointer>
 #include <QScreen>
 #include <QSurfaceFormat>
@@ -204,6 +205,18 @@ QWindow* GpuSurfaceOf(HWND w) {
     w->fractional = TFractionalSurface::Create(w->surface, [w] {
       if (Alive(w)) SurfaceScaleChanged(w);
     });
+    // From now on the window's client area is the surface's (GetSurfaceClientSize),
+    // which at a fractional ratio can be a device pixel larger than the size its control
+    // was laid out at, the size a target made before the surface (while the first
+    // context was still being made) has: the window hears of it, once the making of the
+    // target or frame that asked for the surface is over, and paints again, so that no
+    // row or column of the surface is left undrawn.
+    QMetaObject::invokeMethod(
+        w->container,
+        [w] {
+          if (Alive(w)) SurfaceScaleChanged(w);
+        },
+        Qt::QueuedConnection);
   }
   return w->surface;
 }
