@@ -147,6 +147,7 @@ bool GLDevice::Present() {
       // Only what the frame redrew: the rest of the back buffer is left from older
       // frames, and the screen shows it moved already.
       presenter_->Present(redraw_, windowHeight_);
+      presenter_->Presented();
       Scissor(nullptr);
       redraw_.clear();
       ++movedFrames_;
@@ -154,6 +155,7 @@ bool GLDevice::Present() {
       // The whole frame covers whatever an exposure left.
       if (presenter_) presenter_->Forget();
       context_->swapBuffers(window_);
+      if (presenter_) presenter_->Presented();
       ++wholeFrames_;
     }
     shownWhole_ = true;

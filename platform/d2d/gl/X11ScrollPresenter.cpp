@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -142,8 +143,9 @@ bool X11ScrollPresenter::Shift(int width, int height, int dx, int dy, std::vecto
   redraw->clear();
   if (dx == 0 && dy == 0) return false;
   if (std::abs(dx) >= width || std::abs(dy) >= height) return false;
-  // The last frame's present reached the server before the copy reads it.
-  XSync(x_->qtDisplay, False);
+  // The last frame's present reached the server before the copy reads it; the copy
+  // goes on a connection of its own, which the server may serve first.
+  if (!std::exchange(shownOnServer_, false)) XSync(x_->qtDisplay, False);
   const int w = width - std::abs(dx), h = height - std::abs(dy);
   xcb_copy_area(x_->own, x_->window, x_->window, x_->gc, static_cast<int16_t>(std::max(0, -dx)),
                 static_cast<int16_t>(std::max(0, -dy)), static_cast<int16_t>(std::max(0, dx)),
@@ -175,4 +177,11 @@ void X11ScrollPresenter::Present(const std::vector<TTargetRect>& rects, int wind
   // Each copy flushes the context's drawing first.
   for (const TTargetRect& r : rects)
     x_->copySubBuffer(x_->qtDisplay, x_->window, r.left, windowHeight - r.bottom, r.right - r.left, r.bottom - r.top);
+}
+
+void X11ScrollPresenter::Presented() {
+  // Every request sent on the display so far has been answered or followed by one that
+  // was: the server has carried them out, the present among them.
+  Display* d = x_->qtDisplay;
+  shownOnServer_ = LastKnownRequestProcessed(d) + 1 == NextRequest(d);
 }

@@ -52,6 +52,12 @@ class X11ScrollPresenter {
   // pixels tall; the context must be current on it.
   void Present(const std::vector<TTargetRect>& rects, int windowHeight);
 
+  // Notes, right after a frame was presented (moved or whole), whether the X server has
+  // already carried out every request of the driver's display up to it: Mesa's
+  // software rasterizer waits for the server after presenting from shared memory, not
+  // after a plain image; the next move then need not wait for the server first.
+  void Presented();
+
  private:
   X11ScrollPresenter() = default;
   // Reads every event that reached our connection up to now; false if the window was
@@ -60,4 +66,5 @@ class X11ScrollPresenter {
 
   struct TConnection;
   std::unique_ptr<TConnection> x_;
+  bool shownOnServer_ = false;  // the last present was carried out by the server
 };
