@@ -142,6 +142,14 @@ class GLDevice {
   // Makes a moved frame whole again: what is drawn from now on fills the whole target
   // and its present shows all of it; the caller draws the frame again from its start.
   void MakeFrameWhole();
+  // Before a moved frame is presented: the drawing goes on while the window system
+  // moves what is on screen, and this waits for the move. Done: the frame can be
+  // presented. DrawAgain: some pixels the move could not fill (another window covered
+  // them, or they were off the screen) are left to draw; the caller draws the frame
+  // again, which now fills only those. Whole: the window was exposed meanwhile; the
+  // frame was made whole (MakeFrameWhole) and the caller draws it again.
+  enum class TMoveSettled { Done, DrawAgain, Whole };
+  TMoveSettled SettleMove();
   // Whether the frame under way is a moved one.
   bool FrameMoved() const { return !redraw_.empty(); }
 
@@ -240,6 +248,7 @@ class GLDevice {
   std::unique_ptr<X11ScrollPresenter> presenter_;
   bool presenterTried_ = false;
   std::vector<TTargetRect> redraw_;
+  std::vector<TTargetRect> drawnStrips_;  // what a moved frame drew before SettleMove asked for more
   bool shownWhole_ = false;
   D2D1_SIZE_U shownSize_{};
   int shownHeight_ = 0;

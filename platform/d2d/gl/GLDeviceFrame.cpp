@@ -83,9 +83,29 @@ bool GLDevice::MoveFrame(int dx, int dy) {
   return true;
 }
 
+GLDevice::TMoveSettled GLDevice::SettleMove() {
+  if (!FrameMoved() || !context_ || !context_->isValid()) return TMoveSettled::Done;
+  // The strips are drawn on the driver's threads while the server copies.
+  FlushClear();
+  Functions()->glFlush();
+  std::vector<TTargetRect> more;
+  if (!presenter_->Settle(&more)) {
+    // The frame, drawn again whole, is one clear and one quad as before.
+    MakeFrameWhole();
+    frame_.clears = frame_.draws = frame_.nearestDraws = 0;
+    return TMoveSettled::Whole;
+  }
+  if (more.empty()) return TMoveSettled::Done;
+  drawnStrips_.insert(drawnStrips_.end(), redraw_.begin(), redraw_.end());
+  redraw_ = std::move(more);
+  frame_.redrawn += static_cast<unsigned>(redraw_.size());
+  return TMoveSettled::DrawAgain;
+}
+
 void GLDevice::MakeFrameWhole() {
   if (redraw_.empty()) return;
   redraw_.clear();
+  drawnStrips_.clear();
   frame_.moved = false;
   frame_.redrawn = 0;
   Scissor(nullptr);
@@ -146,14 +166,18 @@ bool GLDevice::Present() {
     if (FrameMoved()) {
       // Only what the frame redrew: the rest of the back buffer is left from older
       // frames, and the screen shows it moved already.
+      redraw_.insert(redraw_.end(), drawnStrips_.begin(), drawnStrips_.end());
       presenter_->Present(redraw_, windowHeight_);
+      presenter_->Presented();
       Scissor(nullptr);
       redraw_.clear();
+      drawnStrips_.clear();
       ++movedFrames_;
     } else {
       // The whole frame covers whatever an exposure left.
       if (presenter_) presenter_->Forget();
       context_->swapBuffers(window_);
+      if (presenter_) presenter_->Presented();
       ++wholeFrames_;
     }
     shownWhole_ = true;
@@ -168,6 +192,7 @@ bool GLDevice::Present() {
     shownWhole_ = false;
     if (context_->isValid()) Scissor(nullptr);
     redraw_.clear();
+    drawnStrips_.clear();
   }
   frameOnWindow_ = false;
   fractional_ = nullptr;

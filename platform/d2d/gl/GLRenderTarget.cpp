@@ -127,6 +127,7 @@ class GLRenderTarget final : public TInterfacedObject<IGLHwndRenderTarget> {
     if (!wasDrawing) Fail(D2DERR_WRONG_STATE);
     HRESULT result = std::exchange(error_, S_OK);
     const bool movable = std::exchange(frameMovable_, false) && frameDraws_ == 1 && frameCleared_;
+    if (wasDrawing && !onProcessor_ && device_->FrameMoved()) SettleMove();
     frameBitmap_ = nullptr;
     frameBitmapHeld_ = nullptr;
     shownValid_ = false;
@@ -288,6 +289,15 @@ class GLRenderTarget final : public TInterfacedObject<IGLHwndRenderTarget> {
   void MakeFrameWhole() {
     if (!device_->FrameMoved()) return;
     device_->MakeFrameWhole();
+    device_->Clear(frame_.clear);
+    if (frameBitmap_) DrawOnDevice(frameBitmap_, frame_.to, frame_.from, frame_.transform, frame_.interpolation, 1.0f);
+  }
+
+  // Waits for the window system to have moved what is on screen for a moved frame,
+  // and draws the frame again where the move left more to draw: the pixels it could
+  // not fill, or the whole target when the window was exposed meanwhile.
+  void SettleMove() {
+    if (device_->SettleMove() == GLDevice::TMoveSettled::Done) return;
     device_->Clear(frame_.clear);
     if (frameBitmap_) DrawOnDevice(frameBitmap_, frame_.to, frame_.from, frame_.transform, frame_.interpolation, 1.0f);
   }

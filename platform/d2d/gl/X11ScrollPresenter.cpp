@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -115,8 +116,6 @@ X11ScrollPresenter::~X11ScrollPresenter() = default;
 
 bool X11ScrollPresenter::Drain(std::vector<TTargetRect>* redraw) {
   xcb_connection_t* c = x_->own;
-  // A round trip: every event the server sent us before it is read after it.
-  const TXcbPointer<xcb_get_input_focus_reply_t> synced(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
   bool fine = xcb_connection_has_error(c) == 0;
   while (TXcbPointer<xcb_generic_event_t> event{xcb_poll_for_event(c)}) {
     switch (event->response_type & 0x7F) {
@@ -136,38 +135,66 @@ bool X11ScrollPresenter::Drain(std::vector<TTargetRect>* redraw) {
   return fine;
 }
 
-void X11ScrollPresenter::Forget() { Drain(nullptr); }
+void X11ScrollPresenter::DropPending() {
+  if (std::exchange(pendingValid_, false)) xcb_discard_reply(x_->own, pending_);
+}
+
+void X11ScrollPresenter::Forget() {
+  DropPending();
+  xcb_connection_t* c = x_->own;
+  // A round trip: every event the server sent us before it is read after it.
+  const TXcbPointer<xcb_get_input_focus_reply_t> synced(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+  Drain(nullptr);
+}
 
 bool X11ScrollPresenter::Shift(int width, int height, int dx, int dy, std::vector<TTargetRect>* redraw) {
   redraw->clear();
+  DropPending();
   if (dx == 0 && dy == 0) return false;
   if (std::abs(dx) >= width || std::abs(dy) >= height) return false;
-  // The last frame's present reached the server before the copy reads it.
-  XSync(x_->qtDisplay, False);
+  // The last frame's present reached the server before the copy reads it; the copy
+  // goes on a connection of its own, which the server may serve first.
+  if (!std::exchange(shownOnServer_, false)) XSync(x_->qtDisplay, False);
   const int w = width - std::abs(dx), h = height - std::abs(dy);
-  xcb_copy_area(x_->own, x_->window, x_->window, x_->gc, static_cast<int16_t>(std::max(0, -dx)),
+  xcb_connection_t* c = x_->own;
+  xcb_copy_area(c, x_->window, x_->window, x_->gc, static_cast<int16_t>(std::max(0, -dx)),
                 static_cast<int16_t>(std::max(0, -dy)), static_cast<int16_t>(std::max(0, dx)),
                 static_cast<int16_t>(std::max(0, dy)), static_cast<uint16_t>(w), static_cast<uint16_t>(h));
+  // Its answer comes after every event the copy caused; the frame draws meanwhile.
+  pending_ = xcb_get_input_focus(c).sequence;
+  pendingValid_ = true;
+  xcb_flush(c);
+  shiftedWidth_ = width;
+  shiftedHeight_ = height;
   // The columns the move uncovered, then the rows, without those columns.
   if (dx > 0) redraw->push_back({0, 0, dx, height});
   if (dx < 0) redraw->push_back({width + dx, 0, width, height});
   const int left = std::max(0, dx), right = width + std::min(0, dx);
   if (dy > 0) redraw->push_back({left, 0, right, dy});
   if (dy < 0) redraw->push_back({left, height + dy, right, height});
-  if (!Drain(redraw)) {
-    redraw->clear();
+  return true;
+}
+
+bool X11ScrollPresenter::Settle(std::vector<TTargetRect>* more) {
+  more->clear();
+  if (!std::exchange(pendingValid_, false)) return false;
+  xcb_connection_t* c = x_->own;
+  const TXcbPointer<xcb_get_input_focus_reply_t> synced(
+      xcb_get_input_focus_reply(c, xcb_get_input_focus_cookie_t{pending_}, nullptr));
+  if (!synced || !Drain(more)) {
+    more->clear();
     return false;
   }
   // What the copy could not fill lies within the target; keep it there.
-  for (TTargetRect& r : *redraw) {
-    r.left = std::clamp(r.left, 0, width);
-    r.right = std::clamp(r.right, 0, width);
-    r.top = std::clamp(r.top, 0, height);
-    r.bottom = std::clamp(r.bottom, 0, height);
+  for (TTargetRect& r : *more) {
+    r.left = std::clamp(r.left, 0, shiftedWidth_);
+    r.right = std::clamp(r.right, 0, shiftedWidth_);
+    r.top = std::clamp(r.top, 0, shiftedHeight_);
+    r.bottom = std::clamp(r.bottom, 0, shiftedHeight_);
   }
-  redraw->erase(std::remove_if(redraw->begin(), redraw->end(),
-                               [](const TTargetRect& r) { return r.right <= r.left || r.bottom <= r.top; }),
-                redraw->end());
+  more->erase(std::remove_if(more->begin(), more->end(),
+                             [](const TTargetRect& r) { return r.right <= r.left || r.bottom <= r.top; }),
+              more->end());
   return true;
 }
 
@@ -175,4 +202,11 @@ void X11ScrollPresenter::Present(const std::vector<TTargetRect>& rects, int wind
   // Each copy flushes the context's drawing first.
   for (const TTargetRect& r : rects)
     x_->copySubBuffer(x_->qtDisplay, x_->window, r.left, windowHeight - r.bottom, r.right - r.left, r.bottom - r.top);
+}
+
+void X11ScrollPresenter::Presented() {
+  // Every request sent on the display so far has been answered or followed by one that
+  // was: the server has carried them out, the present among them.
+  Display* d = x_->qtDisplay;
+  shownOnServer_ = LastKnownRequestProcessed(d) + 1 == NextRequest(d);
 }

@@ -42,22 +42,45 @@ class X11ScrollPresenter {
   // leaves nothing of them.
   void Forget();
 
-  // Moves the top-left width x height pixels the window shows by (dx, dy) and sets
-  // `redraw` to what the frame must draw: the strips the move uncovered, and any
-  // pixels whose source was not on screen. False when the frame must be drawn whole:
-  // the window was exposed since the last whole frame, or the copy failed.
+  // Asks the X server to move the top-left width x height pixels the window shows by
+  // (dx, dy), without waiting for it, and sets `redraw` to the strips the move
+  // uncovered. False, asking nothing, when the frame must be drawn whole: the move is
+  // none, or as large as the window.
   bool Shift(int width, int height, int dx, int dy, std::vector<TTargetRect>* redraw);
+
+  // Waits until the server has moved what Shift asked and adds to `more` the pixels
+  // the move could not fill (their source was covered or off the screen). False when
+  // the frame must be drawn whole: the window was exposed since the last whole frame,
+  // or the copy failed. Nothing may be presented between Shift and Settle: the copy
+  // reads pixels a present would change.
+  bool Settle(std::vector<TTargetRect>* more);
 
   // Shows `rects` of the back buffer of the window, which is `windowHeight` device
   // pixels tall; the context must be current on it.
   void Present(const std::vector<TTargetRect>& rects, int windowHeight);
 
+  // Notes, right after a frame was presented (moved or whole), whether the X server has
+  // already carried out every request of the driver's display up to it: Mesa's
+  // software rasterizer waits for the server after presenting from shared memory, not
+  // after a plain image; the next move then need not wait for the server first.
+  void Presented();
+
  private:
   X11ScrollPresenter() = default;
-  // Reads every event that reached our connection up to now; false if the window was
-  // exposed or a request failed. Adds the pixels a copy could not fill to `redraw`.
+  // Reads every event that reached our connection (after a round trip, those the
+  // server sent before answering it); false if the window was exposed or a request
+  // failed. Adds the pixels a copy could not fill to `redraw`.
   bool Drain(std::vector<TTargetRect>* redraw);
+  // Lets go of the answer Shift asked for, if Settle did not wait for it.
+  void DropPending();
 
   struct TConnection;
   std::unique_ptr<TConnection> x_;
+  bool shownOnServer_ = false;  // the last present was carried out by the server
+  // The round trip that follows Shift's copy, until Settle waits for it, and the size
+  // the copy moved.
+  unsigned pending_ = 0;
+  bool pendingValid_ = false;
+  int shiftedWidth_ = 0;
+  int shiftedHeight_ = 0;
 };
