@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -88,6 +89,7 @@ void Make(TLoader* loader, int start, const QSurfaceFormat& surfaceFormat, GLDev
   while (!heldUntil.empty() && access(heldUntil.c_str(), F_OK) != 0)
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   std::string error;
+  std::optional<Native::THeldStandardError> driverSays(std::in_place);
   if (GLDevice::MakeContext(surfaceFormat, &parts, &error)) {
     const bool programHere = parts.offscreen != nullptr;
     const bool programMade = programHere && GLDevice::MakeProgram(&parts, &error);
@@ -105,6 +107,7 @@ void Make(TLoader* loader, int start, const QSurfaceFormat& surfaceFormat, GLDev
     parts.context->moveToThread(gui);
     loader->made = true;
   }
+  driverSays.reset();
   loader->parts = std::move(parts);
   user.reset();
   loader->done.store(true, std::memory_order_release);

@@ -1,5 +1,6 @@
 #include "DisplayConnection.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <qpa/qplatformnativeinterface.h>
 #include <signal.h>
@@ -16,10 +17,12 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -63,6 +66,9 @@ struct TConnectionWatch {
   bool qtStartingOnX11 = false;
   std::mutex heldLock;  // guards `held`
   std::vector<THeldMessage> held;
+  // While the GL driver starts (THeldStandardError): the process's own standard error,
+  // a copy of it, where the line about the loss goes; -1 when not held.
+  std::atomic<int> standardError{-1};
 };
 
 constinit TConnectionWatch g_watch;
@@ -89,9 +95,16 @@ void AwaitLine() {
 
 // Says once that the connection broke: the first thread here writes the line, the
 // others wait for it. Only calls that are safe in a signal handler.
+// Where the line about the loss goes: standard error, also while what else is written
+// there is held. Safe in a signal handler.
+int StandardError() {
+  const int held = g_watch.standardError.load();
+  return held >= 0 ? held : STDERR_FILENO;
+}
+
 void TellOnce() {
   if (g_watch.told.exchange(true)) return AwaitLine();
-  (void)!write(STDERR_FILENO, kLostLine, sizeof kLostLine - 1);
+  (void)!write(StandardError(), kLostLine, sizeof kLostLine - 1);
   g_watch.written = true;
 }
 
@@ -184,6 +197,17 @@ void SayHeld() {
   }
 }
 
+// Says Qt's own line about the loss, on standard error itself while what else is
+// written there is held.
+void SayLostLine(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (g_watch.standardError.load() < 0) {
+    if (g_watch.previousMessages) g_watch.previousMessages(type, context, message);
+    return;
+  }
+  const QByteArray line = message.toLocal8Bit() + '\n';
+  (void)!write(StandardError(), line.constData(), static_cast<std::size_t>(line.size()));
+}
+
 void Hold(QtMsgType type, const QMessageLogContext& context, const QString& message) {
   bool first = false;
   {
@@ -216,7 +240,7 @@ void OnMessage(QtMsgType type, const QMessageLogContext& context, const QString&
   if (g_watch.told.exchange(true)) {
     AwaitLine();
   } else {
-    if (g_watch.previousMessages) g_watch.previousMessages(type, context, message);
+    SayLostLine(type, context, message);
     g_watch.written = true;
   }
   if (g_watch.displayUsers.load() > 0) _exit(1);
@@ -270,7 +294,7 @@ void OnWaylandMessage(QtMsgType type, const QMessageLogContext& context, const Q
       AwaitLine();
       _exit(1);
     }
-    if (g_watch.previousMessages) g_watch.previousMessages(type, context, message);
+    SayLostLine(type, context, message);
     g_watch.written = true;
     if (!OnGuiThread() || g_watch.displayUsers.load() > 0) _exit(1);
 #if QT_VERSION < QT_VERSION_CHECK(6, 5, 0)
@@ -347,5 +371,38 @@ TDisplayUser::TDisplayUser() {
 }
 
 TDisplayUser::~TDisplayUser() { --g_watch.displayUsers; }
+
+THeldStandardError::THeldStandardError() {
+  int ends[2];
+  // Not blocking: should the driver say more than the pipe holds, the rest is lost, and
+  // no thread ever waits on it.
+  if (g_watch.standardError.load() >= 0 || pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  const int own = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+  if (own < 0) {
+    close(ends[0]);
+    close(ends[1]);
+    return;
+  }
+  std::fflush(stderr);
+  g_watch.standardError = own;  // before the swap: the line about the loss never goes to the pipe
+  dup2(ends[1], STDERR_FILENO);
+  close(ends[1]);
+  held_ = ends[0];
+}
+
+THeldStandardError::~THeldStandardError() {
+  if (held_ < 0) return;
+  const int own = g_watch.standardError.load();
+  std::fflush(stderr);
+  dup2(own, STDERR_FILENO);
+  // The copy stays open: a thread that found the loss may be writing to it right now.
+  g_watch.standardError = -1;
+  std::string said;
+  char buffer[4096];
+  for (ssize_t got; (got = read(held_, buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<std::size_t>(got));
+  close(held_);
+  if (said.empty() || XConnectionBroken() || XServerClosedOurSocket() || WaylandConnectionLost()) return;
+  (void)!write(STDERR_FILENO, said.data(), said.size());
+}
 
 }  // namespace Native

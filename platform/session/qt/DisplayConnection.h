@@ -56,4 +56,21 @@ class TDisplayUser {
   TDisplayUser& operator=(const TDisplayUser&) = delete;
 };
 
+// Held by the thread that starts the GL driver, around that start: what is written to
+// standard error meanwhile (the driver's own lines, Mesa's among them, which it says
+// when the display goes while it sets up) is held back, and said when the start is
+// over unless the display connection is lost by then; the program's line about the
+// loss goes straight to standard error. One at a time; another made meanwhile holds
+// nothing.
+class THeldStandardError {
+ public:
+  THeldStandardError();
+  ~THeldStandardError();
+  THeldStandardError(const THeldStandardError&) = delete;
+  THeldStandardError& operator=(const THeldStandardError&) = delete;
+
+ private:
+  int held_ = -1;  // the pipe's end it is read from; -1 when nothing is held
+};
+
 }  // namespace Native
