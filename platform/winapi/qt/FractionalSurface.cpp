@@ -8,13 +8,11 @@
 #include <wayland-egl.h>
 
 #include <QtGui/qopenglcontext_platform.h>
-#include <qpa/qplatformnativeinterface.h>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QMetaObject>
 #include <QOpenGLContext>
-#include <QPlatformSurfaceEvent>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
@@ -22,9 +20,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <utility>
 
+#include "WaylandGlobals.h"
 #include "fractional-scale-v1-client-protocol.h"
 #include "viewporter-client-protocol.h"
 
@@ -32,35 +30,18 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcSurface, "pryn.surface", QtWarningMsg)
 
-// The compositor's unit of fractional scales: a scale of 1.5 comes as 180.
-constexpr int kScaleDenominator = 120;
+using Wayland::kScaleDenominator;
 
 QWindow* TopLevelOf(QWindow* window) {
   while (window && window->parent()) window = window->parent();
   return window;
 }
 
-// Qt's own Wayland object for `resource` ("wl_display", or "surface" of `window`).
-void* QtWaylandResource(const char* resource, QWindow* window) {
-  QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
-  if (!native) return nullptr;
-  return window ? native->nativeResourceForWindow(resource, window) : native->nativeResourceForIntegration(resource);
-}
-
 }  // namespace
 
-struct TFractionalSurface::TWayland {
+struct TFractionalSurface::TWayland : Wayland::TGlobals {
   QPointer<QWindow> gpu;  // Qt's GPU surface, whose place this surface takes
   QPointer<QWindow> top;  // its top-level window, whose surface is this one's parent
-  wl_display* display = nullptr;
-  wl_event_queue* queue = nullptr;
-  wl_display* displayOnQueue = nullptr;  // a wrapper of the display whose objects use `queue`
-  wl_registry* registry = nullptr;
-  wl_compositor* compositor = nullptr;
-  wl_subcompositor* subcompositor = nullptr;
-  wp_viewporter* viewporter = nullptr;
-  wp_fractional_scale_manager_v1* scales = nullptr;
-
   // Made under the top-level window's surface (Make), unmade before it goes (Unmake).
   wl_surface* parent = nullptr;
   wl_surface* surface = nullptr;
@@ -87,66 +68,18 @@ struct TFractionalSurface::TWayland {
   std::unique_ptr<QObject> watch;  // the top-level window's event filter
   QTimer poll;                     // reads what the compositor said to our objects
 
-  static void Global(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t version) {
-    auto* wl = static_cast<TWayland*>(data);
-    const auto bind = [&](const wl_interface* type, uint32_t highest) {
-      return wl_registry_bind(registry, name, type, std::min(version, highest));
-    };
-    if (std::strcmp(interface, wl_compositor_interface.name) == 0 && !wl->compositor)
-      wl->compositor = static_cast<wl_compositor*>(bind(&wl_compositor_interface, 4));
-    else if (std::strcmp(interface, wl_subcompositor_interface.name) == 0 && !wl->subcompositor)
-      wl->subcompositor = static_cast<wl_subcompositor*>(bind(&wl_subcompositor_interface, 1));
-    else if (std::strcmp(interface, wp_viewporter_interface.name) == 0 && !wl->viewporter)
-      wl->viewporter = static_cast<wp_viewporter*>(bind(&wp_viewporter_interface, 1));
-    else if (std::strcmp(interface, wp_fractional_scale_manager_v1_interface.name) == 0 && !wl->scales)
-      wl->scales = static_cast<wp_fractional_scale_manager_v1*>(bind(&wp_fractional_scale_manager_v1_interface, 1));
-  }
-
-  static void GlobalRemoved(void*, wl_registry*, uint32_t) {}
-
   static void PreferredScale(void* data, wp_fractional_scale_v1*, uint32_t scale) {
     auto* wl = static_cast<TWayland*>(data);
     wl->preferred = static_cast<int>(scale);
     qCDebug(lcSurface, "the compositor prefers scale %u/%d for the GPU surface", scale, kScaleDenominator);
   }
 
-  static constexpr wl_registry_listener kRegistry{Global, GlobalRemoved};
   static constexpr wp_fractional_scale_v1_listener kFractional{PreferredScale};
 };
 
-namespace {
-
-// Unmakes the fractional surface when the top-level window's surface is about to go
-// (hidden or destroyed), and makes it again once the window shows again.
-class TTopLevelWatch final : public QObject {
- public:
-  TTopLevelWatch(std::function<void()> unmake, std::function<void()> make)
-      : unmake_(std::move(unmake)), make_(std::move(make)) {}
-
- protected:
-  bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() == QEvent::Hide) unmake_();
-    if (e->type() == QEvent::PlatformSurface) {
-      const auto type = static_cast<QPlatformSurfaceEvent*>(e)->surfaceEventType();
-      if (type == QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed) unmake_();
-    }
-    if (e->type() == QEvent::Show || e->type() == QEvent::Expose) {
-      const auto makeLater = [make = make_] { make(); };
-      QMetaObject::invokeMethod(this, makeLater, Qt::QueuedConnection);
-    }
-    return false;
-  }
-
- private:
-  std::function<void()> unmake_;
-  std::function<void()> make_;
-};
-
-}  // namespace
-
 std::unique_ptr<TFractionalSurface> TFractionalSurface::Create(QWindow* gpuSurface, std::function<void()> changed) {
   if (!gpuSurface || !QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) return nullptr;
-  auto* display = static_cast<wl_display*>(QtWaylandResource("wl_display", nullptr));
+  auto* display = static_cast<wl_display*>(Wayland::QtResource("wl_display", nullptr));
   if (!display) return nullptr;
   std::unique_ptr<TFractionalSurface> made(new TFractionalSurface);
   made->changed_ = std::move(changed);
@@ -154,19 +87,13 @@ std::unique_ptr<TFractionalSurface> TFractionalSurface::Create(QWindow* gpuSurfa
   TWayland& wl = *made->wl_;
   wl.gpu = gpuSurface;
   wl.top = TopLevelOf(gpuSurface);
-  wl.display = display;
-  wl.queue = wl_display_create_queue(display);
-  wl.displayOnQueue = static_cast<wl_display*>(wl_proxy_create_wrapper(display));
-  wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(wl.displayOnQueue), wl.queue);
-  wl.registry = wl_display_get_registry(wl.displayOnQueue);
-  wl_registry_add_listener(wl.registry, &TWayland::kRegistry, &wl);
-  wl_display_roundtrip_queue(display, wl.queue);
+  wl.Bind(display);
   if (!wl.compositor || !wl.subcompositor || !wl.viewporter || !QtLeavesScaleToUs(wl.scales != nullptr)) {
     qCDebug(lcSurface, "the GPU surface stays Qt's");
     return nullptr;
   }
   TFractionalSurface* raw = made.get();
-  wl.watch = std::make_unique<TTopLevelWatch>([raw] { raw->Unmake(); }, [raw] { raw->Make(); });
+  wl.watch = std::make_unique<Wayland::TTopLevelWatch>([raw] { raw->Unmake(); }, [raw] { raw->Make(); });
   if (wl.top) wl.top->installEventFilter(wl.watch.get());
   QObject::connect(&wl.poll, &QTimer::timeout, [raw] { raw->Dispatch(); });
   wl.poll.start(100);
@@ -180,13 +107,6 @@ TFractionalSurface::~TFractionalSurface() {
   wl.poll.stop();
   if (wl.top) wl.top->removeEventFilter(wl.watch.get());
   Unmake();
-  if (wl.scales) wp_fractional_scale_manager_v1_destroy(wl.scales);
-  if (wl.viewporter) wp_viewporter_destroy(wl.viewporter);
-  if (wl.subcompositor) wl_subcompositor_destroy(wl.subcompositor);
-  if (wl.compositor) wl_compositor_destroy(wl.compositor);
-  if (wl.registry) wl_registry_destroy(wl.registry);
-  if (wl.displayOnQueue) wl_proxy_wrapper_destroy(wl.displayOnQueue);
-  if (wl.queue) wl_event_queue_destroy(wl.queue);
 }
 
 double TFractionalSurface::Scale() const { return wl_ ? wl_->used / static_cast<double>(kScaleDenominator) : 0; }
@@ -201,7 +121,7 @@ int TFractionalSurface::ToDevice(int logical) const {
 void TFractionalSurface::Make() {
   TWayland& wl = *wl_;
   if (wl.surface || !wl.top || !wl.top->isVisible() || !wl.top->handle()) return;
-  auto* parent = static_cast<wl_surface*>(QtWaylandResource("surface", wl.top));
+  auto* parent = static_cast<wl_surface*>(Wayland::QtResource("surface", wl.top));
   if (!parent) return;
   wl.parent = parent;
   wl.surface = wl_compositor_create_surface(wl.compositor);
@@ -341,7 +261,7 @@ void TFractionalSurface::Place() {
   if (!wl.placed || at.x() != wl.x || at.y() != wl.y) {
     wl_subsurface_set_position(wl.subsurface, at.x(), at.y());
     // Over Qt's GPU surface, whatever Qt did with the stacking since.
-    if (auto* gpu = static_cast<wl_surface*>(QtWaylandResource("surface", wl.gpu)))
+    if (auto* gpu = static_cast<wl_surface*>(Wayland::QtResource("surface", wl.gpu)))
       wl_subsurface_place_above(wl.subsurface, gpu);
     if (wl.placed) wl_surface_commit(wl.parent);  // a position is the parent's state
   }

@@ -6,13 +6,11 @@
 #include <unistd.h>
 #include <wayland-client.h>
 
-#include <qpa/qplatformnativeinterface.h>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLoggingCategory>
 #include <QMetaObject>
-#include <QPlatformSurfaceEvent>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -23,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "WaylandGlobals.h"
 #include "fractional-scale-v1-client-protocol.h"
 #include "viewporter-client-protocol.h"
 
@@ -30,18 +29,11 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcProcessorSurface, "pryn.surface", QtWarningMsg)
 
-// The compositor's unit of fractional scales: a scale of 1.5 comes as 180.
-constexpr int kScaleDenominator = 120;
+using Wayland::kScaleDenominator;
 
 // Buffers a frame may wait for before one is made anew: the compositor gives one back
 // once it has taken its pixels, which it does well before the next frame.
 constexpr std::size_t kMostBuffers = 3;
-
-void* QtWaylandResource(const char* resource, QWindow* window) {
-  QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
-  if (!native) return nullptr;
-  return window ? native->nativeResourceForWindow(resource, window) : native->nativeResourceForIntegration(resource);
-}
 
 // One shared-memory buffer of frame pixels, mapped into the process.
 struct TBuffer {
@@ -63,19 +55,9 @@ struct TBuffer {
 
 }  // namespace
 
-struct TProcessorSurface::TWayland {
+struct TProcessorSurface::TWayland : Wayland::TGlobals {
   QPointer<QWidget> place;  // the widget whose place the surface takes
   QPointer<QWindow> top;    // its top-level window, whose surface is this one's parent
-  wl_display* display = nullptr;
-  wl_event_queue* queue = nullptr;
-  wl_display* displayOnQueue = nullptr;  // a wrapper of the display whose objects use `queue`
-  wl_registry* registry = nullptr;
-  wl_compositor* compositor = nullptr;
-  wl_subcompositor* subcompositor = nullptr;
-  wl_shm* shm = nullptr;
-  wp_viewporter* viewporter = nullptr;
-  wp_fractional_scale_manager_v1* scales = nullptr;
-
   // Made under the top-level window's surface (Make), unmade before it goes (Unmake).
   wl_surface* parent = nullptr;
   wl_surface* surface = nullptr;
@@ -92,25 +74,6 @@ struct TProcessorSurface::TWayland {
   std::unique_ptr<QObject> watch;  // the top-level window's event filter
   QTimer poll;                     // reads what the compositor said to our objects
 
-  static void Global(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t version) {
-    auto* wl = static_cast<TWayland*>(data);
-    const auto bind = [&](const wl_interface* type, uint32_t highest) {
-      return wl_registry_bind(registry, name, type, std::min(version, highest));
-    };
-    if (std::strcmp(interface, wl_compositor_interface.name) == 0 && !wl->compositor && version >= 4)
-      wl->compositor = static_cast<wl_compositor*>(bind(&wl_compositor_interface, 4));
-    else if (std::strcmp(interface, wl_subcompositor_interface.name) == 0 && !wl->subcompositor)
-      wl->subcompositor = static_cast<wl_subcompositor*>(bind(&wl_subcompositor_interface, 1));
-    else if (std::strcmp(interface, wl_shm_interface.name) == 0 && !wl->shm)
-      wl->shm = static_cast<wl_shm*>(bind(&wl_shm_interface, 1));
-    else if (std::strcmp(interface, wp_viewporter_interface.name) == 0 && !wl->viewporter)
-      wl->viewporter = static_cast<wp_viewporter*>(bind(&wp_viewporter_interface, 1));
-    else if (std::strcmp(interface, wp_fractional_scale_manager_v1_interface.name) == 0 && !wl->scales)
-      wl->scales = static_cast<wp_fractional_scale_manager_v1*>(bind(&wp_fractional_scale_manager_v1_interface, 1));
-  }
-
-  static void GlobalRemoved(void*, wl_registry*, uint32_t) {}
-
   static void PreferredScale(void* data, wp_fractional_scale_v1*, uint32_t scale) {
     auto* wl = static_cast<TWayland*>(data);
     wl->preferred = static_cast<int>(scale);
@@ -118,7 +81,6 @@ struct TProcessorSurface::TWayland {
             kScaleDenominator);
   }
 
-  static constexpr wl_registry_listener kRegistry{Global, GlobalRemoved};
   static constexpr wp_fractional_scale_v1_listener kFractional{PreferredScale};
 
   // A buffer of `width` x `height` not in the compositor's hands, made if need be; null
@@ -169,56 +131,28 @@ struct TProcessorSurface::TWayland {
   }
 };
 
-namespace {
-
-// Unmakes the surface when the top-level window's surface is about to go (hidden or
-// destroyed), and makes it again once the window shows again.
-class TTopLevelWatch final : public QObject {
- public:
-  TTopLevelWatch(std::function<void()> unmake, std::function<void()> make)
-      : unmake_(std::move(unmake)), make_(std::move(make)) {}
-
- protected:
-  bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() == QEvent::Hide) unmake_();
-    if (e->type() == QEvent::PlatformSurface &&
-        static_cast<QPlatformSurfaceEvent*>(e)->surfaceEventType() == QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed)
-      unmake_();
-    if (e->type() == QEvent::Show || e->type() == QEvent::Expose)
-      QMetaObject::invokeMethod(
-          this, [make = make_] { make(); }, Qt::QueuedConnection);
-    return false;
-  }
-
- private:
-  std::function<void()> unmake_;
-  std::function<void()> make_;
-};
-
-}  // namespace
-
 std::unique_ptr<TProcessorSurface> TProcessorSurface::Create(QWidget* place, std::function<void()> changed) {
   if (!place || !QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) return nullptr;
-  auto* display = static_cast<wl_display*>(QtWaylandResource("wl_display", nullptr));
+  auto* display = static_cast<wl_display*>(Wayland::QtResource("wl_display", nullptr));
   if (!display) return nullptr;
   std::unique_ptr<TProcessorSurface> made(new TProcessorSurface);
   made->changed_ = std::move(changed);
   made->wl_ = std::make_unique<TWayland>();
   TWayland& wl = *made->wl_;
   wl.place = place;
-  wl.display = display;
-  wl.queue = wl_display_create_queue(display);
-  wl.displayOnQueue = static_cast<wl_display*>(wl_proxy_create_wrapper(display));
-  wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(wl.displayOnQueue), wl.queue);
-  wl.registry = wl_display_get_registry(wl.displayOnQueue);
-  wl_registry_add_listener(wl.registry, &TWayland::kRegistry, &wl);
-  wl_display_roundtrip_queue(display, wl.queue);
+  wl.Bind(display);
+  // Damage in buffer pixels (wl_surface.damage_buffer) came with the compositor's
+  // version 4.
+  if (wl.compositor && wl_proxy_get_version(reinterpret_cast<wl_proxy*>(wl.compositor)) < 4) {
+    wl_compositor_destroy(wl.compositor);
+    wl.compositor = nullptr;
+  }
   if (!wl.compositor || !wl.subcompositor || !wl.shm || !wl.viewporter || !wl.scales) {
     qCDebug(lcProcessorSurface, "the compositor offers no fractional scales: the processor's frames go through Qt");
     return nullptr;
   }
   TProcessorSurface* raw = made.get();
-  wl.watch = std::make_unique<TTopLevelWatch>([raw] { raw->Unmake(); }, [raw] { raw->Make(); });
+  wl.watch = std::make_unique<Wayland::TTopLevelWatch>([raw] { raw->Unmake(); }, [raw] { raw->Make(); });
   QObject::connect(&wl.poll, &QTimer::timeout, [raw] { raw->Dispatch(); });
   wl.poll.start(100);
   made->Make();
@@ -231,15 +165,6 @@ TProcessorSurface::~TProcessorSurface() {
   wl.poll.stop();
   if (wl.top) wl.top->removeEventFilter(wl.watch.get());
   Unmake();
-  if (wl.scales) wp_fractional_scale_manager_v1_destroy(wl.scales);
-  if (wl.viewporter) wp_viewporter_destroy(wl.viewporter);
-  if (wl.shm) wl_shm_destroy(wl.shm);
-  if (wl.subcompositor) wl_subcompositor_destroy(wl.subcompositor);
-  if (wl.compositor) wl_compositor_destroy(wl.compositor);
-  if (wl.registry) wl_registry_destroy(wl.registry);
-  if (wl.displayOnQueue) wl_proxy_wrapper_destroy(wl.displayOnQueue);
-  if (wl.queue) wl_event_queue_destroy(wl.queue);
-  wl_display_flush(wl.display);
   qCDebug(lcProcessorSurface, "the surface of the processor's frames is gone");
 }
 
@@ -260,7 +185,7 @@ void TProcessorSurface::Make() {
     wl.top->installEventFilter(wl.watch.get());
   }
   if (wl.surface || !wl.top || !wl.top->isVisible() || !wl.top->handle()) return;
-  auto* parent = static_cast<wl_surface*>(QtWaylandResource("surface", wl.top));
+  auto* parent = static_cast<wl_surface*>(Wayland::QtResource("surface", wl.top));
   if (!parent) return;
   wl.parent = parent;
   wl.surface = wl_compositor_create_surface(wl.compositor);
