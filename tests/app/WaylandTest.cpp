@@ -1277,6 +1277,9 @@ INSTANTIATE_TEST_SUITE_P(Sway, SwayHiddenWorkspace, ::testing::Values(false, tru
 // stays with the first.
 TEST(SwayTiledSideBySide, TheFocusStaysWhereItWasThroughAScaleChange) {
   SwayServer sway(SwayServer::Options{2400, 1600, 1});
+  // The pointer stays where it was as the output's layout changes, and may then lie
+  // over the other window: sway would give that one the focus itself.
+  sway.Command("focus_follows_mouse no");
   SwayWindowProgram first(sway);
   ASSERT_TRUE(first.WaitUntilShown());
   SwayWindowProgram second(sway);
