@@ -39,15 +39,11 @@ QWindow* TopLevelOf(QWindow* window) {
 
 }  // namespace
 
-struct TFractionalSurface::TWayland : Wayland::TGlobals {
+struct TFractionalSurface::TWayland : Wayland::TGlobals, Wayland::TOwnSurface {
   QPointer<QWindow> gpu;  // Qt's GPU surface, whose place this surface takes
   QPointer<QWindow> top;  // its top-level window, whose surface is this one's parent
-  // Made under the top-level window's surface (Make), unmade before it goes (Unmake).
-  wl_surface* parent = nullptr;
-  wl_surface* surface = nullptr;
-  wl_subsurface* subsurface = nullptr;
-  wp_viewport* viewport = nullptr;
-  wp_fractional_scale_v1* fractional = nullptr;
+  // The own surface (TOwnSurface) is made under the top-level window's (Make), and
+  // unmade before that goes (Unmake).
   wl_egl_window* eglWindow = nullptr;
   EGLDisplay eglDisplay = EGL_NO_DISPLAY;
   EGLSurface eglSurface = EGL_NO_SURFACE;
@@ -123,20 +119,7 @@ void TFractionalSurface::Make() {
   if (wl.surface || !wl.top || !wl.top->isVisible() || !wl.top->handle()) return;
   auto* parent = static_cast<wl_surface*>(Wayland::QtResource("surface", wl.top));
   if (!parent) return;
-  wl.parent = parent;
-  wl.surface = wl_compositor_create_surface(wl.compositor);
-  wl.subsurface = wl_subcompositor_get_subsurface(wl.subcompositor, wl.surface, parent);
-  // Frames show as they are presented, not when Qt next commits the window.
-  wl_subsurface_set_desync(wl.subsurface);
-  // The pointer goes through to Qt's surfaces below, as if this one were not there.
-  wl_region* nothing = wl_compositor_create_region(wl.compositor);
-  wl_surface_set_input_region(wl.surface, nothing);
-  wl_region_destroy(nothing);
-  wl.viewport = wp_viewporter_get_viewport(wl.viewporter, wl.surface);
-  if (wl.scales) {
-    wl.fractional = wp_fractional_scale_manager_v1_get_fractional_scale(wl.scales, wl.surface);
-    wp_fractional_scale_v1_add_listener(wl.fractional, &TWayland::kFractional, &wl);
-  }
+  wl.MakeUnder(wl, parent, &TWayland::kFractional, &wl);
   wl.placed = false;
   Place();
   wl_surface_commit(wl.surface);
@@ -166,16 +149,7 @@ void TFractionalSurface::DropBuffer() {
 void TFractionalSurface::Unmake() {
   TWayland& wl = *wl_;
   DropBuffer();
-  if (wl.fractional) wp_fractional_scale_v1_destroy(wl.fractional);
-  if (wl.viewport) wp_viewport_destroy(wl.viewport);
-  if (wl.subsurface) wl_subsurface_destroy(wl.subsurface);
-  if (wl.surface) wl_surface_destroy(wl.surface);
-  const bool wasMade = wl.surface != nullptr;
-  wl.fractional = nullptr;
-  wl.viewport = nullptr;
-  wl.subsurface = nullptr;
-  wl.surface = nullptr;
-  wl.parent = nullptr;
+  const bool wasMade = wl.TOwnSurface::Unmake();
   wl.preferred = 0;
   if (wasMade) wl_display_flush(wl.display);
   UpdateScale();

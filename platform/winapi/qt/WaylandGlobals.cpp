@@ -70,6 +70,36 @@ TGlobals::~TGlobals() {
   if (display) wl_display_flush(display);
 }
 
+void TOwnSurface::MakeUnder(const TGlobals& globals, wl_surface* qtSurface,
+                            const wp_fractional_scale_v1_listener* listener, void* data) {
+  parent = qtSurface;
+  surface = wl_compositor_create_surface(globals.compositor);
+  subsurface = wl_subcompositor_get_subsurface(globals.subcompositor, surface, parent);
+  wl_subsurface_set_desync(subsurface);
+  wl_region* nothing = wl_compositor_create_region(globals.compositor);
+  wl_surface_set_input_region(surface, nothing);
+  wl_region_destroy(nothing);
+  viewport = wp_viewporter_get_viewport(globals.viewporter, surface);
+  if (globals.scales) {
+    fractional = wp_fractional_scale_manager_v1_get_fractional_scale(globals.scales, surface);
+    wp_fractional_scale_v1_add_listener(fractional, listener, data);
+  }
+}
+
+bool TOwnSurface::Unmake() {
+  const bool made = surface != nullptr;
+  if (fractional) wp_fractional_scale_v1_destroy(fractional);
+  if (viewport) wp_viewport_destroy(viewport);
+  if (subsurface) wl_subsurface_destroy(subsurface);
+  if (surface) wl_surface_destroy(surface);
+  fractional = nullptr;
+  viewport = nullptr;
+  subsurface = nullptr;
+  surface = nullptr;
+  parent = nullptr;
+  return made;
+}
+
 bool TTopLevelWatch::eventFilter(QObject* /*watched*/, QEvent* e) {
   if (e->type() == QEvent::Hide) unmake_();
   if (e->type() == QEvent::PlatformSurface &&

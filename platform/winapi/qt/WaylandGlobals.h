@@ -15,6 +15,11 @@ struct wl_event_queue;
 struct wl_registry;
 struct wl_shm;
 struct wl_subcompositor;
+struct wl_subsurface;
+struct wl_surface;
+struct wp_fractional_scale_v1;
+struct wp_fractional_scale_v1_listener;
+struct wp_viewport;
 struct wp_fractional_scale_manager_v1;
 struct wp_viewporter;
 class QEvent;
@@ -50,6 +55,25 @@ struct TGlobals {
   wl_shm* shm = nullptr;
   wp_viewporter* viewporter = nullptr;
   wp_fractional_scale_manager_v1* scales = nullptr;
+};
+
+// The objects of a surface of the program's own: a subsurface of a surface of Qt's
+// (the top-level window's), desynchronised, so that its frames show as they are
+// presented, not when Qt next commits the window, with no input, so that the pointer
+// goes through to Qt's surfaces below, a viewport, and where the compositor offers
+// it the fractional-scale object, whose preferred scale goes to `listener`.
+struct TOwnSurface {
+  // Makes them under `qtSurface`; nothing shows until a buffer is attached and committed.
+  void MakeUnder(const TGlobals& globals, wl_surface* qtSurface, const wp_fractional_scale_v1_listener* listener,
+                 void* data);
+  // Lets them go; returns whether they were made.
+  bool Unmake();
+
+  wl_surface* parent = nullptr;  // Qt's surface it is made under
+  wl_surface* surface = nullptr;
+  wl_subsurface* subsurface = nullptr;
+  wp_viewport* viewport = nullptr;
+  wp_fractional_scale_v1* fractional = nullptr;  // null where the compositor offers none
 };
 
 // Unmakes a surface of the program's own when the top-level window's surface, its
