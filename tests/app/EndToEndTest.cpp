@@ -35,6 +35,7 @@
 #include "ProgramHarness.h"
 #include "ProgramSystem.h"
 #include "Screen.h"
+#include "StepDrags.h"
 #include "TempFolder.h"
 #include "XInput.h"
 #include "Xvfb.h"
@@ -904,28 +905,6 @@ TEST_P(QtProgramTest, ReadsTheFontConfigurationOnce) {
   close(watch);
   EXPECT_EQ(openings, 1) << program_->StandardError();
 }
-
-// A drag in the table of every scale's drags: the button, where it goes down (client
-// position, device pixels) and where the pointer goes in turn, device pixels from
-// there; the button comes up at the last of them.
-struct StepDrag {
-  const char* name;
-  unsigned button;
-  int x, y;
-  std::vector<std::pair<int, int>> path;
-};
-
-const StepDrag kStepDrags[] = {
-    {"WholeSteps", 1, 100, 100, {{20, -10}, {40, -20}}},
-    {"OddSteps", 2, 301, 203, {{17, 9}, {33, -25}}},
-    // One device pixel at a time: at the fractional scales each position between is a
-    // fraction of a unit, which Qt's own widget positions round away.
-    {"OnePixelSteps", 3, 401, 301, {{1, 0}, {2, 1}, {3, 1}, {4, 2}, {5, 3}, {7, 3}}},
-    // Out past the panel's top-left corner, left of and above the window, where the
-    // positions are negative, and released there.
-    {"PastTheEdge", 1, 5, 7, {{-4, -5}, {-12, -16}, {-17, -19}}},
-    {"BackFromPastTheEdge", 3, 3, 2, {{-9, -7}, {-4, -3}, {21, 13}}},
-};
 
 // At every scale Qt may have, whole or fractional, the pointer's position converts to
 // the same device pixels on every path input takes: the widget's events while the

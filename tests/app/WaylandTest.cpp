@@ -33,6 +33,7 @@
 #include "OutputPicture.h"
 #include "ProgramHarness.h"
 #include "Screen.h"
+#include "StepDrags.h"
 #include "Sway.h"
 #include "TempFolder.h"
 #include "Weston.h"
@@ -506,28 +507,6 @@ TEST_P(WaylandInput, AFloodOfMovesEndsWithThePictureWhereThePointerStopped) {
   RecordProperty("one_look_ms", std::to_string(lookMs));
   std::printf("one look at the output takes %lld ms\n", static_cast<long long>(lookMs));
 }
-
-// A drag in the table of every scale's drags: the button, where it goes down (panel
-// position, device pixels) and where the pointer goes in turn, device pixels from
-// there; the button comes up at the last of them.
-struct StepDrag {
-  const char* name;
-  unsigned button;
-  int x, y;
-  std::vector<std::pair<int, int>> path;
-};
-
-const StepDrag kStepDrags[] = {
-    {"WholeSteps", 1, 100, 100, {{20, -10}, {40, -20}}},
-    // Odd steps: at scale 2 each odd position is half a logical pixel, as weston
-    // hands it on, which Qt's own widget positions round away.
-    {"OddSteps", 2, 301, 203, {{17, 9}, {33, -25}}},
-    {"OnePixelSteps", 3, 401, 301, {{1, 0}, {2, 1}, {3, 1}, {4, 2}, {5, 3}, {7, 3}}},
-    // Out past the panel's top-left corner, left of and above the window, and released
-    // there.
-    {"PastTheEdge", 1, 5, 7, {{-4, -5}, {-12, -16}, {-17, -19}}},
-    {"BackFromPastTheEdge", 3, 3, 2, {{-9, -7}, {-4, -3}, {21, 13}}},
-};
 
 // At the whole scales weston offers, the pointer's position converts to the same
 // device pixels on every path input takes: with the device held back, Qt's widgets
